@@ -1,0 +1,72 @@
+// A Ui without a screen, for tests and the batch renderer: it records every
+// message box with its buttons, answers Yes/No questions from a script, and
+// counts cursor and repaint requests.
+//
+// It does not print; a caller that wants the messages on a console reads
+// them from messages() or installs an onMessage hook.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui.h"
+
+namespace gridtint {
+
+struct RecordedMessage {
+    std::string text;
+    Buttons buttons;
+    Answer answer;
+};
+
+class HeadlessUi : public Ui {
+public:
+    Answer messageBox(const std::string& text, Buttons buttons) override;
+    void setBusyCursor(bool on) override;
+    void invalidate() override { ++invalidateCount_; }
+    bool chooseFile(int mode, const std::string& title, const std::vector<FileFilter>& filter,
+                    std::string& path) override;
+    void runProgram(const std::string& program, const std::string& argument) override;
+    DialogResult runModal(Dialog& dialog) override;
+
+    // Answers for the coming Yes/No questions, in order; when the script is
+    // exhausted defaultAnswer is used.
+    void scriptAnswers(std::vector<Answer> answers);
+    Answer defaultAnswer = Answer::Yes;
+
+    // Paths for the coming file choosers; an empty string means Cancel. When
+    // the script is exhausted choosers are cancelled.
+    void scriptFiles(std::vector<std::string> paths);
+
+    // Called for each modal dialog instead of a user; it may type into the
+    // dialog's controls and press its buttons. Without a hook the dialog's
+    // OK is pressed once and, if the dialog stays open, it is cancelled.
+    std::function<DialogResult(Dialog&)> onModal;
+
+    // Called for each message as it is shown (after the answer is chosen).
+    std::function<void(const RecordedMessage&)> onMessage;
+
+    const std::vector<RecordedMessage>& messages() const { return messages_; }
+    std::vector<std::string> texts() const;
+    void clear() { messages_.clear(); }
+
+    bool busy() const { return busy_; }
+    int busyOnCount() const { return busyOnCount_; }
+    int invalidateCount() const { return invalidateCount_; }
+    const std::vector<std::string>& chooserTitles() const { return chooserTitles_; }
+    const std::vector<std::pair<std::string, std::string>>& programsRun() const { return programsRun_; }
+
+private:
+    std::vector<RecordedMessage> messages_;
+    std::deque<Answer> answers_;
+    std::deque<std::string> files_;
+    std::vector<std::string> chooserTitles_;
+    std::vector<std::pair<std::string, std::string>> programsRun_;
+    bool busy_ = false;
+    int busyOnCount_ = 0;
+    int invalidateCount_ = 0;
+};
+
+}  // namespace gridtint

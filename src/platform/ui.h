@@ -1,0 +1,57 @@
+// The services the program asks of its window system: message boxes, the
+// busy cursor, repaint requests, file choosers, starting the editor and
+// running modal dialogs.
+//
+// It does not draw (see surface.h) and holds no program state. The window
+// program implements it with Qt; tests and the batch renderer use HeadlessUi.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gridtint {
+
+class Dialog;
+
+// The caption of every message box.
+inline constexpr const char* kAppTitle = "gridtint";
+
+enum class Buttons { Ok, YesNo };
+enum class Answer { Ok, Yes, No };
+enum class DialogResult { Ok, Cancel };
+
+struct FileFilter {
+    std::string description;
+    std::string pattern;
+};
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    // A modal box captioned kAppTitle; OK boxes carry the warning icon,
+    // Yes/No boxes the question icon. Returns the button pressed.
+    virtual Answer messageBox(const std::string& text, Buttons buttons) = 0;
+
+    // true shows the wait cursor, false the arrow; takes effect at once.
+    virtual void setBusyCursor(bool on) = 0;
+
+    // Requests a full repaint of the view, background erased.
+    virtual void invalidate() = 0;
+
+    // mode 0 opens, 1 saves. On a confirmed choice path becomes the chosen
+    // file and the result is true; otherwise path is left as it was.
+    virtual bool chooseFile(int mode, const std::string& title,
+                            const std::vector<FileFilter>& filter, std::string& path) = 0;
+
+    // Starts program with one argument (no shell) and waits for it to end.
+    virtual void runProgram(const std::string& program, const std::string& argument) = 0;
+
+    // Runs a dialog modally until one of its handlers ends it.
+    virtual DialogResult runModal(Dialog& dialog) = 0;
+};
+
+// Shorthand for the OK box every failure uses.
+inline void showMessage(Ui& ui, const std::string& text) { ui.messageBox(text, Buttons::Ok); }
+
+}  // namespace gridtint

@@ -1,0 +1,20 @@
+#include "state/app_state.h"
+
+namespace gridtint {
+
+namespace {
+
+template <class T>
+int ensureGrid(Grid<T>& grid, int rows, int cols) {
+    if (grid.present() && grid.rows() == rows && grid.cols() == cols) return 1;
+    if (!grid.present() && rows == 0 && cols == 0) return 1;  // recorded 0 x 0 already
+    return grid.allocate(rows, cols) ? 1 : 0;
+}
+
+}  // namespace
+
+int ensureDataGrid(AppState& s) { return ensureGrid(s.dataGrid, s.gridNy, s.gridNx); }
+int ensureMapGrid(AppState& s) { return ensureGrid(s.mapGrid, s.mapHeight, s.mapWidth); }
+int ensureImageGrid(AppState& s) { return ensureGrid(s.imageGrid, s.mapHeight, s.mapWidth); }
+
+}  // namespace gridtint

@@ -1,0 +1,149 @@
+// The one process-wide record every stage reads and writes: settings with
+// their start values, survey results, the three working grids, the palette,
+// readiness flags, strategy selectors, file names and the last pick.
+//
+// It does not load, build or paint anything; the stages in data/, mapping/
+// and display/ do, and talk to each other only through this record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "state/grid.h"
+
+namespace gridtint {
+
+using Color = std::uint32_t;  // 0x00BBGGRR, red in the low byte
+
+inline constexpr double EMPTY_CELL = -9999.0;
+
+// True when a cell holds the empty marker (within 1e-10).
+inline bool isEmptyCell(double v) {
+    double d = v + 9999.0;
+    return (d < 0 ? -d : d) < 1e-10;
+}
+
+// Selectors of the interchangeable strategies. None means "not chosen yet".
+enum class RepairFn { None, FillFirstFound, FillAverage, FillRandom };
+enum class SampleFn { None, SampleNearest, SampleWeighted };
+enum class ColorFn { None, ColorPalette, ColorBW, ColorGray, ColorRgbRamp, ColorRgbBands };
+
+inline constexpr int kPaletteCapacity = 256;
+
+struct AppState {
+    // Data file settings.
+    int columnCount = 4;
+    int xColumn = 1;
+    int yColumn = 2;
+    int zColumn = 3;
+    int headerLines = 1;
+    int autoProcess = 1;
+
+    // Survey results and grid description.
+    int dataCount = 0;
+    double xMin = 0, xMax = 0;
+    double yMin = 0, yMax = 0;
+    double zMin = 0, zMax = 0;
+    double dx = 0, dy = 0;
+    int gridNx = 0;
+    int gridNy = 0;
+    int xFirst = 0;
+    int takeLog = 0;
+
+    // Grid loading and repair.
+    int useRepair = 0;
+    int repairMode = 0;
+    int repairLoops = 32;
+
+    // Map settings.
+    int mapWidth = 512;
+    int mapHeight = 512;
+    int mapLeft = 400;
+    int mapTop = 50;
+    int smoothing = 0;
+    int invertLevels = 0;
+
+    // Color settings.
+    int displayMode = 3;
+    int colorLevels = 255;
+    int bwThreshold = 128;
+    double colorBalance = 1.0;
+    int rgbOrder = 0;
+    int rgbSlope = 0;
+    int rgbSet = 1;
+    int autoColorRange = 1;
+    double colorZmin = 0.0;
+    double colorZmax = 10.0;
+    double maskValue = 31.0;
+    Color maskColor = 0xFFFFFF;
+
+    // Palette.
+    int paletteCount = 0;
+    double paletteValues[kPaletteCapacity] = {};
+    Color paletteColors[kPaletteCapacity] = {};
+
+    // Axes and color scale.
+    int showFrame = 1;
+    int showTicks = 1;
+    int showLabels = 1;
+    int showScale = 1;
+    int showCapturePoints = 0;
+    int hTickCount = 5;
+    int vTickCount = 5;
+    int hTickSize = 15;
+    int vTickSize = 15;
+    int hLabelDecimals = 2;
+    int vLabelDecimals = 2;
+    int hLabelShiftX = 10;
+    int hLabelShiftY = 15;
+    int vLabelShiftX = 50;
+    int vLabelShiftY = 5;
+    int scaleLength = 250;
+    int scaleWidth = 30;
+    int scaleLevels = 5;
+    int scaleDecimals = 2;
+
+    // Working grids; each records the size it was allocated with.
+    Grid<double> dataGrid;
+    Grid<double> mapGrid;
+    Grid<Color> imageGrid;
+
+    // Readiness flags.
+    int dataLoaded = 0;
+    int mapReady = 0;
+    int imageReady = 0;
+
+    // Strategies in force.
+    RepairFn repairFn = RepairFn::None;
+    SampleFn sampleFn = SampleFn::None;
+    ColorFn colorFn = ColorFn::None;
+
+    // File names.
+    std::string dataFileName = "test3col.dat";
+    std::string configFileName = "default.gcnf";
+    std::string paletteFileName;
+
+    // Last click on the map.
+    int pickValid = 0;
+    int pickScreenX = 0;
+    int pickScreenY = 0;
+    int pickMapX = 0;
+    int pickMapY = 0;
+
+    AppState() = default;
+    // There is exactly one record per session; copying it would duplicate
+    // grids of hundreds of megabytes by accident.
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+};
+
+// Make the grid the wanted size. An unchanged size keeps the grid and its
+// contents and returns 1. Otherwise the old grid is released and a new one
+// allocated; on failure (no memory, a negative size, or a byte count that
+// does not fit in 32 bits) no grid is held, 0 x 0 is recorded and 0 is
+// returned. Contents after a fresh allocation are unspecified.
+int ensureDataGrid(AppState& s);   // gridNy x gridNx
+int ensureMapGrid(AppState& s);    // mapHeight x mapWidth
+int ensureImageGrid(AppState& s);  // mapHeight x mapWidth
+
+}  // namespace gridtint

@@ -1,0 +1,111 @@
+#include "state/config.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/cfile.h"
+#include "platform/format.h"
+#include "state/random.h"
+
+namespace gridtint {
+
+namespace {
+
+// Reads one line's worth of values; true when all of them converted.
+bool readLine1(std::FILE* f, AppState& s) {
+    int v[5];
+    if (std::fscanf(f, "%d %d %d %d %d\n", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5) return false;
+    s.columnCount = v[0], s.xColumn = v[1], s.yColumn = v[2], s.zColumn = v[3], s.headerLines = v[4];
+    return true;
+}
+
+bool readLine2(std::FILE* f, AppState& s) {
+    int v[6];
+    if (std::fscanf(f, "%d %d %d %d %d %d\n", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) return false;
+    s.mapWidth = v[0], s.mapHeight = v[1], s.mapLeft = v[2], s.mapTop = v[3];
+    s.smoothing = v[4], s.invertLevels = v[5];
+    return true;
+}
+
+bool readLine3(std::FILE* f, AppState& s) {
+    double zmax, zmin;
+    if (std::fscanf(f, "%lf %lf", &zmax, &zmin) != 2) return false;
+    s.colorZmax = zmax, s.colorZmin = zmin;
+    return true;
+}
+
+bool readLine4(std::FILE* f, AppState& s) {
+    int v[5];
+    double balance;
+    if (std::fscanf(f, "%d %d %d %d %d %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4], &balance) != 6) return false;
+    s.colorLevels = v[0], s.bwThreshold = v[1], s.displayMode = v[2], s.rgbOrder = v[3], s.rgbSlope = v[4];
+    s.colorBalance = balance;
+    return true;
+}
+
+bool readFour(std::FILE* f, int& a, int& b, int& c, int& d) {
+    int v[4];
+    if (std::fscanf(f, "%d %d %d %d\n", &v[0], &v[1], &v[2], &v[3]) != 4) return false;
+    a = v[0], b = v[1], c = v[2], d = v[3];
+    return true;
+}
+
+}  // namespace
+
+int readConfig(AppState& s) {
+    CFile f = openRead(s.configFileName);
+    if (!f) return 0;
+    if (!readLine1(f.get(), s)) return 0;
+    if (!readLine2(f.get(), s)) return 0;
+    if (!readLine3(f.get(), s)) return 0;
+    if (!readLine4(f.get(), s)) return 0;
+    if (!readFour(f.get(), s.hTickCount, s.vTickCount, s.hTickSize, s.vTickSize)) return 0;
+    if (!readFour(f.get(), s.hLabelShiftX, s.hLabelShiftY, s.vLabelShiftX, s.vLabelShiftY)) return 0;
+    if (!readFour(f.get(), s.scaleLength, s.scaleWidth, s.scaleLevels, s.scaleDecimals)) return 0;
+    return 1;
+}
+
+std::string formatConfig(const AppState& s) {
+    std::string out;
+    out += formatText("%d %d %d %d %d\n", s.columnCount, s.xColumn, s.yColumn, s.zColumn, s.headerLines);
+    out += formatText("%d %d %d %d %d %d\n", s.mapWidth, s.mapHeight, s.mapLeft, s.mapTop, s.smoothing,
+                      s.invertLevels);
+    out += formatText("%f %f\n", s.colorZmax, s.colorZmin);
+    out += formatText("%d %d %d %d %d %f\n", s.colorLevels, s.bwThreshold, s.displayMode, s.rgbOrder,
+                      s.rgbSlope, s.colorBalance);
+    out += formatText("%d %d %d %d\n", s.hTickCount, s.vTickCount, s.hTickSize, s.vTickSize);
+    out += formatText("%d %d %d %d\n", s.hLabelShiftX, s.hLabelShiftY, s.vLabelShiftX, s.vLabelShiftY);
+    out += formatText("%d %d %d %d\n", s.scaleLength, s.scaleWidth, s.scaleLevels, s.scaleDecimals);
+    return out;
+}
+
+int writeConfig(const AppState& s) {
+    const std::string text = formatConfig(s);
+    // A unique temporary beside the target, so the rename stays on one file
+    // system and never replaces the old file with a partial one.
+    std::string tmp;
+    CFile f;
+    for (int attempt = 0; attempt < 100 && !f; ++attempt) {
+        tmp = s.configFileName + ".tmp" + std::to_string(attempt);
+        f.reset(std::fopen(tmp.c_str(), "wx"));
+    }
+    if (!f) return 0;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
+    ok = (std::fflush(f.get()) == 0) && ok;
+    ok = (std::fclose(f.release()) == 0) && ok;
+    if (ok && std::rename(tmp.c_str(), s.configFileName.c_str()) == 0) return 1;
+    std::remove(tmp.c_str());
+    return 0;
+}
+
+void startUp(AppState& s, Ui& ui) {
+    seedRandom(12345);
+    s.paletteFileName = "test.pal";
+    s.repairFn = RepairFn::FillFirstFound;
+    if (readConfig(s) == 0) showMessage(ui, "Default configuration\n(default.gcnf) \n does not exist");
+    s.sampleFn = s.smoothing != 0 ? SampleFn::SampleWeighted : SampleFn::SampleNearest;
+    if (s.displayMode == 0) showMessage(ui, "pallete file should be loaded");
+}
+
+}  // namespace gridtint

@@ -1,0 +1,33 @@
+// The configuration file: seven lines of numbers holding 32 fields of the
+// state record (file settings, map, colors, ticks, labels, scale).
+//
+// Nothing here validates values: whatever the file holds lands in the fields,
+// and the stages that use a field guard against values they cannot handle.
+#pragma once
+
+#include "platform/ui.h"
+#include "state/app_state.h"
+
+namespace gridtint {
+
+// Reads the file named by configFileName, line by line, with scanf rules
+// (any white space separates numbers; line breaks are not enforced). Each
+// line's values are stored as soon as the line is complete; the first short
+// line ends the read with 0 and keeps what came before. 1 when all seven
+// lines were read, 0 when the file cannot be opened or is short.
+int readConfig(AppState& s);
+
+// Writes the seven lines to configFileName. The new text goes to a temporary
+// file beside it that is renamed over the old one, so a failed save leaves
+// the old file whole. 1 on success, 0 when the file could not be written.
+int writeConfig(const AppState& s);
+
+// The text of the seven lines that writeConfig writes.
+std::string formatConfig(const AppState& s);
+
+// Runs once after the main window is shown: seeds the generator, names the
+// palette file, selects the start strategies, reads the configuration file
+// and shows its two warnings (missing file, palette mode) in that order.
+void startUp(AppState& s, Ui& ui);
+
+}  // namespace gridtint

@@ -1,0 +1,69 @@
+// A rows x columns array addressed [row][column], held as one block.
+//
+// It does not decide when to grow or shrink; ensureDataGrid and friends do.
+// Allocation never throws: a failed or oversized request leaves no grid.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <new>
+
+namespace gridtint {
+
+template <class T>
+class Grid {
+public:
+    // True while a grid is held (also one with zero columns or rows).
+    bool present() const { return present_; }
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+
+    T* operator[](int r) { return cells_.get() + static_cast<std::size_t>(r) * cols_; }
+    const T* operator[](int r) const { return cells_.get() + static_cast<std::size_t>(r) * cols_; }
+    T* data() { return cells_.get(); }
+    const T* data() const { return cells_.get(); }
+
+    // Replaces the grid by a fresh one of the given size. Fails (returns
+    // false, holds nothing, records 0 x 0) for negative counts, when the
+    // byte count would not fit in 32 bits, or when memory runs out.
+    bool allocate(int rows, int cols) {
+        release();
+        std::uint64_t bytes = 0;
+        if (!byteCount(rows, cols, bytes)) return false;
+        std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+        if (n > 0) {
+            cells_.reset(new (std::nothrow) T[n]);
+            if (!cells_) return false;
+        }
+        rows_ = rows;
+        cols_ = cols;
+        present_ = true;
+        return true;
+    }
+
+    void release() {
+        cells_.reset();
+        rows_ = 0;
+        cols_ = 0;
+        present_ = false;
+    }
+
+    // The byte count of a rows x cols grid, refused when it would not fit in
+    // 32 bits or a count is negative.
+    static bool byteCount(int rows, int cols, std::uint64_t& bytes) {
+        if (rows < 0 || cols < 0) return false;
+        // rows * cols < 2^62 cannot wrap 64 bits; test it before scaling.
+        std::uint64_t cells = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+        if (cells > 0xFFFFFFFFull / sizeof(T)) return false;
+        bytes = cells * sizeof(T);
+        return true;
+    }
+
+private:
+    std::unique_ptr<T[]> cells_;
+    int rows_ = 0;
+    int cols_ = 0;
+    bool present_ = false;
+};
+
+}  // namespace gridtint

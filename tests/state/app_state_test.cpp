@@ -1,0 +1,148 @@
+#include "state/app_state.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+
+namespace gridtint {
+namespace {
+
+TEST(AppState, StartValues) {
+    auto s = std::make_unique<AppState>();
+    struct IntCase { const char* name; int actual; int expected; };
+    const IntCase ints[] = {
+        {"columnCount", s->columnCount, 4}, {"xColumn", s->xColumn, 1}, {"yColumn", s->yColumn, 2},
+        {"zColumn", s->zColumn, 3}, {"headerLines", s->headerLines, 1}, {"autoProcess", s->autoProcess, 1},
+        {"dataCount", s->dataCount, 0}, {"gridNx", s->gridNx, 0}, {"gridNy", s->gridNy, 0},
+        {"xFirst", s->xFirst, 0}, {"takeLog", s->takeLog, 0}, {"useRepair", s->useRepair, 0},
+        {"repairMode", s->repairMode, 0}, {"repairLoops", s->repairLoops, 32},
+        {"mapWidth", s->mapWidth, 512}, {"mapHeight", s->mapHeight, 512}, {"mapLeft", s->mapLeft, 400},
+        {"mapTop", s->mapTop, 50}, {"smoothing", s->smoothing, 0}, {"invertLevels", s->invertLevels, 0},
+        {"displayMode", s->displayMode, 3}, {"colorLevels", s->colorLevels, 255},
+        {"bwThreshold", s->bwThreshold, 128}, {"rgbOrder", s->rgbOrder, 0}, {"rgbSlope", s->rgbSlope, 0},
+        {"rgbSet", s->rgbSet, 1}, {"autoColorRange", s->autoColorRange, 1},
+        {"paletteCount", s->paletteCount, 0}, {"showFrame", s->showFrame, 1},
+        {"showTicks", s->showTicks, 1}, {"showLabels", s->showLabels, 1}, {"showScale", s->showScale, 1},
+        {"showCapturePoints", s->showCapturePoints, 0}, {"hTickCount", s->hTickCount, 5},
+        {"vTickCount", s->vTickCount, 5}, {"hTickSize", s->hTickSize, 15}, {"vTickSize", s->vTickSize, 15},
+        {"hLabelDecimals", s->hLabelDecimals, 2}, {"vLabelDecimals", s->vLabelDecimals, 2},
+        {"hLabelShiftX", s->hLabelShiftX, 10}, {"hLabelShiftY", s->hLabelShiftY, 15},
+        {"vLabelShiftX", s->vLabelShiftX, 50}, {"vLabelShiftY", s->vLabelShiftY, 5},
+        {"scaleLength", s->scaleLength, 250}, {"scaleWidth", s->scaleWidth, 30},
+        {"scaleLevels", s->scaleLevels, 5}, {"scaleDecimals", s->scaleDecimals, 2},
+        {"dataLoaded", s->dataLoaded, 0}, {"mapReady", s->mapReady, 0}, {"imageReady", s->imageReady, 0},
+        {"pickValid", s->pickValid, 0}, {"pickScreenX", s->pickScreenX, 0},
+        {"pickScreenY", s->pickScreenY, 0}, {"pickMapX", s->pickMapX, 0}, {"pickMapY", s->pickMapY, 0},
+    };
+    for (const auto& c : ints) EXPECT_EQ(c.actual, c.expected) << c.name;
+
+    struct RealCase { const char* name; double actual; double expected; };
+    const RealCase reals[] = {
+        {"xMin", s->xMin, 0}, {"xMax", s->xMax, 0}, {"yMin", s->yMin, 0}, {"yMax", s->yMax, 0},
+        {"zMin", s->zMin, 0}, {"zMax", s->zMax, 0}, {"dx", s->dx, 0}, {"dy", s->dy, 0},
+        {"colorBalance", s->colorBalance, 1.0}, {"colorZmin", s->colorZmin, 0.0},
+        {"colorZmax", s->colorZmax, 10.0}, {"maskValue", s->maskValue, 31.0},
+    };
+    for (const auto& c : reals) EXPECT_EQ(c.actual, c.expected) << c.name;
+
+    EXPECT_EQ(s->maskColor, 0xFFFFFFu);
+    for (int k = 0; k < kPaletteCapacity; ++k) {
+        ASSERT_EQ(s->paletteValues[k], 0.0);
+        ASSERT_EQ(s->paletteColors[k], 0u);
+    }
+    EXPECT_EQ(s->dataFileName, "test3col.dat");
+    EXPECT_EQ(s->configFileName, "default.gcnf");
+    EXPECT_EQ(s->paletteFileName, "");
+    EXPECT_EQ(s->repairFn, RepairFn::None);
+    EXPECT_EQ(s->sampleFn, SampleFn::None);
+    EXPECT_EQ(s->colorFn, ColorFn::None);
+    EXPECT_FALSE(s->dataGrid.present());
+    EXPECT_FALSE(s->mapGrid.present());
+    EXPECT_FALSE(s->imageGrid.present());
+    EXPECT_EQ(s->mapGrid.rows(), 0);
+    EXPECT_EQ(s->mapGrid.cols(), 0);
+}
+
+TEST(AppState, EmptyCellTolerance) {
+    EXPECT_TRUE(isEmptyCell(EMPTY_CELL));
+    EXPECT_TRUE(isEmptyCell(-9999.0 + 5e-11));
+    EXPECT_FALSE(isEmptyCell(-9999.0 + 2e-10));
+    EXPECT_FALSE(isEmptyCell(0.0));
+}
+
+TEST(EnsureGrid, UnchangedSizeKeepsGridAndContents) {
+    auto s = std::make_unique<AppState>();
+    s->gridNx = 3;
+    s->gridNy = 2;
+    ASSERT_EQ(ensureDataGrid(*s), 1);
+    s->dataGrid[1][2] = 42.0;
+    const double* before = s->dataGrid.data();
+    ASSERT_EQ(ensureDataGrid(*s), 1);
+    EXPECT_EQ(s->dataGrid.data(), before);
+    EXPECT_EQ(s->dataGrid[1][2], 42.0);
+    EXPECT_EQ(s->dataGrid.rows(), 2);
+    EXPECT_EQ(s->dataGrid.cols(), 3);
+}
+
+TEST(EnsureGrid, ChangedColumnCountReallocates) {
+    auto s = std::make_unique<AppState>();
+    s->mapWidth = 4;
+    s->mapHeight = 4;
+    ASSERT_EQ(ensureMapGrid(*s), 1);
+    ASSERT_EQ(ensureImageGrid(*s), 1);
+    s->mapWidth = 5;
+    ASSERT_EQ(ensureMapGrid(*s), 1);
+    EXPECT_EQ(s->mapGrid.cols(), 5);
+    EXPECT_EQ(s->mapGrid.rows(), 4);
+    EXPECT_EQ(s->imageGrid.cols(), 4);  // each grid follows its own ensure call
+    ASSERT_EQ(ensureImageGrid(*s), 1);
+    EXPECT_EQ(s->imageGrid.cols(), 5);
+}
+
+TEST(EnsureGrid, ZeroColumnsIsAHeldGrid) {
+    auto s = std::make_unique<AppState>();
+    s->mapWidth = 0;
+    ASSERT_EQ(ensureMapGrid(*s), 1);
+    EXPECT_TRUE(s->mapGrid.present());
+    EXPECT_EQ(s->mapGrid.rows(), 512);
+    EXPECT_EQ(s->mapGrid.cols(), 0);
+}
+
+TEST(EnsureGrid, HostileSizesFailCleanlyAndRetry) {
+    struct Case { int rows; int cols; };
+    const Case cases[] = {
+        {2147483647, 2147483647}, {-1, 10}, {10, -1}, {INT_MIN, INT_MIN},
+        {65536, 65536},          // 2^32 doubles: the byte count does not fit in 32 bits
+        {1, 536870912},          // exactly 2^32 bytes
+    };
+    for (const auto& c : cases) {
+        auto s = std::make_unique<AppState>();
+        s->gridNx = 2;
+        s->gridNy = 2;
+        ASSERT_EQ(ensureDataGrid(*s), 1);
+        s->gridNy = c.rows;
+        s->gridNx = c.cols;
+        EXPECT_EQ(ensureDataGrid(*s), 0) << c.rows << " x " << c.cols;
+        EXPECT_FALSE(s->dataGrid.present());
+        EXPECT_EQ(s->dataGrid.rows(), 0);
+        EXPECT_EQ(s->dataGrid.cols(), 0);
+        EXPECT_EQ(ensureDataGrid(*s), 0);  // tries again, fails again
+        s->gridNx = 3;
+        s->gridNy = 3;
+        EXPECT_EQ(ensureDataGrid(*s), 1);
+        EXPECT_TRUE(s->dataGrid.present());
+    }
+}
+
+TEST(EnsureGrid, ByteCountLimitIsThirtyTwoBits) {
+    std::uint64_t bytes = 0;
+    EXPECT_TRUE(Grid<double>::byteCount(1, 536870911, bytes));
+    EXPECT_EQ(bytes, 4294967288u);
+    EXPECT_FALSE(Grid<double>::byteCount(1, 536870912, bytes));
+    EXPECT_TRUE(Grid<std::uint32_t>::byteCount(1, 1073741823, bytes));
+    EXPECT_FALSE(Grid<std::uint32_t>::byteCount(2, 536870912, bytes));
+}
+
+}  // namespace
+}  // namespace gridtint

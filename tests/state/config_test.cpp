@@ -1,0 +1,199 @@
+#include "state/config.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/headless_ui.h"
+#include "state/random.h"
+#include "support/temp_dir.h"
+
+namespace gridtint {
+namespace {
+
+using testing::TempDir;
+
+const char* kStartFile =
+    "4 1 2 3 1\n"
+    "512 512 400 50 0 0\n"
+    "10.000000 0.000000\n"
+    "255 128 3 0 0 1.000000\n"
+    "5 5 15 15\n"
+    "10 15 50 5\n"
+    "250 30 5 2\n";
+
+std::unique_ptr<AppState> stateWithConfig(const std::string& path) {
+    auto s = std::make_unique<AppState>();
+    s->configFileName = path;
+    return s;
+}
+
+TEST(Config, WritesTheStartValuesExactly) {
+    TempDir dir;
+    auto s = stateWithConfig(dir.file("a.gcnf"));
+    ASSERT_EQ(writeConfig(*s), 1);
+    EXPECT_EQ(TempDir::read(s->configFileName), kStartFile);
+    // No temporary is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Config, RoundTripKeepsSixDecimals) {
+    TempDir dir;
+    auto s = stateWithConfig(dir.file("a.gcnf"));
+    s->columnCount = 7, s->xColumn = 5, s->yColumn = 6, s->zColumn = 7, s->headerLines = -2;
+    s->mapWidth = 300, s->mapHeight = 200, s->mapLeft = 10, s->mapTop = 20, s->smoothing = 1,
+    s->invertLevels = 1;
+    s->colorZmax = 12.3456789, s->colorZmin = -0.0000004;
+    s->colorLevels = 64, s->bwThreshold = 9, s->displayMode = 0, s->rgbOrder = 5, s->rgbSlope = 2;
+    s->colorBalance = 0.1234567;
+    s->hTickCount = -1, s->vTickCount = 0, s->hTickSize = 3, s->vTickSize = 4;
+    s->hLabelShiftX = 1, s->hLabelShiftY = 2, s->vLabelShiftX = 3, s->vLabelShiftY = 4;
+    s->scaleLength = 100, s->scaleWidth = 8, s->scaleLevels = 3, s->scaleDecimals = 1;
+    ASSERT_EQ(writeConfig(*s), 1);
+
+    auto r = stateWithConfig(s->configFileName);
+    ASSERT_EQ(readConfig(*r), 1);
+    EXPECT_EQ(formatConfig(*r), formatConfig(*s));
+    EXPECT_EQ(r->colorZmax, 12.345679);
+    EXPECT_EQ(r->colorZmin, -0.0);
+    EXPECT_EQ(r->colorBalance, 0.123457);
+    EXPECT_EQ(r->headerLines, -2);
+    EXPECT_EQ(r->hTickCount, -1);
+    EXPECT_EQ(r->scaleDecimals, 1);
+    // Fields the file does not hold keep their values.
+    EXPECT_EQ(r->rgbSet, 1);
+    EXPECT_EQ(r->hLabelDecimals, 2);
+}
+
+TEST(Config, ShortFifthLineAppliesFirstFourLines) {
+    TempDir dir;
+    auto s = stateWithConfig(dir.write("a.gcnf",
+        "6 2 3 4 0\n300 301 302 303 1 1\n20.5 -1.5\n16 4 1 2 1 0.5\n7 8 9\n"));
+    s->hTickCount = 11;
+    EXPECT_EQ(readConfig(*s), 0);
+    EXPECT_EQ(s->columnCount, 6);
+    EXPECT_EQ(s->mapWidth, 300);
+    EXPECT_EQ(s->invertLevels, 1);
+    EXPECT_EQ(s->colorZmax, 20.5);
+    EXPECT_EQ(s->colorZmin, -1.5);
+    EXPECT_EQ(s->colorLevels, 16);
+    EXPECT_EQ(s->colorBalance, 0.5);
+    // The short line and everything after it are not applied.
+    EXPECT_EQ(s->hTickCount, 11);
+    EXPECT_EQ(s->vTickCount, 5);
+    EXPECT_EQ(s->hLabelShiftX, 10);
+}
+
+TEST(Config, AllNumbersOnOneLineAndCrLf) {
+    TempDir dir;
+    struct Case { const char* name; const char* text; };
+    const Case cases[] = {
+        {"one line", "5 1 2 3 0 64 32 1 2 1 1 3.5 -2 10 64 1 4 2 0.5 2 3 4 5 6 7 8 9 100 10 4 1 junk"},
+        {"crlf", "5 1 2 3 0\r\n64 32 1 2 1 1\r\n3.5 -2\r\n10 64 1 4 2 0.5\r\n2 3 4 5\r\n6 7 8 9\r\n100 10 4 1\r\n"},
+    };
+    for (const auto& c : cases) {
+        auto s = stateWithConfig(dir.write("a.gcnf", c.text));
+        ASSERT_EQ(readConfig(*s), 1) << c.name;
+        EXPECT_EQ(s->columnCount, 5) << c.name;
+        EXPECT_EQ(s->mapWidth, 64) << c.name;
+        EXPECT_EQ(s->colorZmax, 3.5) << c.name;
+        EXPECT_EQ(s->colorZmin, -2) << c.name;
+        EXPECT_EQ(s->colorBalance, 0.5) << c.name;
+        EXPECT_EQ(s->scaleLength, 100) << c.name;
+        EXPECT_EQ(s->scaleDecimals, 1) << c.name;
+    }
+}
+
+TEST(Config, MissingOrGarbledFileReadsAsFailure) {
+    TempDir dir;
+    auto missing = stateWithConfig(dir.file("none.gcnf"));
+    EXPECT_EQ(readConfig(*missing), 0);
+    auto garbled = stateWithConfig(dir.write("g.gcnf", "4 1 x 3 1\n"));
+    EXPECT_EQ(readConfig(*garbled), 0);
+    EXPECT_EQ(garbled->columnCount, 4);
+    auto empty = stateWithConfig(dir.write("e.gcnf", ""));
+    EXPECT_EQ(readConfig(*empty), 0);
+}
+
+// Runs writeConfig as a user who may not write into the folder. Root may
+// write anywhere, so as root the save runs in a child that gives that up.
+int writeWithoutFolderAccess(const AppState& s, const std::string& folder) {
+    if (geteuid() != 0) {
+        chmod(folder.c_str(), 0555);
+        int r = writeConfig(s);
+        chmod(folder.c_str(), 0755);
+        return r;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+        _exit(writeConfig(s));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+TEST(Config, SaveIntoReadOnlyFolderFailsAndKeepsOldFile) {
+    TempDir dir;
+    std::string folder = dir.file("ro");
+    std::filesystem::create_directory(folder);
+    chmod(folder.c_str(), 0755);
+    chmod(dir.path().c_str(), 0755);
+    std::string path = folder + "/default.gcnf";
+    { std::ofstream(path) << "old contents\n"; }
+    auto s = stateWithConfig(path);
+    EXPECT_EQ(writeWithoutFolderAccess(*s, folder), 0);
+    EXPECT_EQ(TempDir::read(path), "old contents\n");
+
+    auto nowhere = stateWithConfig(dir.file("missing-folder/a.gcnf"));
+    EXPECT_EQ(writeConfig(*nowhere), 0);
+}
+
+TEST(StartUp, MessagesInOrderAndStartStrategies) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const char* file;  // nullptr: no file
+        std::vector<std::string> messages;
+    };
+    const std::string missing = "Default configuration\n(default.gcnf) \n does not exist";
+    const std::string palette = "pallete file should be loaded";
+    const Case cases[] = {
+        {"no file", nullptr, {missing}},
+        {"complete", kStartFile, {}},
+        {"palette mode", "4 1 2 3 1\n512 512 400 50 1 0\n10 0\n255 128 0 0 0 1\n5 5 15 15\n10 15 50 5\n250 30 5 2\n",
+         {palette}},
+        {"short with palette mode", "4 1 2 3 1\n512 512 400 50 1 0\n10 0\n255 128 0 0 0 1\n5 5\n",
+         {missing, palette}},
+    };
+    for (const auto& c : cases) {
+        auto s = std::make_unique<AppState>();
+        s->configFileName = c.file ? dir.write("default.gcnf", c.file) : dir.file("absent.gcnf");
+        HeadlessUi ui;
+        startUp(*s, ui);
+        EXPECT_EQ(ui.texts(), c.messages) << c.name;
+        EXPECT_EQ(s->paletteFileName, "test.pal") << c.name;
+        EXPECT_EQ(s->repairFn, RepairFn::FillFirstFound) << c.name;
+        EXPECT_EQ(s->sampleFn, s->smoothing ? SampleFn::SampleWeighted : SampleFn::SampleNearest) << c.name;
+        EXPECT_EQ(s->paletteCount, 0) << c.name;
+        for (const auto& m : ui.messages()) EXPECT_EQ(m.buttons, Buttons::Ok);
+    }
+}
+
+TEST(StartUp, SeedsTheGenerator) {
+    nextRandom();
+    auto s = std::make_unique<AppState>();
+    s->configFileName = "/nonexistent/default.gcnf";
+    HeadlessUi ui;
+    startUp(*s, ui);
+    EXPECT_EQ(nextRandom(), 7584);
+}
+
+}  // namespace
+}  // namespace gridtint
