@@ -9,11 +9,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/color.h"
 #include "state/grid.h"
 
 namespace gridtint {
-
-using Color = std::uint32_t;  // 0x00BBGGRR, red in the low byte
 
 inline constexpr double EMPTY_CELL = -9999.0;
 

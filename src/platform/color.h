@@ -1,0 +1,17 @@
+// The color word used everywhere: 0x00BBGGRR, red in the low byte.
+#pragma once
+
+#include <cstdint>
+
+namespace gridtint {
+
+using Color = std::uint32_t;
+
+inline constexpr Color rgbColor(int r, int g, int b) {
+    return static_cast<Color>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+inline constexpr int redOf(Color c) { return static_cast<int>(c & 0xFF); }
+inline constexpr int greenOf(Color c) { return static_cast<int>((c >> 8) & 0xFF); }
+inline constexpr int blueOf(Color c) { return static_cast<int>((c >> 16) & 0xFF); }
+
+}  // namespace gridtint
