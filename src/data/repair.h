@@ -1,0 +1,32 @@
+// Repairing the empty cells of dataGrid from their neighbours: one pass over
+// the grid and the three neighbour strategies that repairFn selects.
+//
+// It does not decide how many passes run (the binned load does). The
+// neighbourhood of (row, col) is the 3 x 3 block around it, visited row by
+// row from (row - 1, col - 1) to (row + 1, col + 1); positions outside the
+// grid and empty cells are passed over.
+#pragma once
+
+#include "state/app_state.h"
+
+namespace gridtint {
+
+// One pass, rows from 0 and columns from 0 within a row; a cell filled is
+// seen by the cells visited after it. Returns 1 when some empty cell met
+// stayed empty, 0 when every empty cell met was filled (or none was met).
+int repairPass(AppState& s);
+
+// Each returns 1 with value set when the neighbourhood holds a non-empty
+// cell, 0 with value unchanged otherwise.
+// The first non-empty neighbour.
+int fillFirstFound(const AppState& s, int row, int col, double& value);
+// The mean of the non-empty neighbours, summed in visiting order.
+int fillAverage(const AppState& s, int row, int col, double& value);
+// A neighbour chosen by nextRandom() mod their count; the generator is
+// advanced only when there is one to choose.
+int fillRandom(const AppState& s, int row, int col, double& value);
+
+// The strategy selected by s.repairFn; None acts as fillFirstFound.
+int callRepairFn(const AppState& s, int row, int col, double& value);
+
+}  // namespace gridtint
