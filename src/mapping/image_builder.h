@@ -1,0 +1,19 @@
+// Coloring the map: the color of every map pixel into imageGrid.
+//
+// It does not sample the grid (map_builder.h) or paint (display/).
+#pragma once
+
+#include "platform/ui.h"
+#include "state/app_state.h"
+
+namespace gridtint {
+
+// Clears imageReady; with a map held and mapReady set, allocates imageGrid
+// (mapHeight x mapWidth), sets colorFn from displayMode and rgbSet, and
+// colors every pixel: maskColor where |value - maskValue| < 1e-8, else
+// colorFn(levelOf(value)). Returns 1 and sets imageReady on success. Returns
+// 0 after "Error : No Map file" (no map, or mapReady 0) or "Error : no memory
+// for creating display image". Shows the wait cursor while coloring.
+int buildImage(AppState& s, Ui& ui);
+
+}  // namespace gridtint
