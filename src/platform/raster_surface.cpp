@@ -1,0 +1,127 @@
+#include "platform/raster_surface.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+namespace gridtint {
+
+namespace {
+
+constexpr long long kMaxPixels = 1LL << 31;
+
+// The span [lo, hi) clipped to [0, limit).
+void clipSpan(long long& lo, long long& hi, int limit) {
+    lo = std::max(lo, 0LL);
+    hi = std::min(hi, static_cast<long long>(limit));
+}
+
+}  // namespace
+
+RasterSurface::RasterSurface(int width, int height, Color background)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), background_(background) {
+    long long count = static_cast<long long>(width_) * height_;
+    if (count == 0) return;
+    if (count <= kMaxPixels) pixels_.reset(new (std::nothrow) Color[static_cast<std::size_t>(count)]);
+    if (!pixels_) {
+        width_ = 0;
+        height_ = 0;
+        valid_ = false;
+        return;
+    }
+    std::fill_n(pixels_.get(), count, background_);
+}
+
+Color RasterSurface::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return background_;
+    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+}
+
+void RasterSurface::SetPixel(int x, int y, Color color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<std::size_t>(y) * width_ + x] = color;
+}
+
+void RasterSurface::MoveTo(int x, int y) {
+    currentX_ = x;
+    currentY_ = y;
+}
+
+void RasterSurface::LineTo(int x, int y) {
+    drawLine(currentX_, currentY_, x, y);
+    currentX_ = x;
+    currentY_ = y;
+}
+
+// Pixel k (0 <= k < n) of the line lies k steps along the major axis from the
+// start; its minor offset is k * m / n rounded, halves away from the start.
+// Only the steps whose major coordinate is on the surface are visited, so a
+// line reaching far outside costs no more than its visible part.
+void RasterSurface::drawLine(int x0, int y0, int x1, int y1) {
+    long long dx = static_cast<long long>(x1) - x0;
+    long long dy = static_cast<long long>(y1) - y0;
+    std::uint64_t adx = static_cast<std::uint64_t>(dx < 0 ? -dx : dx);
+    std::uint64_t ady = static_cast<std::uint64_t>(dy < 0 ? -dy : dy);
+    if (adx == 0 && ady == 0) return;
+    bool xMajor = adx >= ady;
+    std::uint64_t n = xMajor ? adx : ady;
+    std::uint64_t m = xMajor ? ady : adx;
+    long long major0 = xMajor ? x0 : y0;
+    long long minor0 = xMajor ? y0 : x0;
+    int majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    int minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    long long limit = xMajor ? width_ : height_;
+
+    long long kLo = 0;
+    long long kHi = static_cast<long long>(n) - 1;
+    if (majorStep > 0) {
+        kLo = std::max(kLo, -major0);
+        kHi = std::min(kHi, limit - 1 - major0);
+    } else {
+        kLo = std::max(kLo, major0 - (limit - 1));
+        kHi = std::min(kHi, major0);
+    }
+    for (long long k = kLo; k <= kHi; ++k) {
+        // k * m < 2^64 because k < n <= 2^32 and m <= n; split the quotient
+        // so that the rounding term cannot overflow either.
+        std::uint64_t km = static_cast<std::uint64_t>(k) * m;
+        std::uint64_t q = km / n;
+        std::uint64_t r = km % n;
+        long long offset = static_cast<long long>(q + (2 * r + n) / (2 * n));
+        long long major = major0 + majorStep * k;
+        long long minor = minor0 + minorStep * offset;
+        long long px = xMajor ? major : minor;
+        long long py = xMajor ? minor : major;
+        if (py >= 0 && py < height_ && px >= 0 && px < width_) {
+            pixels_[static_cast<std::size_t>(py) * width_ + static_cast<std::size_t>(px)] = kBlack;
+        }
+    }
+}
+
+void RasterSurface::fillRect(long long x0, long long y0, long long x1, long long y1, Color color) {
+    clipSpan(x0, x1, width_);
+    clipSpan(y0, y1, height_);
+    for (long long y = y0; y < y1; ++y) {
+        Color* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
+        for (long long x = x0; x < x1; ++x) row[x] = color;
+    }
+}
+
+void RasterSurface::Rectangle(int left, int top, int right, int bottom) {
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    if (right == left || bottom == top) return;
+    long long l = left, t = top, r = right, b = bottom;
+    fillRect(l + 1, t + 1, r - 1, b - 1, kWhite);
+    fillRect(l, t, r, t + 1, kBlack);
+    fillRect(l, b - 1, r, b, kBlack);
+    fillRect(l, t, l + 1, b, kBlack);
+    fillRect(r - 1, t, r, b, kBlack);
+}
+
+void RasterSurface::TextOut(int x, int y, const std::string& text) {
+    textCalls_.push_back({x, y, text});
+    if (renderer_ != nullptr) renderer_->drawText(*this, x, y, text);
+}
+
+}  // namespace gridtint

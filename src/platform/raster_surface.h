@@ -1,0 +1,80 @@
+// A Surface over an in-memory width x height buffer of 0x00BBGGRR words,
+// row by row from the top-left pixel. The window shows the buffer and the
+// batch renderer saves it.
+//
+// It does not draw glyphs itself: every TextOut is recorded (textCalls()) and
+// handed to an optional TextRenderer that a higher layer supplies. Without a
+// renderer text leaves no pixels. Pixel rules are those of surface.h.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace gridtint {
+
+struct TextCall {
+    int x;
+    int y;
+    std::string text;
+
+    bool operator==(const TextCall&) const = default;
+};
+
+class RasterSurface;
+
+class TextRenderer {
+public:
+    virtual ~TextRenderer() = default;
+    // Draws text black on an opaque white cell with its top-left corner at
+    // (x, y) into target, clipped to target.
+    virtual void drawText(RasterSurface& target, int x, int y, const std::string& text) = 0;
+};
+
+class RasterSurface : public Surface {
+public:
+    // A surface filled with background. Negative sizes count as 0. When the
+    // buffer cannot be had (no memory, or more than 2^31 pixels) the surface
+    // is 0 x 0 and every drawing is clipped away; valid() tells.
+    RasterSurface(int width, int height, Color background = kWhite);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool valid() const { return valid_; }
+
+    // The pixel at (x, y); outside the surface the background.
+    Color pixel(int x, int y) const;
+    const Color* pixels() const { return pixels_.get(); }
+    Color* pixels() { return pixels_.get(); }
+
+    // Not owned; nullptr turns glyph drawing off.
+    void setTextRenderer(TextRenderer* renderer) { renderer_ = renderer; }
+    const std::vector<TextCall>& textCalls() const { return textCalls_; }
+
+    void SetPixel(int x, int y, Color color) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Rectangle(int left, int top, int right, int bottom) override;
+    void TextOut(int x, int y, const std::string& text) override;
+
+    // Fills the columns x0 to x1 - 1 of the rows y0 to y1 - 1, clipped; for
+    // text renderers and the rectangle.
+    void fillRect(long long x0, long long y0, long long x1, long long y1, Color color);
+
+private:
+    void drawLine(int x0, int y0, int x1, int y1);
+
+    int width_ = 0;
+    int height_ = 0;
+    bool valid_ = true;
+    Color background_;
+    std::unique_ptr<Color[]> pixels_;
+    int currentX_ = 0;
+    int currentY_ = 0;
+    TextRenderer* renderer_ = nullptr;
+    std::vector<TextCall> textCalls_;
+};
+
+}  // namespace gridtint

@@ -1,0 +1,50 @@
+// The drawing surface the map view paints on: five operations with exact
+// pixel rules, in client-area pixels (x to the right, y downwards).
+//
+// It does not know fonts, pens or brushes: every operation draws with the
+// fixed defaults below (black lines and outlines, white fills, black text on
+// a white cell). It holds no program state. RasterSurface implements it over
+// an in-memory buffer; painting code sees only this interface.
+//
+// Contracts shared by every implementation:
+// - Pixels outside the surface are clipped silently; coordinates may be any
+//   int, far outside included, and cost no more than the visible part.
+// - SetPixel(x, y, color) sets one pixel to a 0x00BBGGRR color word.
+// - MoveTo(x, y) sets the current point (initially (0, 0)).
+// - LineTo(x, y) draws a one-pixel solid black line from the current point
+//   toward (x, y), without the end pixel, then makes (x, y) the current
+//   point. A line to the current point draws nothing. Horizontal and
+//   vertical lines cover exactly the pixels between the two points; other
+//   lines step one pixel along the longer axis and round the shorter one to
+//   the nearest pixel, halves away from the start.
+// - Rectangle(left, top, right, bottom) draws a black outline on the columns
+//   left and right - 1 and the rows top and bottom - 1, and fills the inside
+//   (columns left + 1 to right - 2, rows top + 1 to bottom - 2) white. Swapped
+//   corners are put in order first; an empty rectangle (right == left or
+//   bottom == top) draws nothing.
+// - TextOut(x, y, text) draws text black on an opaque white cell whose
+//   top-left corner is (x, y). The cell's size depends on the font of the
+//   implementation.
+#pragma once
+
+#include <string>
+
+#include "platform/color.h"
+
+namespace gridtint {
+
+inline constexpr Color kBlack = 0x000000;
+inline constexpr Color kWhite = 0xFFFFFF;
+
+class Surface {
+public:
+    virtual ~Surface() = default;
+
+    virtual void SetPixel(int x, int y, Color color) = 0;
+    virtual void MoveTo(int x, int y) = 0;
+    virtual void LineTo(int x, int y) = 0;
+    virtual void Rectangle(int left, int top, int right, int bottom) = 0;
+    virtual void TextOut(int x, int y, const std::string& text) = 0;
+};
+
+}  // namespace gridtint

@@ -1,0 +1,174 @@
+#include "platform/raster_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace gridtint {
+namespace {
+
+constexpr Color kGray = 0x808080;
+
+// The surface as rows of characters: '#' black, '.' white, '-' the gray
+// background, '?' anything else. Comparing whole pictures checks the pixels
+// outside a shape as well as inside it.
+std::vector<std::string> picture(const RasterSurface& s) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < s.height(); ++y) {
+        std::string row;
+        for (int x = 0; x < s.width(); ++x) {
+            Color c = s.pixel(x, y);
+            row += c == kBlack ? '#' : c == kWhite ? '.' : c == kGray ? '-' : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(RasterSurface, StartsFilledWithBackgroundAndClampsNegativeSizes) {
+    RasterSurface s(3, 2);
+    EXPECT_EQ(picture(s), (std::vector<std::string>{"...", "..."}));
+    RasterSurface gray(2, 1, kGray);
+    EXPECT_EQ(gray.pixels()[1], kGray);
+
+    RasterSurface none(-4, 7);
+    EXPECT_TRUE(none.valid());
+    EXPECT_EQ(none.width(), 0);
+    none.SetPixel(0, 0, kBlack);
+    none.Rectangle(-5, -5, 5, 5);
+    none.MoveTo(-5, 0);
+    none.LineTo(5, 0);
+}
+
+TEST(RasterSurface, RefusesAnImpossibleBufferAndStillAcceptsDrawing) {
+    RasterSurface huge(INT_MAX, INT_MAX);
+    EXPECT_FALSE(huge.valid());
+    EXPECT_EQ(huge.width(), 0);
+    EXPECT_EQ(huge.height(), 0);
+    huge.SetPixel(1, 1, kBlack);
+    huge.Rectangle(0, 0, 10, 10);
+    huge.MoveTo(0, 0);
+    huge.LineTo(10, 10);
+}
+
+TEST(RasterSurface, SetPixelSetsOnePixelAndClipsOutside) {
+    RasterSurface s(4, 3, kGray);
+    s.SetPixel(1, 2, kBlack);
+    s.SetPixel(3, 0, kWhite);
+    for (auto [x, y] : std::vector<std::pair<int, int>>{
+             {-1, 0}, {0, -1}, {4, 0}, {0, 3}, {INT_MIN, INT_MIN}, {INT_MAX, 1}}) {
+        s.SetPixel(x, y, kBlack);
+    }
+    EXPECT_EQ(picture(s), (std::vector<std::string>{"---.", "----", "-#--"}));
+    EXPECT_EQ(s.pixel(-1, 0), kGray);
+    EXPECT_EQ(s.pixel(1, 2), kBlack);
+}
+
+struct LineCase {
+    int x0, y0, x1, y1;
+    std::vector<std::string> expected;
+};
+
+TEST(RasterSurface, LineExcludesItsEndPixel) {
+    const std::vector<LineCase> cases = {
+        {1, 1, 5, 1, {"------", "-####-", "------", "------"}},
+        {5, 2, 1, 2, {"------", "------", "--####", "------"}},
+        {2, 0, 2, 3, {"--#---", "--#---", "--#---", "------"}},
+        {4, 3, 4, 0, {"------", "----#-", "----#-", "----#-"}},
+        {3, 2, 3, 2, {"------", "------", "------", "------"}},
+        // Diagonals: one pixel per step of the longer axis, halves rounded
+        // away from the start.
+        {0, 0, 3, 3, {"#-----", "-#----", "--#---", "------"}},
+        {0, 0, 4, 2, {"#-----", "-##---", "---#--", "------"}},
+        {4, 2, 0, 0, {"-#----", "--##--", "----#-", "------"}},
+        {0, 3, 1, 0, {"------", "-#----", "#-----", "#-----"}},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
+        RasterSurface s(6, 4, kGray);
+        s.MoveTo(c.x0, c.y0);
+        s.LineTo(c.x1, c.y1);
+        EXPECT_EQ(picture(s), c.expected);
+    }
+}
+
+TEST(RasterSurface, LinesChainFromTheCurrentPointAndCloseAnOutline) {
+    RasterSurface s(6, 5, kGray);
+    s.MoveTo(1, 1);
+    s.LineTo(4, 1);
+    s.LineTo(4, 3);
+    s.LineTo(1, 3);
+    s.LineTo(1, 1);
+    EXPECT_EQ(picture(s), (std::vector<std::string>{"------", "-####-", "-#--#-", "-####-", "------"}));
+}
+
+TEST(RasterSurface, LinesReachingFarOutsideAreClippedToTheirVisiblePart) {
+    RasterSurface s(5, 4, kGray);
+    s.MoveTo(INT_MIN, 1);
+    s.LineTo(INT_MAX, 1);
+    s.MoveTo(3, INT_MAX);
+    s.LineTo(3, INT_MIN);
+    s.MoveTo(-100, -100);  // a diagonal that crosses the surface
+    s.LineTo(100, 100);
+    s.MoveTo(-10, 3);  // wholly outside
+    s.LineTo(-1, 3);
+    EXPECT_EQ(picture(s), (std::vector<std::string>{"#--#-", "#####", "--##-", "---#-"}));
+}
+
+TEST(RasterSurface, RectangleOutlinesLeftAndRightMinusOneAndFillsWhite) {
+    RasterSurface s(8, 6, kGray);
+    s.Rectangle(2, 1, 7, 5);
+    const std::vector<std::string> expected = {
+        "--------",
+        "--#####-",
+        "--#...#-",
+        "--#...#-",
+        "--#####-",
+        "--------",
+    };
+    EXPECT_EQ(picture(s), expected);
+
+    RasterSurface swapped(8, 6, kGray);
+    swapped.Rectangle(7, 5, 2, 1);
+    EXPECT_EQ(picture(swapped), expected);
+}
+
+TEST(RasterSurface, ThinEmptyAndClippedRectangles) {
+    RasterSurface s(8, 5, kGray);
+    s.Rectangle(0, 0, 2, 2);    // two by two: outline only
+    s.Rectangle(4, 0, 4, 3);    // empty: nothing
+    s.Rectangle(3, 3, 3, 3);    // empty: nothing
+    s.Rectangle(5, 2, 100, 100);  // right and bottom edges off the surface
+    EXPECT_EQ(picture(s), (std::vector<std::string>{"##------", "##------", "-----###", "-----#..",
+                                                     "-----#.."}));
+}
+
+struct CellRenderer : TextRenderer {
+    int calls = 0;
+    // A stand-in font: each character is a 2 x 3 white cell with one black pixel.
+    void drawText(RasterSurface& target, int x, int y, const std::string& text) override {
+        ++calls;
+        target.fillRect(x, y, x + 2LL * static_cast<long long>(text.size()), y + 3LL, kWhite);
+        for (std::size_t i = 0; i < text.size(); ++i) target.SetPixel(x + 2 * static_cast<int>(i), y + 1, kBlack);
+    }
+};
+
+TEST(RasterSurface, TextIsRecordedInOrderAndDrawnOnlyByARenderer) {
+    RasterSurface s(8, 5, kGray);
+    s.TextOut(1, 1, "ab");
+    EXPECT_EQ(picture(s)[1], "--------");
+
+    CellRenderer renderer;
+    s.setTextRenderer(&renderer);
+    s.TextOut(-3, 2, "xyz");
+    s.TextOut(6, 0, "");
+    EXPECT_EQ(renderer.calls, 2);
+    EXPECT_EQ(s.textCalls(), (std::vector<TextCall>{{1, 1, "ab"}, {-3, 2, "xyz"}, {6, 0, ""}}));
+    EXPECT_EQ(picture(s), (std::vector<std::string>{"--------", "--------", "...-----", ".#.-----",
+                                                     "...-----"}));
+}
+
+}  // namespace
+}  // namespace gridtint
