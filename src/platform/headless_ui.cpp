@@ -43,6 +43,7 @@ void HeadlessUi::runProgram(const std::string& program, const std::string& argum
 
 DialogResult HeadlessUi::runModal(Dialog& dialog) {
     dialog.resetEnd();
+    dialog.attachUi(*this);
     dialog.onOpen();
     if (onModal) return onModal(dialog);
     dialog.OnOK();
@@ -63,6 +64,37 @@ std::vector<std::string> HeadlessUi::texts() const {
     out.reserve(messages_.size());
     for (const auto& m : messages_) out.push_back(m.text);
     return out;
+}
+
+bool DialogUser::type(int id, const std::string& text) {
+    ExchangeTable t = dialog_.table();
+    const ExchangeEntry* e = t.findControl(id);
+    if (!e || e->kind == ControlKind::CheckBox || e->kind == ControlKind::RadioGroup) return false;
+    if (e->flags & kReadOnly) return false;
+    if (e->flags & kDigitsOnly)
+        for (char c : text)
+            if (c < '0' || c > '9') return false;
+    dialog_.moveFocus(id);
+    dialog_.controls().setText(id, text);
+    return true;
+}
+
+bool DialogUser::setChecked(int id, bool on) {
+    ExchangeTable t = dialog_.table();
+    const ExchangeEntry* e = t.findControl(id);
+    if (!e || e->kind != ControlKind::CheckBox) return false;
+    dialog_.moveFocus(id);
+    dialog_.controls().setCheckState(id, on ? 1 : 0);
+    return true;
+}
+
+bool DialogUser::clickRadio(int id) {
+    ExchangeTable t = dialog_.table();
+    const ExchangeEntry* e = t.findControl(id);
+    if (!e || e->kind != ControlKind::RadioGroup) return false;
+    dialog_.moveFocus(id);
+    for (const auto& b : e->buttons) dialog_.controls().setCheckState(b.id, b.id == id ? 1 : 0);
+    return true;
 }
 
 }  // namespace gridtint

@@ -1,6 +1,8 @@
 // A Ui without a screen, for tests and the batch renderer: it records every
 // message box with its buttons, answers Yes/No questions from a script, and
-// counts cursor and repaint requests.
+// counts cursor and repaint requests. DialogUser plays the user in front of
+// a dialog whose controls are kept in memory: it types into boxes, clicks
+// check boxes and radio buttons and presses buttons.
 //
 // It does not print; a caller that wants the messages on a console reads
 // them from messages() or installs an onMessage hook.
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/ui.h"
 
 namespace gridtint {
@@ -29,6 +32,8 @@ public:
     bool chooseFile(int mode, const std::string& title, const std::vector<FileFilter>& filter,
                     std::string& path) override;
     void runProgram(const std::string& program, const std::string& argument) override;
+    // Attaches itself as the dialog's Ui, opens it (the copy is shown) and
+    // hands it to onModal, or presses OK as described there.
     DialogResult runModal(Dialog& dialog) override;
 
     // Answers for the coming Yes/No questions, in order; when the script is
@@ -67,6 +72,32 @@ private:
     bool busy_ = false;
     int busyOnCount_ = 0;
     int invalidateCount_ = 0;
+};
+
+// The user in front of an open dialog, working on its controls as a person
+// would: each action first moves the focus into the control it touches.
+class DialogUser {
+public:
+    explicit DialogUser(Dialog& dialog) : dialog_(dialog) {}
+
+    // Replaces the box's text as if typed. Refused (false, nothing changed,
+    // the focus not moved) when the dialog has no such box, when the box is
+    // read-only, or when it is digits-only and the text holds anything but
+    // 0 to 9.
+    bool type(int id, const std::string& text);
+    // Clicks a check box into the given state, or clicks one radio button
+    // (the others of its group go off). False when there is no such control.
+    bool setChecked(int id, bool on);
+    bool clickRadio(int id);
+    // Presses a button (kIdOk, kIdCancel or another id).
+    void press(int id) { dialog_.press(id); }
+
+    std::string text(int id) const { return dialog_.controls().text(id); }
+    bool checked(int id) const { return dialog_.controls().checkState(id) == 1; }
+    int focus() const { return dialog_.controls().focus(); }
+
+private:
+    Dialog& dialog_;
 };
 
 }  // namespace gridtint
