@@ -12,8 +12,9 @@ namespace gridtint {
 // (mapHeight x mapWidth), sets colorFn from displayMode and rgbSet, and
 // colors every pixel: maskColor where |value - maskValue| < 1e-8, else
 // colorFn(levelOf(value)). Returns 1 and sets imageReady on success. Returns
-// 0 after "Error : No Map file" (no map, or mapReady 0) or "Error : no memory
-// for creating display image". Shows the wait cursor while coloring.
+// 0 after "Error : No Map file" (no map, mapReady 0, or a map whose shape is
+// not mapHeight x mapWidth) or "Error : no memory for creating display
+// image". Shows the wait cursor while coloring.
 int buildImage(AppState& s, Ui& ui);
 
 }  // namespace gridtint

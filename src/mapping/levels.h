@@ -36,7 +36,7 @@ public:
     int maxLevel() const { return maxLevel_; }
 
 private:
-    enum class Route { Literal, Palette, PaletteSorted, Linear, Table };
+    enum class Route { Literal, Constant, Palette, PaletteSorted, Linear, Table };
     int levelOfT(double t) const;
     int finish(int c) const;
 

@@ -1,0 +1,76 @@
+#include "mapping/image_builder.h"
+
+#include <cmath>
+#include <vector>
+
+#include "mapping/colors.h"
+#include "mapping/levels.h"
+#include "mapping/row_split.h"
+
+namespace gridtint {
+
+namespace {
+
+// Above this many distinct levels the colors are computed per pixel rather
+// than tabled; the color functions are cheap either way.
+constexpr long long kMaxColorTable = 1 << 20;
+
+bool masked(const AppState& s, double v) { return std::fabs(v - s.maskValue) < 1e-8; }
+
+void colorPixels(AppState& s, const LevelFinder& levels) {
+    // The color functions are pure in the level, so one call per level that
+    // can occur gives every pixel the word its own call would give.
+    long long span = static_cast<long long>(levels.maxLevel()) - levels.minLevel() + 1;
+    std::vector<Color> table;
+    if (span <= kMaxColorTable) {
+        table.resize(static_cast<std::size_t>(span));
+        for (long long k = 0; k < span; ++k) table[k] = callColorFn(s, static_cast<int>(levels.minLevel() + k));
+    }
+    int width = s.mapWidth;
+    long long base = levels.minLevel();
+    const Color* colors = table.data();
+    bool tabled = !table.empty();
+    forRowBands(s.mapHeight, width, [&](int first, int end) {
+        for (int i = first; i < end; ++i) {
+            const double* in = s.mapGrid[i];
+            Color* out = s.imageGrid[i];
+            for (int j = 0; j < width; ++j) {
+                double v = in[j];
+                if (masked(s, v)) {
+                    out[j] = s.maskColor;
+                    continue;
+                }
+                int level = levels.levelOf(v);
+                out[j] = tabled ? colors[level - base] : callColorFn(s, level);
+            }
+        }
+    });
+}
+
+}  // namespace
+
+int buildImage(AppState& s, Ui& ui) {
+    s.imageReady = 0;
+    // A map whose shape is not the current map size is not current either,
+    // and reading it as if it were would run past its end.
+    bool current = s.mapGrid.present() && s.mapReady && s.mapGrid.rows() == s.mapHeight &&
+                   s.mapGrid.cols() == s.mapWidth;
+    if (!current) {
+        showMessage(ui, "Error : No Map file");
+        return 0;
+    }
+    if (!ensureImageGrid(s)) {
+        showMessage(ui, "Error : no memory for creating display image");
+        return 0;
+    }
+    s.colorFn = colorFnFor(s);
+    ui.setBusyCursor(true);
+    LevelFinder levels;
+    levels.prepare(s);
+    colorPixels(s, levels);
+    s.imageReady = 1;
+    ui.setBusyCursor(false);
+    return 1;
+}
+
+}  // namespace gridtint

@@ -1,0 +1,48 @@
+// Runs a row loop on the machine's cores, each thread on its own band of
+// rows, and returns when all are done. The bands write disjoint rows, so the
+// output is the same as one thread's. It knows nothing of what a row holds.
+#pragma once
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+namespace gridtint {
+
+namespace detail {
+// Below this many cells per thread a thread costs more than it saves.
+inline constexpr long long kCellsPerThread = 1 << 16;
+inline constexpr int kMaxThreads = 8;
+}  // namespace detail
+
+// Calls work(firstRow, endRow) over bands covering [0, rows). Small jobs and
+// machines with one core run on the calling thread; a band whose thread
+// cannot be started runs on the calling thread instead.
+template <class Work>
+void forRowBands(int rows, long long cellsPerRow, const Work& work) {
+    if (rows <= 0) return;
+    long long cells = static_cast<long long>(rows) * cellsPerRow;
+    long long threads = std::min<unsigned>(std::thread::hardware_concurrency(), detail::kMaxThreads);
+    threads = std::min({threads, cells / detail::kCellsPerThread, static_cast<long long>(rows)});
+    if (threads <= 1) {
+        work(0, rows);
+        return;
+    }
+    std::thread helpers[detail::kMaxThreads];
+    int n = static_cast<int>(threads);
+    int band = (rows + n - 1) / n;
+    for (int t = 1; t < n; ++t) {
+        int first = std::min(rows, t * band);
+        int end = std::min(rows, first + band);
+        try {
+            helpers[t] = std::thread([&work, first, end] { work(first, end); });
+        } catch (const std::system_error&) {
+            work(first, end);
+        }
+    }
+    work(0, std::min(rows, band));
+    for (int t = 1; t < n; ++t)
+        if (helpers[t].joinable()) helpers[t].join();
+}
+
+}  // namespace gridtint
