@@ -1,0 +1,125 @@
+#include "shell/dlg_data.h"
+
+#include "data/reader.h"
+
+namespace gridtint {
+
+DlgData::DlgData(AppState& s, Ui& ui)
+    : Dialog(ui),
+      colorZmax(s.colorZmax),
+      colorZmin(s.colorZmin),
+      autoColorRange(s.autoColorRange),
+      takeLog(s.takeLog),
+      useRepair(s.useRepair),
+      repairLoops(s.repairLoops),
+      repairMode(s.repairMode),
+      s_(s) {
+    copySurvey();
+}
+
+void DlgData::copySurvey() {
+    dx = s_.dx;
+    dy = s_.dy;
+    dataFileName = s_.dataFileName;
+    dataCount = s_.dataCount;
+    gridNx = s_.gridNx;
+    gridNy = s_.gridNy;
+    xMax = s_.xMax;
+    xMin = s_.xMin;
+    yMax = s_.yMax;
+    yMin = s_.yMin;
+    zMax = s_.zMax;
+    zMin = s_.zMin;
+    xFirst = s_.xFirst;
+}
+
+void DlgData::DoDataExchange(ExchangeTable& t) {
+    t.realBox(kDxBox, "dx", dx, kNoFlags, "Step dx = ");
+    t.realBox(kDyBox, "dy", dy, kNoFlags, "Step dy =");
+    t.textBox(kFileNameBox, "dataFileName", dataFileName, kReadOnly | kCentred);
+    t.integerBox(kDataCountBox, "dataCount", dataCount, kDigitsOnly, "N data : ");
+    t.integerBox(kGridNxBox, "gridNx", gridNx, kDigitsOnly, "Grid size (XxY or columns x raws): ");
+    t.integerBox(kGridNyBox, "gridNy", gridNy, kDigitsOnly, "x");
+    t.realBox(kXMaxBox, "xMax", xMax, kNoFlags, "Xmax = ");
+    t.realBox(kXMinBox, "xMin", xMin, kNoFlags, "Xmin = ");
+    t.realBox(kYMaxBox, "yMax", yMax, kNoFlags, "Ymax =");
+    t.realBox(kYMinBox, "yMin", yMin, kNoFlags, "Ymin =");
+    t.realBox(kZMaxBox, "zMax", zMax, kNoFlags, "Zmax =");
+    t.realBox(kZMinBox, "zMin", zMin, kNoFlags, "Zmin =");
+    t.checkBox(kXFirstCheck, "xFirst", xFirst, kNoFlags, "Starting steps along x ");
+    t.realBox(kColorZmaxBox, "colorZmax", colorZmax, kNoFlags, "zmax = ");
+    t.realBox(kColorZminBox, "colorZmin", colorZmin, kNoFlags, "zmin = ");
+    t.checkBox(kAutoColorRangeCheck, "autoColorRange", autoColorRange, kNoFlags,
+               "Auto adjust color range");
+    t.checkBox(kTakeLogCheck, "takeLog", takeLog, kNoFlags, "Take Log(z)");
+    t.checkBox(kUseRepairCheck, "useRepair", useRepair, kNoTabStop, "use grid-repair process ");
+    t.integerBox(kRepairLoopsBox, "repairLoops", repairLoops, kNoTabStop, "repair loops");
+    t.integerRange(0, 100);
+    t.radioGroup("repairMode", repairMode,
+                 {{kFirstFoundRadio, "first found"}, {kAverageRadio, "average"}, {kRandomRadio, "random"}});
+}
+
+void DlgData::OnOK() {
+    // The grid test looks at the copy as last shown and at the stored
+    // repair flag, before anything typed since is read.
+    bool forceRepair = false;
+    if (static_cast<long long>(gridNx) * gridNy != dataCount && s_.useRepair == 0) {
+        if (ui()->messageBox(kGridSizeQuestion, Buttons::YesNo) != Answer::Yes) return;
+        forceRepair = true;
+    }
+    if (!updateData(Exchange::Read)) return;
+    if (forceRepair) useRepair = 1;
+
+    s_.dx = dx;
+    s_.dy = dy;
+    s_.dataCount = dataCount;
+    s_.gridNx = gridNx;
+    s_.gridNy = gridNy;
+    s_.takeLog = takeLog;
+    s_.xMax = xMax;
+    s_.xMin = xMin;
+    s_.yMax = yMax;
+    s_.yMin = yMin;
+    s_.zMax = zMax;
+    s_.zMin = zMin;
+    s_.xFirst = xFirst;
+    s_.autoColorRange = autoColorRange;
+    s_.useRepair = useRepair;
+    s_.repairLoops = repairLoops;
+    s_.repairMode = repairMode;
+
+    if (autoColorRange != 0) {
+        // The z range narrowed by a tenth of its width at each end.
+        double r = (zMax - zMin) * 0.1;
+        s_.colorZmax = zMax - r;
+        s_.colorZmin = zMin + r;
+    } else {
+        s_.colorZmax = colorZmax;
+        s_.colorZmin = colorZmin;
+    }
+
+    s_.repairFn = repairMode == 1   ? RepairFn::FillAverage
+                  : repairMode == 2 ? RepairFn::FillRandom
+                                    : RepairFn::FillFirstFound;
+    s_.mapReady = 0;
+    s_.imageReady = 0;
+    endDialog(DialogResult::Ok);
+}
+
+void DlgData::OnButton(int id) {
+    if (id != kRefreshInfoButton) return;
+    if (!updateData(Exchange::Read)) return;
+    s_.takeLog = takeLog;
+    if (surveyDataFile(s_, *ui()) != 0) return;
+    copySurvey();
+    updateData(Exchange::Show);
+}
+
+void DlgData::OnSetFocus(int id) {
+    if (id != kColorZminBox && id != kColorZmaxBox) return;
+    if (autoColorRange == 0) return;
+    autoColorRange = 0;
+    updateData(Exchange::Show);
+}
+
+}  // namespace gridtint

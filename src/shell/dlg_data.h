@@ -1,0 +1,87 @@
+// The "Data" dialog: shows the survey of the data file for the user to
+// accept or correct, and takes the color range and the grid repair
+// settings. Its OK asks about a grid size that does not match the record
+// count, stores the grid description, derives the automatic color range and
+// selects the repair strategy.
+//
+// It does not load the grid; its caller does after it closes with OK.
+#pragma once
+
+#include <string>
+
+#include "platform/dialog.h"
+#include "platform/ui.h"
+#include "state/app_state.h"
+
+namespace gridtint {
+
+inline constexpr const char* kGridSizeQuestion =
+    "Grid Size is not compatible with number of data\n\n- Continue using repair process?";
+
+class DlgData : public Dialog {
+public:
+    static constexpr int kDxBox = 1021;
+    static constexpr int kDyBox = 1022;
+    static constexpr int kFileNameBox = 1011;
+    static constexpr int kDataCountBox = 1012;
+    static constexpr int kGridNxBox = 1014;
+    static constexpr int kGridNyBox = 1013;
+    static constexpr int kXMaxBox = 1018;
+    static constexpr int kXMinBox = 1015;
+    static constexpr int kYMaxBox = 1019;
+    static constexpr int kYMinBox = 1016;
+    static constexpr int kZMaxBox = 1020;
+    static constexpr int kZMinBox = 1017;
+    static constexpr int kXFirstCheck = 1023;
+    static constexpr int kColorZmaxBox = 1025;
+    static constexpr int kColorZminBox = 1024;
+    static constexpr int kAutoColorRangeCheck = 1050;
+    static constexpr int kTakeLogCheck = 1068;
+    static constexpr int kUseRepairCheck = 1070;
+    static constexpr int kRepairLoopsBox = 1071;
+    static constexpr int kFirstFoundRadio = 1030;
+    static constexpr int kAverageRadio = 1031;
+    static constexpr int kRandomRadio = 1032;
+    static constexpr int kRefreshInfoButton = 1069;
+
+    // Prepares the copy from s.
+    DlgData(AppState& s, Ui& ui);
+
+    void DoDataExchange(ExchangeTable& t) override;
+    void OnOK() override;
+    // "Refresh data info": read, store takeLog, survey again and show the
+    // new survey; the color range and repair settings keep their copy values.
+    void OnButton(int id) override;
+    // Focus into "zmin = " or "zmax = " while the copy's automatic range is
+    // on turns it off and shows the copy.
+    void OnSetFocus(int id) override;
+
+    // The dialog copy.
+    double dx;
+    double dy;
+    std::string dataFileName;
+    int dataCount;
+    int gridNx;
+    int gridNy;
+    double xMax;
+    double xMin;
+    double yMax;
+    double yMin;
+    double zMax;
+    double zMin;
+    int xFirst;
+    double colorZmax;
+    double colorZmin;
+    int autoColorRange;
+    int takeLog;
+    int useRepair;
+    int repairLoops;
+    int repairMode;
+
+private:
+    void copySurvey();
+
+    AppState& s_;
+};
+
+}  // namespace gridtint

@@ -1,0 +1,36 @@
+#include "shell/file_chooser.h"
+
+namespace gridtint {
+
+const std::vector<FileFilter>& dataFilter() {
+    static const std::vector<FileFilter> f{
+        {"dat files", "*.dat"}, {"Text files", "*.txt"}, {"All Files", "*.*"}};
+    return f;
+}
+
+const std::vector<FileFilter>& configFilter() {
+    static const std::vector<FileFilter> f{
+        {"gcnf files", "*.gcnf"}, {"Text files", "*.txt"}, {"All Files", "*.*"}};
+    return f;
+}
+
+const std::vector<FileFilter>& paletteFilter() {
+    static const std::vector<FileFilter> f{
+        {"pal files", "*.pal"}, {"Text files", "*.txt"}, {"All Files", "*.*"}};
+    return f;
+}
+
+int chooseFile(Ui& ui, int mode, const std::string& title, const std::vector<FileFilter>& filter,
+               std::string& path) {
+    // The chooser works on a fixed buffer: a proposal is cut to fit, and a
+    // choice that does not fit is no choice at all.
+    std::string buffer = path.substr(0, kMaxPathLength);
+    if (!ui.chooseFile(mode, title, filter, buffer)) return 0;
+    if (buffer.size() > kMaxPathLength) return 0;
+    path = buffer;
+    return 1;
+}
+
+void openInEditor(Ui& ui, const std::string& path) { ui.runProgram(kEditorProgram, path); }
+
+}  // namespace gridtint

@@ -1,0 +1,38 @@
+#include "shell/open_data_file.h"
+
+#include "data/reader.h"
+#include "mapping/image_builder.h"
+#include "mapping/map_builder.h"
+#include "shell/dlg_fdata_set.h"
+#include "shell/file_chooser.h"
+
+namespace gridtint {
+
+bool chooseDataFile(AppState& s, Ui& ui) {
+    std::string path = s.dataFileName;
+    if (!chooseFile(ui, 0, "Open data file", dataFilter(), path)) return false;
+    s.dataFileName = path;
+    return true;
+}
+
+bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine,
+                         const std::string& secondLine) {
+    DlgFdataSet dialog(s, ui);
+    dialog.firstLine = firstLine;
+    dialog.secondLine = secondLine;
+    return ui.runModal(dialog) == DialogResult::Ok;
+}
+
+bool openDataFile(AppState& s, Ui& ui) {
+    if (!chooseDataFile(s, ui)) return false;
+    std::string first, second;
+    readPreviewLines(s, ui, first, second);
+    if (!runDataFileSettings(s, ui, first, second)) return false;
+    if (!s.autoProcess) return true;
+    if (!buildMap(s, ui)) return false;
+    if (!buildImage(s, ui)) return false;
+    ui.invalidate();
+    return true;
+}
+
+}  // namespace gridtint

@@ -1,0 +1,233 @@
+#include "shell/state_fields.h"
+
+#include <cerrno>
+#include <climits>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/format.h"
+
+namespace gridtint {
+
+namespace {
+
+StateField intField(const char* name, int AppState::*m, bool settable = true) {
+    StateField f{name, FieldType::Int, settable};
+    f.intField = m;
+    return f;
+}
+StateField doubleField(const char* name, double AppState::*m) {
+    StateField f{name, FieldType::Double, true};
+    f.doubleField = m;
+    return f;
+}
+StateField textField(const char* name, std::string AppState::*m) {
+    StateField f{name, FieldType::Text, true};
+    f.textField = m;
+    return f;
+}
+StateField selector(const char* name) { return StateField{name, FieldType::Selector, false}; }
+
+const char* selectorName(const AppState& s, const std::string& name) {
+    if (name == "repairFn") {
+        switch (s.repairFn) {
+            case RepairFn::FillFirstFound: return "fillFirstFound";
+            case RepairFn::FillAverage: return "fillAverage";
+            case RepairFn::FillRandom: return "fillRandom";
+            case RepairFn::None: break;
+        }
+    } else if (name == "sampleFn") {
+        switch (s.sampleFn) {
+            case SampleFn::SampleNearest: return "sampleNearest";
+            case SampleFn::SampleWeighted: return "sampleWeighted";
+            case SampleFn::None: break;
+        }
+    } else {
+        switch (s.colorFn) {
+            case ColorFn::ColorPalette: return "colorPalette";
+            case ColorFn::ColorBW: return "colorBW";
+            case ColorFn::ColorGray: return "colorGray";
+            case ColorFn::ColorRgbRamp: return "colorRgbRamp";
+            case ColorFn::ColorRgbBands: return "colorRgbBands";
+            case ColorFn::None: break;
+        }
+    }
+    return "none";
+}
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            out += formatText("\\u%04x", c);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string jsonDouble(double v) {
+    if (std::isfinite(v)) return formatDouble17(v);
+    return "\"" + formatDouble17(v) + "\"";
+}
+
+bool parseWhole(const std::string& text, int base, long long& value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, base);
+    return errno == 0 && end && *end == '\0';
+}
+
+}  // namespace
+
+const std::vector<StateField>& stateFields() {
+    using S = AppState;
+    static const std::vector<StateField> fields{
+        intField("columnCount", &S::columnCount),
+        intField("xColumn", &S::xColumn),
+        intField("yColumn", &S::yColumn),
+        intField("zColumn", &S::zColumn),
+        intField("headerLines", &S::headerLines),
+        intField("autoProcess", &S::autoProcess),
+        intField("dataCount", &S::dataCount),
+        doubleField("xMin", &S::xMin),
+        doubleField("xMax", &S::xMax),
+        doubleField("yMin", &S::yMin),
+        doubleField("yMax", &S::yMax),
+        doubleField("zMin", &S::zMin),
+        doubleField("zMax", &S::zMax),
+        doubleField("dx", &S::dx),
+        doubleField("dy", &S::dy),
+        intField("gridNx", &S::gridNx),
+        intField("gridNy", &S::gridNy),
+        intField("xFirst", &S::xFirst),
+        intField("takeLog", &S::takeLog),
+        intField("useRepair", &S::useRepair),
+        intField("repairMode", &S::repairMode),
+        intField("repairLoops", &S::repairLoops),
+        intField("mapWidth", &S::mapWidth),
+        intField("mapHeight", &S::mapHeight),
+        intField("mapLeft", &S::mapLeft),
+        intField("mapTop", &S::mapTop),
+        intField("smoothing", &S::smoothing),
+        intField("invertLevels", &S::invertLevels),
+        intField("displayMode", &S::displayMode),
+        intField("colorLevels", &S::colorLevels),
+        intField("bwThreshold", &S::bwThreshold),
+        doubleField("colorBalance", &S::colorBalance),
+        intField("rgbOrder", &S::rgbOrder),
+        intField("rgbSlope", &S::rgbSlope),
+        intField("rgbSet", &S::rgbSet),
+        intField("autoColorRange", &S::autoColorRange),
+        doubleField("colorZmin", &S::colorZmin),
+        doubleField("colorZmax", &S::colorZmax),
+        doubleField("maskValue", &S::maskValue),
+        [] {
+            StateField f{"maskColor", FieldType::ColorWord, true};
+            f.colorField = &S::maskColor;
+            return f;
+        }(),
+        intField("paletteCount", &S::paletteCount, false),
+        intField("showFrame", &S::showFrame),
+        intField("showTicks", &S::showTicks),
+        intField("showLabels", &S::showLabels),
+        intField("showScale", &S::showScale),
+        intField("showCapturePoints", &S::showCapturePoints),
+        intField("hTickCount", &S::hTickCount),
+        intField("vTickCount", &S::vTickCount),
+        intField("hTickSize", &S::hTickSize),
+        intField("vTickSize", &S::vTickSize),
+        intField("hLabelDecimals", &S::hLabelDecimals),
+        intField("vLabelDecimals", &S::vLabelDecimals),
+        intField("hLabelShiftX", &S::hLabelShiftX),
+        intField("hLabelShiftY", &S::hLabelShiftY),
+        intField("vLabelShiftX", &S::vLabelShiftX),
+        intField("vLabelShiftY", &S::vLabelShiftY),
+        intField("scaleLength", &S::scaleLength),
+        intField("scaleWidth", &S::scaleWidth),
+        intField("scaleLevels", &S::scaleLevels),
+        intField("scaleDecimals", &S::scaleDecimals),
+        intField("dataLoaded", &S::dataLoaded, false),
+        intField("mapReady", &S::mapReady, false),
+        intField("imageReady", &S::imageReady, false),
+        selector("repairFn"),
+        selector("sampleFn"),
+        selector("colorFn"),
+        textField("dataFileName", &S::dataFileName),
+        textField("configFileName", &S::configFileName),
+        textField("paletteFileName", &S::paletteFileName),
+        intField("pickValid", &S::pickValid),
+        intField("pickScreenX", &S::pickScreenX),
+        intField("pickScreenY", &S::pickScreenY),
+        intField("pickMapX", &S::pickMapX),
+        intField("pickMapY", &S::pickMapY),
+    };
+    return fields;
+}
+
+const StateField* findStateField(const std::string& name) {
+    for (const auto& f : stateFields())
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+bool setStateField(AppState& s, const StateField& f, const std::string& text) {
+    if (!f.settable) return false;
+    long long whole = 0;
+    switch (f.type) {
+        case FieldType::Int:
+            if (!parseWhole(text, 10, whole) || whole < INT_MIN || whole > INT_MAX) return false;
+            s.*f.intField = static_cast<int>(whole);
+            return true;
+        case FieldType::ColorWord:
+            if (!parseWhole(text, 0, whole) || whole < 0 || whole > 0xFFFFFF) return false;
+            s.*f.colorField = static_cast<Color>(whole);
+            return true;
+        case FieldType::Double: {
+            if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+            char* end = nullptr;
+            double v = std::strtod(text.c_str(), &end);
+            if (!end || *end != '\0') return false;
+            s.*f.doubleField = v;
+            return true;
+        }
+        case FieldType::Text:
+            s.*f.textField = text;
+            return true;
+        case FieldType::Selector:
+            break;
+    }
+    return false;
+}
+
+std::string formatDouble17(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    return formatText("%.17g", v);
+}
+
+std::string stateJson(const AppState& s) {
+    std::string out = "{\n";
+    const auto& fields = stateFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const StateField& f = fields[i];
+        out += "  " + jsonString(f.name) + ": ";
+        switch (f.type) {
+            case FieldType::Int: out += formatText("%d", s.*f.intField); break;
+            case FieldType::Double: out += jsonDouble(s.*f.doubleField); break;
+            case FieldType::Text: out += jsonString(s.*f.textField); break;
+            case FieldType::ColorWord: out += formatText("%u", static_cast<unsigned>(s.*f.colorField)); break;
+            case FieldType::Selector: out += jsonString(selectorName(s, f.name)); break;
+        }
+        out += i + 1 < fields.size() ? ",\n" : "\n";
+    }
+    return out + "}\n";
+}
+
+}  // namespace gridtint

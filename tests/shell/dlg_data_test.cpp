@@ -1,0 +1,235 @@
+#include "shell/dlg_data.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/headless_ui.h"
+#include "support/temp_dir.h"
+
+namespace gridtint {
+namespace {
+
+// A state as a survey of a 10 x 10 grid would leave it.
+std::unique_ptr<AppState> surveyed(double zMin, double zMax, int nx = 10, int ny = 10, int count = 100) {
+    auto s = std::make_unique<AppState>();
+    s->gridNx = nx;
+    s->gridNy = ny;
+    s->dataCount = count;
+    s->zMin = zMin;
+    s->zMax = zMax;
+    s->xMax = s->yMax = 9;
+    s->dx = s->dy = 1;
+    s->xFirst = 1;
+    return s;
+}
+
+// Runs the dialog with the user's actions, then presses OK once.
+DialogResult runWith(AppState& s, HeadlessUi& ui, const std::function<void(DialogUser&)>& act) {
+    DlgData d(s, ui);
+    ui.onModal = [&](Dialog& dlg) {
+        DialogUser user(dlg);
+        if (act) act(user);
+        user.press(kIdOk);
+        return dlg.ended() ? dlg.result() : DialogResult::Cancel;
+    };
+    return ui.runModal(d);
+}
+
+TEST(DlgData, AutomaticColorRangeNarrowsTheZRangeByATenthAtEachEnd) {
+    struct Case {
+        double zMin, zMax, colorZmin, colorZmax;
+    } cases[] = {{0, 10, 1, 9}, {-5, 5, -4, 4}, {3, 3, 3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zMin);
+        auto s = surveyed(c.zMin, c.zMax);
+        HeadlessUi ui;
+        ASSERT_EQ(runWith(*s, ui, nullptr), DialogResult::Ok);
+        EXPECT_EQ(s->colorZmin, c.colorZmin);
+        EXPECT_EQ(s->colorZmax, c.colorZmax);
+        EXPECT_TRUE(ui.messages().empty());
+    }
+}
+
+TEST(DlgData, WithoutAutoRangeTheTypedColorRangeIsStored) {
+    auto s = surveyed(0, 10);
+    HeadlessUi ui;
+    ASSERT_EQ(runWith(*s, ui,
+                      [](DialogUser& u) {
+                          u.setChecked(DlgData::kAutoColorRangeCheck, false);
+                          u.type(DlgData::kColorZminBox, "2.5");
+                          u.type(DlgData::kColorZmaxBox, "7");
+                      }),
+              DialogResult::Ok);
+    EXPECT_EQ(s->autoColorRange, 0);
+    EXPECT_EQ(s->colorZmin, 2.5);
+    EXPECT_EQ(s->colorZmax, 7.0);
+}
+
+TEST(DlgData, FocusIntoTheColorRangeTurnsAutoRangeOffAndRestoresTheBoxes) {
+    auto s = surveyed(0, 10);
+    HeadlessUi ui;
+    DlgData d(*s, ui);
+    ui.onModal = [&](Dialog& dlg) {
+        DialogUser u(dlg);
+        u.type(DlgData::kZMaxBox, "50");
+        u.type(DlgData::kColorZminBox, "4");  // the focus comes first
+        EXPECT_FALSE(u.checked(DlgData::kAutoColorRangeCheck));
+        EXPECT_EQ(u.text(DlgData::kZMaxBox), "10");  // the unread edit is gone
+        EXPECT_EQ(u.text(DlgData::kColorZminBox), "4");
+        // With the copy's flag already off, ticking the box and moving the
+        // focus there again changes nothing.
+        u.setChecked(DlgData::kAutoColorRangeCheck, true);
+        u.type(DlgData::kColorZmaxBox, "6");
+        EXPECT_TRUE(u.checked(DlgData::kAutoColorRangeCheck));
+        u.press(kIdOk);
+        return dlg.result();
+    };
+    ASSERT_EQ(ui.runModal(d), DialogResult::Ok);
+    EXPECT_EQ(s->zMax, 10.0);
+    // The box was ticked again before OK: the range comes from z.
+    EXPECT_EQ(s->autoColorRange, 1);
+    EXPECT_EQ(s->colorZmin, 1.0);
+    EXPECT_EQ(s->colorZmax, 9.0);
+}
+
+TEST(DlgData, GridTestAsksBeforeReadingAndForcesRepairOnYes) {
+    struct Case {
+        const char* what;
+        int count;
+        int storedRepair;
+        Answer answer;
+        bool asked;
+        DialogResult result;
+        int useRepairAfter;
+    } cases[] = {
+        {"sizes match", 100, 0, Answer::Yes, false, DialogResult::Ok, 0},
+        {"mismatch, yes", 99, 0, Answer::Yes, true, DialogResult::Ok, 1},
+        {"mismatch, no", 99, 0, Answer::No, true, DialogResult::Cancel, 0},
+        {"repair already on", 99, 1, Answer::No, false, DialogResult::Ok, 0},  // the box says off
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = surveyed(0, 10, 10, 10, c.count);
+        s->useRepair = c.storedRepair;
+        s->mapReady = s->imageReady = 1;
+        HeadlessUi ui;
+        ui.defaultAnswer = c.answer;
+        // The check box says off; a Yes forces repair whatever it shows, and
+        // a grid size typed to match does not stop the question.
+        EXPECT_EQ(runWith(*s, ui,
+                          [](DialogUser& u) {
+                              u.setChecked(DlgData::kUseRepairCheck, false);
+                              u.type(DlgData::kGridNyBox, "9");
+                          }),
+                  c.result);
+        EXPECT_EQ(!ui.messages().empty() && ui.messages()[0].text == kGridSizeQuestion, c.asked);
+        EXPECT_EQ(s->useRepair, c.useRepairAfter);
+        bool stored = c.result == DialogResult::Ok;
+        EXPECT_EQ(s->gridNy, stored ? 9 : 10);
+        EXPECT_EQ(s->mapReady, stored ? 0 : 1);
+        EXPECT_EQ(s->imageReady, stored ? 0 : 1);
+    }
+}
+
+TEST(DlgData, RepairModeSelectsTheStrategy) {
+    struct Case {
+        int button;
+        int mode;
+        RepairFn fn;
+    } cases[] = {{DlgData::kFirstFoundRadio, 0, RepairFn::FillFirstFound},
+                 {DlgData::kAverageRadio, 1, RepairFn::FillAverage},
+                 {DlgData::kRandomRadio, 2, RepairFn::FillRandom},
+                 {0, -1, RepairFn::FillFirstFound}};  // none checked
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto s = surveyed(0, 10);
+        s->repairMode = c.button ? 0 : 7;  // 7 checks no button
+        HeadlessUi ui;
+        ASSERT_EQ(runWith(*s, ui,
+                          [&](DialogUser& u) {
+                              if (c.button) u.clickRadio(c.button);
+                          }),
+                  DialogResult::Ok);
+        EXPECT_EQ(s->repairMode, c.mode);
+        EXPECT_EQ(s->repairFn, c.fn);
+    }
+}
+
+TEST(DlgData, ReadFailuresKeepTheDialogOpenAndTheStateUnchanged) {
+    struct Case {
+        int box;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {DlgData::kRepairLoopsBox, "101", "Enter an integer between 0 and 100."},
+        {DlgData::kRepairLoopsBox, "", "Enter an integer."},
+        {DlgData::kDxBox, "step", "Enter a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto s = surveyed(0, 10);
+        HeadlessUi ui;
+        EXPECT_EQ(runWith(*s, ui, [&](DialogUser& u) { ASSERT_TRUE(u.type(c.box, c.text)); }),
+                  DialogResult::Cancel);
+        ASSERT_EQ(ui.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(s->repairLoops, 32);
+        EXPECT_EQ(s->dx, 1.0);
+        EXPECT_EQ(s->colorZmax, 10.0);
+    }
+}
+
+TEST(DlgData, BoxesReadTheLeadingNumberAndRoundToFifteenDigits) {
+    auto s = surveyed(0, 0.1 + 0.2);
+    HeadlessUi ui;
+    ASSERT_EQ(runWith(*s, ui,
+                      [](DialogUser& u) {
+                          u.type(DlgData::kDxBox, "1,5");
+                          u.type(DlgData::kRepairLoopsBox, "12abc");
+                      }),
+              DialogResult::Ok);
+    EXPECT_EQ(s->dx, 1.0);
+    EXPECT_EQ(s->repairLoops, 12);
+    // Shown as 0.3 and read back: the survey's last bits are gone.
+    EXPECT_EQ(s->zMax, 0.3);
+}
+
+TEST(DlgData, RefreshDataInfoSurveysAgainWithTheTakeLogBox) {
+    testing::TempDir dir;
+    auto s = surveyed(0, 10);
+    s->dataFileName = dir.write("g.dat", "x y z\n0 0 1\n1 0 10\n0 1 100\n1 1 1000\n");
+    s->columnCount = 3;
+    s->colorZmax = 5;
+    HeadlessUi ui;
+    DlgData d(*s, ui);
+    ui.onModal = [&](Dialog& dlg) {
+        DialogUser u(dlg);
+        u.type(DlgData::kColorZmaxBox, "8");  // read, then kept by the copy
+        u.setChecked(DlgData::kTakeLogCheck, true);
+        u.press(DlgData::kRefreshInfoButton);
+        EXPECT_EQ(u.text(DlgData::kZMaxBox), "3");
+        EXPECT_EQ(u.text(DlgData::kDataCountBox), "4");
+        EXPECT_EQ(u.text(DlgData::kColorZmaxBox), "8");
+        return DialogResult::Cancel;
+    };
+    ui.runModal(d);
+    EXPECT_EQ(s->takeLog, 1);  // stored by the refresh, also after Cancel
+    EXPECT_EQ(s->zMax, 3.0);
+    EXPECT_EQ(s->gridNx, 2);
+    EXPECT_EQ(s->colorZmax, 5.0);
+
+    // A failing survey leaves the copy as it was.
+    s->dataFileName = dir.file("missing.dat");
+    DlgData again(*s, ui);
+    ui.onModal = [&](Dialog& dlg) {
+        DialogUser u(dlg);
+        u.press(DlgData::kRefreshInfoButton);
+        EXPECT_EQ(u.text(DlgData::kZMaxBox), "3");
+        return DialogResult::Cancel;
+    };
+    ui.runModal(again);
+    EXPECT_EQ(ui.texts().back(), "File does not exist");
+}
+
+}  // namespace
+}  // namespace gridtint

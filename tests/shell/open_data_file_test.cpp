@@ -1,0 +1,68 @@
+#include "shell/open_data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/headless_ui.h"
+#include "shell/file_chooser.h"
+#include "support/temp_dir.h"
+
+namespace gridtint {
+namespace {
+
+const char* kGrid = "x y z\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n";
+
+TEST(ChooseFile, PathsLongerThan254CharactersCountAsCancelled) {
+    HeadlessUi ui;
+    std::string longest(254, 'a'), tooLong(255, 'b');
+    ui.scriptFiles({longest, tooLong});
+    std::string path = "start.dat";
+    EXPECT_EQ(chooseFile(ui, 0, "Open data file", dataFilter(), path), 1);
+    EXPECT_EQ(path, longest);
+    EXPECT_EQ(chooseFile(ui, 0, "Open data file", dataFilter(), path), 0);
+    EXPECT_EQ(path, longest);
+    EXPECT_EQ(dataFilter()[0].pattern, "*.dat");
+    EXPECT_EQ(dataFilter()[2].description, "All Files");
+}
+
+TEST(OpenDataFile, RunsFromTheChooserToTheRepaint) {
+    testing::TempDir dir;
+    auto s = std::make_unique<AppState>();
+    s->columnCount = 3;
+    s->mapWidth = s->mapHeight = 40;
+    HeadlessUi ui;
+    ui.scriptFiles({dir.write("grid.dat", kGrid)});
+    EXPECT_TRUE(openDataFile(*s, ui));
+    EXPECT_EQ(ui.chooserTitles(), std::vector<std::string>{"Open data file"});
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(s->dataFileName, dir.file("grid.dat"));
+    EXPECT_EQ(s->imageReady, 1);
+    EXPECT_EQ(ui.invalidateCount(), 1);
+
+    // Without autoProcess the chain ends after the dialogs.
+    s->autoProcess = 0;
+    ui.scriptFiles({dir.file("grid.dat")});
+    EXPECT_TRUE(openDataFile(*s, ui));
+    EXPECT_EQ(s->dataLoaded, 1);
+    EXPECT_EQ(s->mapReady, 0);
+    EXPECT_EQ(ui.invalidateCount(), 1);
+}
+
+TEST(OpenDataFile, CancelledChooserOrDialogStopsTheChain) {
+    testing::TempDir dir;
+    auto s = std::make_unique<AppState>();
+    HeadlessUi ui;
+    EXPECT_FALSE(openDataFile(*s, ui));  // no file chosen
+    EXPECT_EQ(s->dataFileName, "test3col.dat");
+
+    ui.scriptFiles({dir.write("grid.dat", kGrid)});
+    ui.onModal = [](Dialog&) { return DialogResult::Cancel; };
+    EXPECT_FALSE(openDataFile(*s, ui));
+    EXPECT_EQ(s->dataFileName, dir.file("grid.dat"));
+    EXPECT_EQ(s->dataLoaded, 0);
+    EXPECT_EQ(ui.invalidateCount(), 0);
+}
+
+}  // namespace
+}  // namespace gridtint
