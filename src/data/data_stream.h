@@ -2,17 +2,19 @@
 // library's formatted input on a text stream ("%lf", "%c" and the end-of-file
 // indicator), built for speed: the file is read in large blocks and numbers
 // are converted with std::from_chars, so memory stays bounded however long
-// the file is.
+// the file is (beyond the longest single number).
 //
 // What it keeps from the C library, exactly as glibc's fscanf does it:
 // - a number read skips leading white space (" \t\n\v\f\r"), then takes the
 //   longest run of characters that can still continue a number (sign,
 //   digits, one ".", an exponent with its sign, "0x" hex digits with a "p"
-//   exponent, "inf", "infinity", "nan"), and converts its longest valid
-//   prefix; the characters taken are consumed even when the read fails;
+//   exponent, "inf", "infinity", "nan"); the characters taken are consumed
+//   even when the read then fails. The value is that of the longest valid
+//   prefix of the run, so "1e " and "100ergs" read as 1 and 100 (glibc
+//   accepts such partial exponents), while "-", ".", "0x" and "infin" fail;
 // - the end-of-file indicator is set by any attempt to take a character
 //   beyond the last one, including the look-ahead that ends a number which
-//   is the very last thing in the file;
+//   is the very last thing in the file, and it stays set;
 // - CR LF reads as LF (a lone CR stays a character, and counts as white
 //   space for numbers).
 // What it does not do: honour the byte 0x1A as an end of file (a Linux text
@@ -20,6 +22,7 @@
 // always "."), or write.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -29,41 +32,74 @@ namespace gridtint {
 
 class DataStream {
 public:
-    DataStream() = default;
-    ~DataStream();
+    // The block size is the amount read from the file at a time; tests use
+    // tiny blocks to exercise every boundary.
+    static constexpr std::size_t kDefaultBlock = std::size_t(1) << 18;
+    explicit DataStream(std::size_t blockSize = kDefaultBlock) : block_(blockSize ? blockSize : 1) {}
+    ~DataStream() { close(); }
     DataStream(const DataStream&) = delete;
     DataStream& operator=(const DataStream&) = delete;
 
-    // Opens the file for reading; false when it cannot be opened.
+    // Opens the file for reading from its start; false when it cannot be
+    // opened.
     bool open(const std::string& path);
     bool isOpen() const { return file_ != nullptr; }
     void close();
 
     // One "%lf" conversion. Returns 1 with value set when a number was read,
-    // 0 when the characters at hand cannot form one (value unchanged), and
+    // 0 when the characters at hand do not form one (value unchanged), and
     // -1 when the end of the file came before any character of a number.
-    int readDouble(double& value);
+    int readDouble(double& value) {
+        // The common case: a plain decimal number inside the current block,
+        // ended by white space. Everything else takes the careful path.
+        while (pos_ < end_ && isSpace(buf_[pos_])) ++pos_;
+        if (pos_ + 1 < end_) {
+            const char* p = buf_.data() + pos_;
+            const char* e = buf_.data() + end_;
+            char c = p[0];
+            if (isDigit(c) || c == '.' || (c == '-' && (isDigit(p[1]) || p[1] == '.'))) {
+                auto r = std::from_chars(p, e, value_);
+                if (r.ec == std::errc() && r.ptr < e && isSpace(*r.ptr)) {
+                    pos_ = static_cast<std::size_t>(r.ptr - buf_.data());
+                    value = value_;
+                    return 1;
+                }
+            }
+        }
+        return readDoubleSlow(value);
+    }
 
     // One "%c" conversion: the next character (0..255), or -1 at the end of
     // the file (which sets the end-of-file indicator).
-    int readChar();
+    int readChar() {
+        if (pos_ < end_) return static_cast<unsigned char>(buf_[pos_++]);
+        int c = peek();
+        if (c >= 0) ++pos_;
+        return c;
+    }
 
     // The end-of-file indicator.
     bool eof() const { return eof_; }
 
+    // The white space that separates numbers in the C locale.
+    static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 private:
+    int peek();
     bool refill();
-    bool ensure(std::size_t n);
-    int peekSlow();
     int readDoubleSlow(double& value);
 
+    std::size_t block_;
     std::FILE* file_ = nullptr;
     std::vector<char> buf_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    bool pendingCr_ = false;  // a CR held back until the next block shows what follows it
-    bool atEnd_ = false;      // the file has no bytes left beyond buf_[end_)
+    bool heldCr_ = false;     // a CR held back until the next block shows what follows it
+    bool fileDone_ = false;   // no bytes left in the file beyond the buffer
     bool eof_ = false;
+    double value_ = 0;
+    std::string token_;
 };
 
 }  // namespace gridtint

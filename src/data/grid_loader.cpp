@@ -1,0 +1,180 @@
+#include "data/grid_loader.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "data/reader.h"
+#include "data/repair.h"
+#include "platform/format.h"
+
+namespace gridtint {
+
+namespace {
+
+// Real to int as everywhere in the program: toward zero, and INT_MIN for
+// NaN or a value outside the 32-bit range.
+int truncToInt(double v) {
+    if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int>(v);
+    return INT_MIN;
+}
+
+int fail(AppState& s, Ui& ui, const std::string& text) {
+    showMessage(ui, text);
+    s.dataCount = 0;
+    return -1;
+}
+
+// The checks and the opening both loads share: settings, grid memory, the
+// file and its header. Returns 0 with `in` positioned at the first record.
+int prepareLoad(AppState& s, Ui& ui, DataStream& in) {
+    std::string problem = recordLayoutProblem(s);
+    if (!problem.empty()) return fail(s, ui, problem);
+    // A zero-sized grid has nothing to fill and would put cellOf at -1.
+    if (s.gridNx < 1 || s.gridNy < 1)
+        return fail(s, ui, formatText("Grid size must be at least 1 x 1 (now %d x %d)", s.gridNx, s.gridNy));
+    if (!ensureDataGrid(s)) return fail(s, ui, "Memory allocation failure");
+    if (!in.open(s.dataFileName)) return fail(s, ui, "File does not exist");
+    if (s.headerLines != 0) skipHeader(s, in);
+    if (in.eof()) return fail(s, ui, "File Error while skipping header");
+    return 0;
+}
+
+// Restores the arrow cursor however the load ends.
+class BusyCursor {
+public:
+    explicit BusyCursor(Ui& ui) : ui_(ui) { ui_.setBusyCursor(true); }
+    ~BusyCursor() { ui_.setBusyCursor(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    Ui& ui_;
+};
+
+bool readOrdered(AppState& s, Ui& ui, DataStream& in) {
+    BusyCursor busy(ui);
+    const int nx = s.gridNx, ny = s.gridNy;
+    double x, y, z;
+    if (s.xFirst) {
+        for (int r = 0; r < ny; ++r) {
+            double* row = s.dataGrid[r];
+            for (int c = 0; c < nx; ++c) {
+                if (readDataRecord(s, in, x, y, z) != 0) return false;
+                row[c] = z;
+            }
+        }
+    } else {
+        for (int c = 0; c < nx; ++c)
+            for (int r = 0; r < ny; ++r) {
+                if (readDataRecord(s, in, x, y, z) != 0) return false;
+                s.dataGrid[r][c] = z;
+            }
+    }
+    return true;
+}
+
+// Places every record read before the end of the file; false on a record
+// that cannot be read before that end.
+bool placeRecords(AppState& s, Ui& ui, DataStream& in, int& overwrites) {
+    BusyCursor busy(ui);
+    overwrites = 0;
+    double x = 0, y = 0, z = 0;
+    int pending = readDataRecord(s, in, x, y, z);
+    while (!in.eof()) {
+        if (pending != 0) return false;
+        int row, col;
+        if (cellOf(s, x, y, row, col)) {
+            double& cell = s.dataGrid[row][col];
+            if (!isEmptyCell(cell)) ++overwrites;
+            cell = z;
+        }
+        pending = readDataRecord(s, in, x, y, z);
+    }
+    return true;
+}
+
+int runRepair(AppState& s, Ui& ui) {
+    int passes = 0;
+    {
+        BusyCursor busy(ui);
+        // repairLoops + 2 passes at most, at least one; in 64 bits so that
+        // any stored value is safe.
+        const long long maxPasses = static_cast<long long>(s.repairLoops) + 2;
+        for (;;) {
+            int unfilled = repairPass(s);
+            ++passes;
+            if (!unfilled || passes >= maxPasses) break;
+        }
+    }
+    const int empty = countEmptyCells(s);
+    showMessage(ui, formatText("%d empty points after %d repair loops", empty, passes));
+    if (empty != 0) return -1;
+    s.dataLoaded = 1;
+    s.dataCount = s.gridNx * s.gridNy;
+    return 0;
+}
+
+}  // namespace
+
+int loadGridOrdered(AppState& s, Ui& ui) {
+    s.dataLoaded = 0;
+    DataStream in;
+    if (prepareLoad(s, ui, in) != 0) return -1;
+    if (!readOrdered(s, ui, in)) return fail(s, ui, "Data reading error");
+    in.close();
+    s.dataLoaded = 1;
+    s.mapReady = 0;
+    s.imageReady = 0;
+    return 0;
+}
+
+int loadGridBinned(AppState& s, Ui& ui) {
+    s.dataLoaded = 0;
+    s.mapReady = 0;
+    s.imageReady = 0;
+    DataStream in;
+    if (prepareLoad(s, ui, in) != 0) return -1;
+    std::fill(s.dataGrid.data(), s.dataGrid.data() + std::size_t(s.gridNx) * std::size_t(s.gridNy),
+              EMPTY_CELL);
+    int overwrites = 0;
+    if (!placeRecords(s, ui, in, overwrites)) return fail(s, ui, "Data reading error");
+    in.close();
+
+    const int empty = countEmptyCells(s);
+    const std::string question = formatText("GridPoints(Empty,Overwitten,Total)=(%d,%d,%d), Continue",
+                                            empty, overwrites, s.gridNx * s.gridNy);
+    if (ui.messageBox(question, Buttons::YesNo) != Answer::Yes) return -1;
+    if (empty == 0) {
+        s.dataLoaded = 1;
+        return 0;
+    }
+    return runRepair(s, ui);
+}
+
+int cellOf(const AppState& s, double x, double y, int& row, int& col) {
+    if (x > s.xMax || x < s.xMin || y > s.yMax || y < s.yMin) return 0;
+    // Nearest interval boundary; a zero-wide range gives NaN, hence index 0.
+    int c = truncToInt((x - s.xMin) * s.gridNx / (s.xMax - s.xMin) + 0.5);
+    if (c < 0) c = 0;
+    if (c >= s.gridNx) c = s.gridNx - 1;
+    int r = truncToInt((y - s.yMin) * s.gridNy / (s.yMax - s.yMin) + 0.5);
+    if (r < 0) r = 0;
+    if (r >= s.gridNy) r = s.gridNy - 1;
+    row = r;
+    col = c;
+    return 1;
+}
+
+int countEmptyCells(const AppState& s) {
+    const int rows = std::min(s.gridNy, s.dataGrid.rows());
+    const int cols = std::min(s.gridNx, s.dataGrid.cols());
+    int n = 0;
+    for (int r = 0; r < rows; ++r) {
+        const double* row = s.dataGrid[r];
+        for (int c = 0; c < cols; ++c)
+            if (isEmptyCell(row[c])) ++n;
+    }
+    return n;
+}
+
+}  // namespace gridtint

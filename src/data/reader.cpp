@@ -1,0 +1,98 @@
+#include "data/reader.h"
+
+#include <cmath>
+
+#include "platform/format.h"
+
+namespace gridtint {
+
+namespace {
+
+constexpr std::size_t kPreviewLineMax = 1024;
+
+// Reads one line into `line` (without its line feed). false when the file
+// ends before the line feed or the line would need more than 1024
+// characters; `line` then holds what was read.
+bool readPreviewLine(DataStream& in, std::string& line, bool& endedAtStart) {
+    line.clear();
+    endedAtStart = false;
+    for (;;) {
+        int c = in.readChar();
+        if (in.eof()) {
+            endedAtStart = line.empty();
+            return false;
+        }
+        if (c == '\n') return true;
+        if (line.size() == kPreviewLineMax) return false;
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+}  // namespace
+
+std::string recordLayoutProblem(const AppState& s) {
+    if (s.columnCount < 1 || s.columnCount > kMaxRecordFields)
+        return formatText("Number of fields per line must be 1 to %d (now %d)", kMaxRecordFields,
+                          s.columnCount);
+    auto bad = [&](int field) { return field < 1 || field > s.columnCount; };
+    if (bad(s.xColumn) || bad(s.yColumn) || bad(s.zColumn))
+        return formatText("Field numbers of x, y and z must be 1 to %d (now %d, %d, %d)",
+                          s.columnCount, s.xColumn, s.yColumn, s.zColumn);
+    return {};
+}
+
+int readDataRecord(const AppState& s, DataStream& in, double& x, double& y, double& z) {
+    const int n = s.columnCount;
+    if (n < 1 || n > kMaxRecordFields) return -1;
+    const int xc = s.xColumn, yc = s.yColumn, zc = s.zColumn;
+    if (xc < 1 || xc > n || yc < 1 || yc > n || zc < 1 || zc > n) return -1;
+    double rx = 0, ry = 0, rz = 0;
+    for (int field = 1; field <= n; ++field) {
+        double v;
+        if (in.readDouble(v) != 1) return -1;
+        // Two of the three may name the same field.
+        if (field == xc) rx = v;
+        if (field == yc) ry = v;
+        if (field == zc) rz = v;
+    }
+    if (s.takeLog) rz = std::log10(std::fabs(rz) + 1e-16);
+    x = rx;
+    y = ry;
+    z = rz;
+    return 0;
+}
+
+void skipHeader(const AppState& s, DataStream& in) {
+    const long long limit = static_cast<long long>(s.headerLines) * 1024;
+    long long lineFeeds = 0;
+    long long count = 0;
+    for (;;) {
+        int c = in.readChar();
+        ++count;
+        if (in.eof()) return;
+        if (c == '\n') ++lineFeeds;
+        if (lineFeeds == s.headerLines) return;
+        if (count >= limit) return;
+    }
+}
+
+void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& second) {
+    DataStream in;
+    if (!in.open(s.dataFileName)) {
+        showMessage(ui, "File does not exist");
+        s.dataCount = 0;
+        return;
+    }
+    bool endedAtStart = false;
+    if (!readPreviewLine(in, first, endedAtStart)) {
+        showMessage(ui, "File Error - (1st line)");
+        s.dataCount = 0;
+        return;
+    }
+    if (!readPreviewLine(in, second, endedAtStart) && !endedAtStart) {
+        showMessage(ui, "File Error - (2nd line)");
+        s.dataCount = 0;
+    }
+}
+
+}  // namespace gridtint

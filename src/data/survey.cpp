@@ -1,0 +1,87 @@
+#include <cmath>
+
+#include "data/reader.h"
+#include "platform/format.h"
+
+namespace gridtint {
+
+namespace {
+
+// Survey values count as different only beyond this tolerance.
+bool differs(double a, double b) { return std::fabs(a - b) > 1e-10; }
+
+int fail(AppState& s, Ui& ui, const std::string& text) {
+    showMessage(ui, text);
+    s.dataCount = 0;
+    return -1;
+}
+
+}  // namespace
+
+int surveyDataFile(AppState& s, Ui& ui) {
+    std::string problem = recordLayoutProblem(s);
+    if (!problem.empty()) return fail(s, ui, problem);
+
+    DataStream in;
+    if (!in.open(s.dataFileName)) return fail(s, ui, "File does not exist");
+    if (s.headerLines > 0) skipHeader(s, in);
+    if (in.eof()) return fail(s, ui, "File Error while skipping header");
+
+    double x1, y1, z1;
+    if (readDataRecord(s, in, x1, y1, z1) != 0)
+        return fail(s, ui, "File Error reading data after header");
+    s.xMin = s.xMax = x1;
+    s.yMin = s.yMax = y1;
+    s.zMin = s.zMax = z1;
+    s.dx = s.dy = -1.0;
+    s.gridNx = s.gridNy = 0;
+
+    double x = x1, y = y1, z = z1;
+    int pending = readDataRecord(s, in, x, y, z);
+    int r = 2;
+    // Which coordinate moves between the first two records decides whether
+    // the first full row or the first full column gives the grid size.
+    const bool xAlongFirst = pending == 0 && differs(x, x1);
+
+    // The record whose read met the end of the file is not used.
+    while (!in.eof()) {
+        if (pending != 0) return fail(s, ui, formatText("File error at data line %d \n", r));
+        // A negative step counts as unset; decreasing coordinates keep
+        // setting it.
+        if (s.dx < 0 && differs(x, x1)) s.dx = x - x1;
+        if (s.dy < 0 && differs(y, y1)) s.dy = y - y1;
+        if (x < s.xMin) s.xMin = x;
+        if (x > s.xMax) s.xMax = x;
+        if (y < s.yMin) s.yMin = y;
+        if (y > s.yMax) s.yMax = y;
+        if (z < s.zMin) s.zMin = z;
+        if (z > s.zMax) s.zMax = z;
+        if (s.gridNx == 0 && s.gridNy == 0 && differs(x, x1) && differs(y, y1)) {
+            // The first record off both the first row and the first column
+            // is two past the end of the first full row (or column).
+            if (xAlongFirst) {
+                s.gridNx = r - 2;
+                s.xFirst = 1;
+            } else {
+                s.gridNy = r - 2;
+                s.xFirst = 0;
+            }
+        }
+        pending = readDataRecord(s, in, x, y, z);
+        ++r;
+    }
+    s.dataCount = r - 1;
+
+    if (s.gridNx != 0) {
+        s.gridNy = s.dataCount / s.gridNx;
+    } else if (s.gridNy != 0) {
+        s.gridNx = s.dataCount / s.gridNy;
+    } else {
+        return fail(s, ui,
+                    "No grid found in the data file:\n"
+                    "no record differs from the first one in both x and y");
+    }
+    return 0;
+}
+
+}  // namespace gridtint

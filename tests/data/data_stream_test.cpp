@@ -1,0 +1,403 @@
+// Side-by-side runs of DataStream and the C library's fscanf over generated,
+// mutated and hostile files: every result, every value (bitwise) and the
+// end-of-file indicator after every read must agree. The fscanf side reads a
+// copy of the bytes with CR LF already turned into LF, which is what a text
+// stream does on the platform the readers stand in for.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/data_stream.h"
+#include "data/reader.h"
+#include "support/temp_dir.h"
+
+namespace gridtint {
+namespace {
+
+using testing::TempDir;
+
+std::string crLfToLf(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) out.push_back(bytes[i]);
+    return out;
+}
+
+std::string visible(const std::string& bytes, std::size_t limit = 400) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 32 || c >= 127) { char b[8]; std::snprintf(b, sizeof b, "\\x%02X", c); out += b; }
+        else out.push_back(static_cast<char>(c));
+    }
+    if (bytes.size() > limit) out += "...";
+    return out;
+}
+
+std::uint64_t bits(double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// The reference: the C library reading the translated copy.
+class CReader {
+public:
+    explicit CReader(const std::string& path) : f_(std::fopen(path.c_str(), "r")) {}
+    ~CReader() { if (f_) std::fclose(f_); }
+    CReader(const CReader&) = delete;
+    CReader& operator=(const CReader&) = delete;
+    int readDouble(double& v) { return std::fscanf(f_, "%lf", &v); }
+    int readChar() {
+        char c;
+        return std::fscanf(f_, "%c", &c) == 1 ? static_cast<unsigned char>(c) : -1;
+    }
+    bool eof() const { return std::feof(f_) != 0; }
+    std::FILE* get() { return f_; }
+
+private:
+    std::FILE* f_;
+};
+
+// ---- generators ----------------------------------------------------------
+
+class Gen {
+public:
+    explicit Gen(std::uint32_t seed) : rng_(seed) {}
+    int below(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+
+    std::string digits(int n, bool leadingNonZero = false) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + ((i == 0 && leadingNonZero) ? 1 + below(9) : below(10))));
+        return s;
+    }
+
+    // A number a data file plausibly holds.
+    std::string plainNumber() {
+        char b[64];
+        double v = std::ldexp(static_cast<double>(rng_()) / 4294967296.0, below(40) - 20);
+        if (chance(50)) v = -v;
+        switch (below(8)) {
+        case 0: std::snprintf(b, sizeof b, "%.17g", v); return b;
+        case 1: std::snprintf(b, sizeof b, "%.3f", v); return b;
+        case 2: std::snprintf(b, sizeof b, "%e", v); return b;
+        case 3: std::snprintf(b, sizeof b, "%d", below(2000) - 1000); return b;
+        case 4: return (chance(30) ? "-" : "") + digits(1 + below(30)) + "." + digits(below(30));
+        case 5: return digits(1 + below(3)) + (chance(50) ? "E" : "e") + (chance(50) ? "-" : "+") + digits(1 + below(3));
+        case 6: std::snprintf(b, sizeof b, "%.17g", std::ldexp(1.0, below(2200) - 1100) * (1 + below(7))); return b;
+        default: return "." + digits(1 + below(5));
+        }
+    }
+
+    // Anything fscanf may meet where a number is due.
+    std::string hostileToken() {
+        static const char* const kTokens[] = {
+            "1e", "1e+", "1e-", "1E5", "100ergs", "1.5.3", ".", "-", "+", "+-5", "-+5", "--1", "++1",
+            ",", ";", "1,5", "abc", "e5", "E", "-e", ".e1", "5.", "-.5", "+.5", "-.", "+5", "00012",
+            "inf", "INF", "-inf", "+Inf", "infinity", "-INFINITY", "infin", "infinit", "infx", "in",
+            "i", "nan", "NaN", "-nan", "nan(123)", "nan(", "nanq", "na", "n", "nx",
+            "0x1.8p3", "0X1P-2", "-0x1p4", "0x", "0xg", "-0x", "0x.p1", "0x.8", "0xp3", "0x1p", "0x1p+",
+            "0xAbC.dEfp-3", "0x1e3", "0x1.fffffffffffff8p1023", "1e400", "-1e400", "1e-400", "4.9e-324",
+            "2.4703282292062327e-324", "2.4703282292062328e-324", "1.7976931348623158e308",
+            "1.7976931348623159e308", "9007199254740993", "0.1000000000000000055511151231257827",
+            "\x1a", "\xff", "\xa0", "#", "x",
+        };
+        int n = static_cast<int>(sizeof kTokens / sizeof kTokens[0]);
+        int k = below(n + 1);
+        if (k == n) return std::string(1, '\0');
+        return kTokens[k];
+    }
+
+    std::string separator() {
+        switch (below(12)) {
+        case 0: return "\n";
+        case 1: return "\r\n";
+        case 2: return "\t";
+        case 3: return "\r";
+        case 4: return "  \t ";
+        case 5: return "\v\f";
+        case 6: return "\n\n";
+        case 7: return " \r\n ";
+        default: return " ";
+        }
+    }
+
+    std::string body(int tokens, int hostilePercent) {
+        std::string s;
+        for (int i = 0; i < tokens; ++i) {
+            s += chance(hostilePercent) ? hostileToken() : plainNumber();
+            // Sometimes nothing separates two tokens.
+            if (!chance(5)) s += separator();
+        }
+        return s;
+    }
+
+    std::string header(int lines) {
+        std::string s;
+        for (int i = 0; i < lines; ++i) {
+            int len = chance(10) ? 1000 + below(1200) : below(40);
+            for (int j = 0; j < len; ++j) s.push_back(static_cast<char>(chance(3) ? '\r' : 32 + below(95)));
+            s += chance(30) ? "\r\n" : "\n";
+        }
+        return s;
+    }
+
+    // Flips, inserts or deletes a few bytes of a sound file.
+    std::string mutate(std::string s, int edits) {
+        static const char kBytes[] = "0123456789.-+eExXpPinfaINFA ,;\t\r\n\0\x1a";
+        for (int i = 0; i < edits && !s.empty(); ++i) {
+            std::size_t at = static_cast<std::size_t>(below(static_cast<int>(s.size())));
+            char c = kBytes[below(static_cast<int>(sizeof kBytes - 1))];
+            switch (below(3)) {
+            case 0: s[at] = c; break;
+            case 1: s.insert(s.begin() + static_cast<long>(at), c); break;
+            default: s.erase(at, 1); break;
+            }
+        }
+        return s;
+    }
+
+    std::size_t blockSize() {
+        static const std::size_t kSizes[] = {1, 2, 3, 5, 7, 16, 61, 4096, DataStream::kDefaultBlock};
+        return kSizes[below(static_cast<int>(sizeof kSizes / sizeof kSizes[0]))];
+    }
+
+private:
+    std::mt19937 rng_;
+};
+
+// ---- comparison -----------------------------------------------------------
+
+struct Pair {
+    TempDir dir;
+    std::string original, reference;
+    Pair(const std::string& bytes) {
+        original = dir.write("data.txt", bytes);
+        reference = dir.write("ref.txt", crLfToLf(bytes));
+    }
+};
+
+// Runs a random mix of number and character reads on both sides; returns
+// an empty string or the first difference.
+std::string compareRawReads(const std::string& bytes, Gen& g, std::size_t block) {
+    Pair files(bytes);
+    DataStream fast(block);
+    if (!fast.open(files.original)) return "cannot open";
+    CReader ref(files.reference);
+    int extra = 0;
+    for (int op = 0; op < 100000 && extra < 3; ++op) {
+        if (g.chance(12)) {
+            int a = fast.readChar(), b = ref.readChar();
+            if (a != b) return "op " + std::to_string(op) + ": char " + std::to_string(a) + " vs " + std::to_string(b);
+        } else {
+            double a = -77.5, b = -77.5;
+            int ra = fast.readDouble(a), rb = ref.readDouble(b);
+            if (ra != rb) return "op " + std::to_string(op) + ": result " + std::to_string(ra) + " vs " + std::to_string(rb);
+            if (bits(a) != bits(b)) {
+                char m[128];
+                std::snprintf(m, sizeof m, "op %d: value %.17g vs %.17g", op, a, b);
+                return m;
+            }
+        }
+        if (fast.eof() != ref.eof()) return "op " + std::to_string(op) + ": end-of-file indicator differs";
+        if (fast.eof()) ++extra;
+    }
+    return {};
+}
+
+int refRecord(const AppState& s, CReader& in, double& x, double& y, double& z) {
+    double t[256];
+    for (int f = 1; f <= s.columnCount; ++f)
+        if (in.readDouble(t[f]) != 1) return -1;
+    x = t[s.xColumn];
+    y = t[s.yColumn];
+    z = t[s.zColumn];
+    if (s.takeLog) z = std::log10(std::fabs(z) + 1e-16);
+    return 0;
+}
+
+void refSkipHeader(const AppState& s, CReader& in) {
+    long long seen = 0, count = 0;
+    for (;;) {
+        int c = in.readChar();
+        ++count;
+        if (in.eof()) return;
+        if (c == '\n') ++seen;
+        if (seen == s.headerLines || count >= static_cast<long long>(s.headerLines) * 1024) return;
+    }
+}
+
+// skipHeader, then records as the survey reads them, until both meet the end.
+std::string compareRecords(const std::string& bytes, const AppState& s, std::size_t block) {
+    Pair files(bytes);
+    DataStream fast(block);
+    if (!fast.open(files.original)) return "cannot open";
+    CReader ref(files.reference);
+    skipHeader(s, fast);
+    refSkipHeader(s, ref);
+    if (fast.eof() != ref.eof()) return "end-of-file indicator after the header differs";
+    for (int rec = 1; rec < 100000; ++rec) {
+        double ax = 1, ay = 2, az = 3, bx = 1, by = 2, bz = 3;
+        int ra = readDataRecord(s, fast, ax, ay, az);
+        int rb = refRecord(s, ref, bx, by, bz);
+        std::string at = "record " + std::to_string(rec) + ": ";
+        if (ra != rb) return at + "result differs";
+        if (bits(ax) != bits(bx) || bits(ay) != bits(by) || bits(az) != bits(bz)) return at + "values differ";
+        if (fast.eof() != ref.eof()) return at + "end-of-file indicator differs";
+        if (fast.eof()) return {};
+        if (ra != 0) {
+            // Past a failure the two must still stand at the same character.
+            if (fast.readChar() != ref.readChar()) return at + "position after the failure differs";
+        }
+    }
+    return {};
+}
+
+// ---- tests ------------------------------------------------------------------
+
+TEST(DataStreamTest, RawReadsMatchFscanfOnHostileFiles) {
+    for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+        Gen g(seed);
+        std::string bytes = g.body(1 + g.below(60), seed % 4 == 0 ? 5 : 45);
+        if (g.chance(50)) bytes += g.plainNumber();  // a number ending the file
+        std::size_t block = g.blockSize();
+        std::string diff = compareRawReads(bytes, g, block);
+        ASSERT_EQ(diff, "") << "seed " << seed << ", block " << block << ", file \"" << visible(bytes) << "\"";
+    }
+}
+
+TEST(DataStreamTest, RawReadsMatchFscanfOnEveryHostileTokenAlone) {
+    // Each token alone, then followed by a blank, a line end or another token,
+    // so that both the end of the file and the look-ahead are met.
+    Gen g(7);
+    for (int k = 0; k < 400; ++k) {
+        std::string token = g.hostileToken();
+        for (const char* tail : {"", " ", "\n", "\r\n", "5 ", "x", "(1) 2\n"}) {
+            std::string bytes = token + tail;
+            std::string diff = compareRawReads(bytes, g, 1 + static_cast<std::size_t>(k % 4));
+            ASSERT_EQ(diff, "") << "file \"" << visible(bytes) << "\"";
+        }
+    }
+}
+
+TEST(DataStreamTest, RecordsMatchFscanfAfterRandomHeaders) {
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        Gen g(seed * 7919);
+        AppState s;
+        s.columnCount = 1 + g.below(5);
+        s.xColumn = 1 + g.below(s.columnCount);
+        s.yColumn = 1 + g.below(s.columnCount);
+        s.zColumn = 1 + g.below(s.columnCount);
+        s.takeLog = g.chance(20);
+        s.headerLines = g.below(5) - 1;
+        std::string bytes = g.header(g.below(4)) + g.body(g.below(80), seed % 3 == 0 ? 10 : 1);
+        if (g.chance(20)) bytes = g.mutate(bytes, 1 + g.below(6));
+        std::size_t block = g.blockSize();
+        std::string diff = compareRecords(bytes, s, block);
+        ASSERT_EQ(diff, "") << "seed " << seed << ", block " << block << ", columns " << s.columnCount
+                            << ", header lines " << s.headerLines << ", file \"" << visible(bytes) << "\"";
+    }
+}
+
+TEST(DataStreamTest, RecordsMatchFscanfOnMutatedGrids) {
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        Gen g(seed * 104729);
+        std::string bytes = "x y z\n";
+        const char* eol = g.chance(50) ? "\r\n" : "\n";
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 5; ++c) bytes += std::to_string(c) + " " + std::to_string(r) + " " + g.plainNumber() + eol;
+        bytes = g.mutate(bytes, 1 + g.below(8));
+        AppState s;
+        s.columnCount = 3;
+        std::size_t block = g.blockSize();
+        std::string diff = compareRecords(bytes, s, block);
+        ASSERT_EQ(diff, "") << "seed " << seed << ", block " << block << ", file \"" << visible(bytes) << "\"";
+    }
+}
+
+TEST(DataStreamTest, LongNumbersAndLinesCrossBlockBoundaries) {
+    Gen g(99);
+    std::string digitsRun = g.digits(300000, true);
+    std::string longLine;
+    for (int i = 0; i < 40000; ++i) longLine += g.plainNumber() + (i % 7 == 0 ? "\r\n" : " ");
+    const std::string cases[] = {
+        digitsRun + " 1\n",
+        "-" + digitsRun + "." + digitsRun + "e-300000\n",
+        "0." + g.digits(300000) + "1e5",
+        "0x" + std::string(300000, 'f') + "p-4 2\n",
+        longLine,
+    };
+    for (const std::string& bytes : cases)
+        for (std::size_t block : {std::size_t(4096), DataStream::kDefaultBlock}) {
+            std::string diff = compareRawReads(bytes, g, block);
+            ASSERT_EQ(diff, "") << "block " << block << ", file \"" << visible(bytes, 80) << "\"";
+        }
+}
+
+TEST(DataStreamTest, EndOfFileIndicatorFollowsTheLastLookAhead) {
+    struct Case {
+        const char* bytes;
+        int result;
+        bool eofAfter;
+    };
+    const Case cases[] = {
+        {"5", 1, true},      // the look-ahead past the last digit meets the end
+        {"5\n", 1, false},   // the line end stops it
+        {"5\r\n", 1, false},
+        {"", -1, true},
+        {" \n\r\n", -1, true},
+        {"-", 0, true},
+        {"1e", 1, true},     // a partial exponent still reads as 1
+        {"abc", 0, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        DataStream in(3);
+        ASSERT_TRUE(in.open(dir.write("f", c.bytes)));
+        double v = 0;
+        EXPECT_EQ(in.readDouble(v), c.result) << visible(c.bytes);
+        EXPECT_EQ(in.eof(), c.eofAfter) << visible(c.bytes);
+    }
+}
+
+TEST(DataStreamTest, CrLfReadsAsLfAndALoneCrStays) {
+    TempDir dir;
+    for (std::size_t block : {std::size_t(1), std::size_t(2), std::size_t(3), DataStream::kDefaultBlock}) {
+        DataStream in(block);
+        ASSERT_TRUE(in.open(dir.write("f", "a\r\nb\rc\r\r\n\r")));
+        std::string got;
+        for (int c; (c = in.readChar()) >= 0;) got.push_back(static_cast<char>(c));
+        EXPECT_EQ(got, "a\nb\rc\r\n\r") << "block " << block;
+        EXPECT_TRUE(in.eof());
+    }
+}
+
+TEST(DataStreamTest, ByteOneATIsAnOrdinaryCharacter) {
+    TempDir dir;
+    DataStream in;
+    ASSERT_TRUE(in.open(dir.write("f", "1 \x1a 2\n")));
+    double v = 0;
+    EXPECT_EQ(in.readDouble(v), 1);
+    EXPECT_EQ(in.readDouble(v), 0);  // not an end of file on this platform
+    EXPECT_FALSE(in.eof());
+    EXPECT_EQ(in.readChar(), 0x1a);
+}
+
+TEST(DataStreamTest, MissingFileDoesNotOpen) {
+    TempDir dir;
+    DataStream in;
+    EXPECT_FALSE(in.open(dir.file("absent")));
+}
+
+}  // namespace
+}  // namespace gridtint

@@ -1,0 +1,293 @@
+#include "data/grid_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grid_files.h"
+#include "platform/headless_ui.h"
+#include "state/random.h"
+#include "support/temp_dir.h"
+
+namespace gridtint {
+namespace {
+
+using testing::smallGrid;
+using testing::TempDir;
+
+// The state as the survey and the Data dialog leave it for the small grid.
+class LoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s.columnCount = 3;
+        s.xMin = 0;
+        s.xMax = 2;
+        s.yMin = 0;
+        s.yMax = 1;
+        s.gridNx = 3;
+        s.gridNy = 2;
+        s.xFirst = 1;
+        s.dataCount = 6;
+        s.repairFn = RepairFn::FillFirstFound;
+    }
+    void useFile(const std::string& bytes) { s.dataFileName = dir.write("d.dat", bytes); }
+    std::vector<double> grid() const {
+        std::vector<double> out;
+        for (int r = 0; r < s.dataGrid.rows(); ++r)
+            for (int c = 0; c < s.dataGrid.cols(); ++c) out.push_back(s.dataGrid[r][c]);
+        return out;
+    }
+    void expectCursorRestored() {
+        EXPECT_FALSE(ui.busy());
+    }
+    TempDir dir;
+    AppState s;
+    HeadlessUi ui;
+};
+
+TEST_F(LoaderTest, OrderedLoadFollowsXFirst) {
+    for (bool xFastest : {true, false}) {
+        SCOPED_TRACE(xFastest ? "rows" : "columns");
+        s.xFirst = xFastest ? 1 : 0;
+        s.mapReady = s.imageReady = 1;
+        // Surplus records are ignored.
+        useFile(smallGrid(xFastest) + "9 9 99\n");
+        ASSERT_EQ(loadGridOrdered(s, ui), 0);
+        EXPECT_EQ(grid(), (std::vector<double>{5, 6, 7, 8, 9, 10}));
+        EXPECT_EQ(s.dataLoaded, 1);
+        EXPECT_EQ(s.mapReady, 0);
+        EXPECT_EQ(s.imageReady, 0);
+        EXPECT_EQ(s.dataCount, 6);
+        EXPECT_TRUE(ui.texts().empty());
+        EXPECT_GE(ui.busyOnCount(), 1);
+        expectCursorRestored();
+    }
+}
+
+TEST_F(LoaderTest, OrderedLoadUsesALastRecordThatEndsTheFile) {
+    useFile(smallGrid(true, "\n", false));
+    ASSERT_EQ(loadGridOrdered(s, ui), 0);
+    EXPECT_EQ(s.dataGrid[1][2], 10);
+}
+
+TEST_F(LoaderTest, OrderedLoadFailsOnMissingRecords) {
+    s.dataLoaded = 1;
+    s.mapReady = s.imageReady = 1;
+    useFile("x y z\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n");
+    EXPECT_EQ(loadGridOrdered(s, ui), -1);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"Data reading error"});
+    EXPECT_EQ(s.dataCount, 0);
+    EXPECT_EQ(s.dataLoaded, 0);
+    EXPECT_EQ(s.mapReady, 1);  // an ordered load leaves the later stages alone
+    EXPECT_EQ(s.imageReady, 1);
+    expectCursorRestored();
+}
+
+TEST_F(LoaderTest, HeaderLinesBelowOneSkipTheFirstCharacter) {
+    s.headerLines = -1;
+    useFile("10 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n");  // "0 0 5" once the "1" is gone
+    ASSERT_EQ(loadGridOrdered(s, ui), 0);
+    EXPECT_EQ(s.dataGrid[0][0], 5);
+}
+
+struct LoadFailure {
+    const char* name;
+    std::string bytes;  // empty: no file
+    int headerLines, gridNx, gridNy, columnCount;
+    std::string message;
+};
+
+TEST_F(LoaderTest, BothLoadsReportTheirFailures) {
+    const LoadFailure cases[] = {
+        {"missing file", "", 1, 3, 2, 3, "File does not exist"},
+        {"header longer than the file", "a\nb\n", 4, 3, 2, 3, "File Error while skipping header"},
+        {"letters in the body", "h\n0 0 5\nx\n", 1, 3, 2, 3, "Data reading error"},
+        {"no columns", smallGrid(), 1, 0, 2, 3, "Grid size must be at least 1 x 1 (now 0 x 2)"},
+        {"no rows", smallGrid(), 1, 3, -4, 3, "Grid size must be at least 1 x 1 (now 3 x -4)"},
+        {"too many fields", smallGrid(), 1, 3, 2, 256, "Number of fields per line must be 1 to 255 (now 256)"},
+    };
+    using Load = int (*)(AppState&, Ui&);
+    for (Load load : {Load(loadGridOrdered), Load(loadGridBinned)}) {
+        for (const LoadFailure& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (load == Load(loadGridOrdered) ? ", ordered" : ", binned"));
+            ui.clear();
+            if (c.bytes.empty())
+                s.dataFileName = dir.file("absent.dat");
+            else
+                useFile(c.bytes);
+            s.headerLines = c.headerLines;
+            s.gridNx = c.gridNx;
+            s.gridNy = c.gridNy;
+            s.columnCount = c.columnCount;
+            s.dataCount = 6;
+            s.dataLoaded = 1;
+            EXPECT_EQ(load(s, ui), -1);
+            EXPECT_EQ(ui.texts(), std::vector<std::string>{c.message});
+            EXPECT_EQ(s.dataCount, 0);
+            EXPECT_EQ(s.dataLoaded, 0);
+            expectCursorRestored();
+        }
+    }
+}
+
+TEST_F(LoaderTest, BinnedLoadAsksThenRepairsInOnePass) {
+    s.mapReady = s.imageReady = 1;
+    useFile(smallGrid());
+    ASSERT_EQ(loadGridBinned(s, ui), 0);
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages()[0].text, "GridPoints(Empty,Overwitten,Total)=(2,2,6), Continue");
+    EXPECT_EQ(ui.messages()[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(ui.messages()[1].text, "0 empty points after 1 repair loops");
+    EXPECT_EQ(ui.messages()[1].buttons, Buttons::Ok);
+    // Column 1 was empty; the first-found strategy copies [0][0] twice.
+    EXPECT_EQ(grid(), (std::vector<double>{5, 5, 7, 8, 5, 10}));
+    EXPECT_EQ(s.dataLoaded, 1);
+    EXPECT_EQ(s.mapReady, 0);
+    EXPECT_EQ(s.imageReady, 0);
+    EXPECT_EQ(s.dataCount, 6);
+    EXPECT_EQ(ui.busyOnCount(), 2);  // placing, then repairing
+    expectCursorRestored();
+}
+
+TEST_F(LoaderTest, BinnedLoadAnsweredNoKeepsThePlacedValues) {
+    useFile(smallGrid());
+    ui.scriptAnswers({Answer::No});
+    s.dataCount = 6;
+    EXPECT_EQ(loadGridBinned(s, ui), -1);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"GridPoints(Empty,Overwitten,Total)=(2,2,6), Continue"});
+    EXPECT_EQ(s.dataGrid[0][2], 7);
+    EXPECT_EQ(s.dataGrid[1][2], 10);
+    EXPECT_TRUE(isEmptyCell(s.dataGrid[0][1]));
+    EXPECT_EQ(s.dataLoaded, 0);
+    EXPECT_EQ(s.dataCount, 6);
+}
+
+TEST_F(LoaderTest, BinnedLoadWithoutEmptyCellsNeedsNoRepair) {
+    // One more step of range puts every point in its own cell.
+    s.xMax = 3;
+    s.yMax = 2;
+    s.dataCount = 17;
+    useFile(smallGrid());
+    ASSERT_EQ(loadGridBinned(s, ui), 0);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"GridPoints(Empty,Overwitten,Total)=(0,0,6), Continue"});
+    EXPECT_EQ(grid(), (std::vector<double>{5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(s.dataCount, 17);
+    EXPECT_EQ(s.dataLoaded, 1);
+}
+
+TEST_F(LoaderTest, BinnedLoadSkipsOutsidePointsAndTheRecordThatEndsTheFile) {
+    s.xMax = 1.5;  // x = 2 lies outside
+    s.yMax = 2;
+    s.gridNx = 2;
+    useFile("x y z\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n0 1 80\n1 1 9");
+    ui.scriptAnswers({Answer::No});
+    EXPECT_EQ(loadGridBinned(s, ui), -1);
+    // (1, 1, 9) ends the file and is dropped; (0, 1, 80) overwrites 8.
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"GridPoints(Empty,Overwitten,Total)=(1,1,4), Continue"});
+    EXPECT_EQ(s.dataGrid[1][0], 80);
+    EXPECT_TRUE(isEmptyCell(s.dataGrid[1][1]));
+}
+
+TEST_F(LoaderTest, BinnedLoadFailsWhenNoPointFallsInside) {
+    s.repairLoops = 0;
+    s.xMin = 10;
+    s.xMax = 12;
+    useFile(smallGrid());
+    EXPECT_EQ(loadGridBinned(s, ui), -1);
+    EXPECT_EQ(ui.texts(), (std::vector<std::string>{"GridPoints(Empty,Overwitten,Total)=(6,0,6), Continue",
+                                                    "6 empty points after 2 repair loops"}));
+    EXPECT_EQ(s.dataLoaded, 0);
+    EXPECT_EQ(s.dataCount, 6);
+    expectCursorRestored();
+}
+
+TEST_F(LoaderTest, RepairPassesAreBoundedByRepairLoopsPlusTwo) {
+    // Only the last row holds data; each pass fills one more row towards
+    // row 0, so 34 passes complete 35 rows but not 36.
+    for (int rows : {35, 36}) {
+        SCOPED_TRACE(rows);
+        ui.clear();
+        s.repairLoops = 32;
+        s.gridNx = 2;
+        s.gridNy = rows;
+        s.xMin = 0;
+        s.xMax = 1;
+        s.yMin = 0;
+        s.yMax = rows - 1;
+        std::string bytes = "h\n";
+        for (int c = 0; c < 2; ++c) bytes += std::to_string(c) + " " + std::to_string(rows - 1) + " 4\n";
+        useFile(bytes);
+        int result = loadGridBinned(s, ui);
+        ASSERT_EQ(ui.texts().size(), 2u);
+        if (rows == 35) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(ui.texts()[1], "0 empty points after 34 repair loops");
+            EXPECT_EQ(s.dataCount, 70);
+            EXPECT_EQ(s.dataLoaded, 1);
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(ui.texts()[1], "2 empty points after 34 repair loops");
+            EXPECT_TRUE(isEmptyCell(s.dataGrid[0][0]));
+            EXPECT_EQ(s.dataGrid[1][0], 4);
+            EXPECT_EQ(s.dataLoaded, 0);
+        }
+    }
+}
+
+TEST_F(LoaderTest, BinnedRandomRepairDrawsFromTheSharedGenerator) {
+    seedRandom(12345);
+    s.repairFn = RepairFn::FillRandom;
+    useFile(smallGrid());
+    ASSERT_EQ(loadGridBinned(s, ui), 0);
+    EXPECT_EQ(s.dataGrid[0][1], 5);   // 7584 mod 4
+    EXPECT_EQ(s.dataGrid[1][1], 10);  // 19164 mod 5
+    EXPECT_EQ(nextRandom(), 25795);
+}
+
+TEST(CellOfTest, NearestBoundaryClampedToTheGrid) {
+    AppState s;
+    s.xMin = 0;
+    s.xMax = 2;
+    s.yMin = 0;
+    s.yMax = 1;
+    s.gridNx = 3;
+    s.gridNy = 2;
+    struct Case {
+        double x, y;
+        int found, row, col;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 0, 0},      {1, 0, 1, 0, 2},   {2, 0, 1, 0, 2},  {0, 1, 1, 1, 0},
+        {0.3, 0.2, 1, 0, 0},  {0.34, 0.3, 1, 1, 1}, {2.0001, 0, 0, -7, -7}, {-0.1, 0, 0, -7, -7},
+        {1, 1.5, 0, -7, -7},  {1, -1e-300, 0, -7, -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+        int row = -7, col = -7;
+        EXPECT_EQ(cellOf(s, c.x, c.y, row, col), c.found);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(col, c.col);
+    }
+    // A zero-wide range gives column 0.
+    s.xMax = 0;
+    int row = -7, col = -7;
+    EXPECT_EQ(cellOf(s, 0, 1, row, col), 1);
+    EXPECT_EQ(col, 0);
+    EXPECT_EQ(row, 1);
+}
+
+TEST(CountEmptyCellsTest, CountsWithinTheTolerance) {
+    AppState s;
+    s.gridNx = 2;
+    s.gridNy = 2;
+    ASSERT_TRUE(ensureDataGrid(s));
+    s.dataGrid[0][0] = EMPTY_CELL;
+    s.dataGrid[0][1] = -9999.0 + 1e-11;
+    s.dataGrid[1][0] = -9999.0 + 1e-9;
+    s.dataGrid[1][1] = 0;
+    EXPECT_EQ(countEmptyCells(s), 2);
+}
+
+}  // namespace
+}  // namespace gridtint

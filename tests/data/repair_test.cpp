@@ -1,0 +1,107 @@
+#include "data/repair.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "state/random.h"
+
+namespace gridtint {
+namespace {
+
+constexpr double E = EMPTY_CELL;
+
+// Fills dataGrid from rows listed top (row 0) first.
+void setGrid(AppState& s, const std::vector<std::vector<double>>& rows) {
+    s.gridNy = static_cast<int>(rows.size());
+    s.gridNx = static_cast<int>(rows[0].size());
+    ASSERT_TRUE(ensureDataGrid(s));
+    for (int r = 0; r < s.gridNy; ++r)
+        for (int c = 0; c < s.gridNx; ++c) s.dataGrid[r][c] = rows[r][c];
+}
+
+std::vector<std::vector<double>> gridOf(const AppState& s) {
+    std::vector<std::vector<double>> out(s.gridNy, std::vector<double>(s.gridNx));
+    for (int r = 0; r < s.gridNy; ++r)
+        for (int c = 0; c < s.gridNx; ++c) out[r][c] = s.dataGrid[r][c];
+    return out;
+}
+
+TEST(RepairPassTest, EachStrategyOnTheBinnedExample) {
+    struct Case {
+        RepairFn fn;
+        double filled01, filled11;
+    };
+    // [1][1] already sees [0][1] filled in the same pass.
+    const Case cases[] = {
+        {RepairFn::FillFirstFound, 5, 5},
+        {RepairFn::None, 5, 5},
+        {RepairFn::FillAverage, 7.5, 7.5},  // (5+7+8+10)/4, then (5+7.5+7+8+10)/5
+        {RepairFn::FillRandom, 5, 10},      // 7584 mod 4 = 0; 19164 mod 5 = 4
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fn));
+        seedRandom(12345);
+        AppState s;
+        s.repairFn = c.fn;
+        setGrid(s, {{5, E, 7}, {8, E, 10}});
+        EXPECT_EQ(repairPass(s), 0);
+        EXPECT_EQ(gridOf(s), (std::vector<std::vector<double>>{{5, c.filled01, 7}, {8, c.filled11, 10}}));
+    }
+    // The random fills drew exactly twice.
+    EXPECT_EQ(nextRandom(), 25795);
+}
+
+TEST(RepairPassTest, FillingSpreadsDownwardInOnePassAndUpwardOneRowPerPass) {
+    AppState s;
+    s.repairFn = RepairFn::FillFirstFound;
+    setGrid(s, {{1, 2, 3}, {E, E, E}, {E, E, E}, {E, E, E}});
+    EXPECT_EQ(repairPass(s), 0);
+    EXPECT_EQ(gridOf(s), (std::vector<std::vector<double>>{{1, 2, 3}, {1, 1, 2}, {1, 1, 1}, {1, 1, 1}}));
+
+    setGrid(s, {{E, E}, {E, E}, {E, E}, {4, 6}});
+    EXPECT_EQ(repairPass(s), 1);
+    EXPECT_EQ(gridOf(s), (std::vector<std::vector<double>>{{E, E}, {E, E}, {4, 4}, {4, 6}}));
+    EXPECT_EQ(repairPass(s), 1);
+    EXPECT_EQ(repairPass(s), 0);
+    EXPECT_EQ(gridOf(s)[0], (std::vector<double>{4, 4}));
+}
+
+TEST(RepairPassTest, NothingToCopyLeavesGridAndGeneratorAlone) {
+    for (RepairFn fn : {RepairFn::FillFirstFound, RepairFn::FillAverage, RepairFn::FillRandom}) {
+        seedRandom(12345);
+        AppState s;
+        s.repairFn = fn;
+        setGrid(s, {{E, E}, {E, E}});
+        EXPECT_EQ(repairPass(s), 1);
+        EXPECT_EQ(gridOf(s), (std::vector<std::vector<double>>{{E, E}, {E, E}}));
+        EXPECT_EQ(nextRandom(), 7584);
+    }
+}
+
+TEST(FillTest, OnlyDiagonalNeighbourAndGridEdges) {
+    using Fill = int (*)(const AppState&, int, int, double&);
+    AppState s;
+    setGrid(s, {{E, E, E}, {E, E, E}, {E, E, 3.5}});
+    for (Fill fill : {Fill(fillFirstFound), Fill(fillAverage), Fill(fillRandom)}) {
+        double v = -1;
+        EXPECT_EQ(fill(s, 1, 1, v), 1);
+        EXPECT_EQ(v, 3.5);
+        v = -1;
+        EXPECT_EQ(fill(s, 0, 0, v), 0);  // its neighbourhood stops at the grid edge
+        EXPECT_EQ(v, -1);
+    }
+    // The visiting order: the upper-left neighbour comes first.
+    setGrid(s, {{1, 2, 3}, {4, E, 6}, {7, 8, 9}});
+    double v = 0;
+    EXPECT_EQ(fillFirstFound(s, 1, 1, v), 1);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(fillAverage(s, 1, 1, v), 1);
+    EXPECT_EQ(v, 5);
+    s.repairFn = RepairFn::FillAverage;
+    EXPECT_EQ(callRepairFn(s, 1, 1, v), 1);
+    EXPECT_EQ(v, 5);
+}
+
+}  // namespace
+}  // namespace gridtint

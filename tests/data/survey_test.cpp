@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/reader.h"
+#include "grid_files.h"
+#include "platform/headless_ui.h"
+#include "support/temp_dir.h"
+
+namespace gridtint {
+namespace {
+
+using testing::smallGrid;
+using testing::TempDir;
+
+struct Survey {
+    double xMin, xMax, yMin, yMax, zMin, zMax, dx, dy;
+    int gridNx, gridNy, xFirst, dataCount;
+};
+
+struct SurveyCase {
+    const char* name;
+    std::string bytes;
+    Survey want;
+};
+
+class SurveyTest : public ::testing::Test {
+protected:
+    int survey(const std::string& bytes) {
+        s.dataFileName = dir.write("d.dat", bytes);
+        return surveyDataFile(s, ui);
+    }
+    void expectSurvey(const Survey& w) {
+        EXPECT_EQ(s.xMin, w.xMin);
+        EXPECT_EQ(s.xMax, w.xMax);
+        EXPECT_EQ(s.yMin, w.yMin);
+        EXPECT_EQ(s.yMax, w.yMax);
+        EXPECT_EQ(s.zMin, w.zMin);
+        EXPECT_EQ(s.zMax, w.zMax);
+        EXPECT_EQ(s.dx, w.dx);
+        EXPECT_EQ(s.dy, w.dy);
+        EXPECT_EQ(s.gridNx, w.gridNx);
+        EXPECT_EQ(s.gridNy, w.gridNy);
+        EXPECT_EQ(s.xFirst, w.xFirst);
+        EXPECT_EQ(s.dataCount, w.dataCount);
+    }
+    TempDir dir;
+    AppState s;
+    HeadlessUi ui;
+    void SetUp() override {
+        s.columnCount = 3;
+        s.xFirst = 7;  // shows whether the survey set it
+    }
+};
+
+TEST_F(SurveyTest, DescribesTheGrid) {
+    const SurveyCase cases[] = {
+        {"rows", smallGrid(), {0, 2, 0, 1, 5, 10, 1, 1, 3, 2, 1, 6}},
+        {"rows crlf", smallGrid(true, "\r\n"), {0, 2, 0, 1, 5, 10, 1, 1, 3, 2, 1, 6}},
+        // The last record ends the file: it is neither surveyed nor counted.
+        {"no last line feed", smallGrid(true, "\n", false), {0, 2, 0, 1, 5, 9, 1, 1, 3, 1, 1, 5}},
+        {"columns", smallGrid(false), {0, 2, 0, 1, 5, 10, 1, 1, 3, 2, 0, 6}},
+        {"seven records truncate", smallGrid() + "0 2 11\n", {0, 2, 0, 2, 5, 11, 1, 1, 3, 2, 1, 7}},
+        // Decreasing x keeps setting dx: the last record off x1 gives 1 - 3.
+        {"x decreasing", "h\n3 0 1\n2 0 2\n1 0 3\n3 1 4\n2 1 5\n1 1 6\n", {1, 3, 0, 1, 1, 6, -1 + -1, 1, 3, 2, 1, 6}},
+        // Record 2 differs in both: the search goes on to the next such record.
+        {"diagonal start", "h\n0 0 1\n1 1 2\n2 0 3\n0 1 4\n2 2 5\n", {0, 2, 0, 2, 1, 5, 1, 1, 3, 1, 1, 5}},
+        {"tabs and blank lines", "h\n0\t0\t5\n\n1 0\n6\n0 1 7\n1 1 8\n", {0, 1, 0, 1, 5, 8, 1, 1, 2, 2, 1, 4}},
+        // A line of four numbers shifts every following record by one.
+        {"surplus number", "h\n0 0 5 9\n1 0 6\n2 0 7\n", {0, 9, 0, 2, 0, 5, 9, 1, 1, 3, 1, 3}},
+    };
+    for (const SurveyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.xFirst = 7;
+        ui.clear();
+        EXPECT_EQ(survey(c.bytes), 0);
+        EXPECT_TRUE(ui.texts().empty());
+        expectSurvey(c.want);
+    }
+}
+
+TEST_F(SurveyTest, TakeLogAppliesToZ) {
+    s.takeLog = 1;
+    ASSERT_EQ(survey("h\n0 0 0\n1 0 100\n0 1 1000\n1 1 10\n"), 0);
+    EXPECT_EQ(s.zMin, -16);
+    EXPECT_EQ(s.zMax, 3);
+}
+
+TEST_F(SurveyTest, HeaderLinesBelowOneSkipNothing) {
+    s.headerLines = -2;
+    std::string bytes = smallGrid();
+    ASSERT_EQ(survey(bytes.substr(bytes.find('\n') + 1)), 0);
+    EXPECT_EQ(s.dataCount, 6);
+    s.headerLines = 0;
+    ASSERT_EQ(survey(bytes.substr(bytes.find('\n') + 1)), 0);
+    EXPECT_EQ(s.dataCount, 6);
+}
+
+TEST_F(SurveyTest, LongHeaderLineStopsAtTheBound) {
+    // The rest of a 1500-character header line is read as data.
+    std::string header = std::string(1024, 'h') + std::string(476, 'q') + "\n";
+    EXPECT_EQ(survey(header + "0 0 5\n1 0 6\n"), -1);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"File Error reading data after header"});
+    ui.clear();
+    std::string numbers = std::string(1024, 'h') + " 0 0 5\n1 0 6\n0 1 7\n1 1 8\n";
+    EXPECT_EQ(survey(numbers), 0);
+    EXPECT_EQ(s.dataCount, 4);
+}
+
+struct FailureCase {
+    const char* name;
+    std::string bytes;
+    int headerLines;
+    std::string message;
+};
+
+TEST_F(SurveyTest, FailuresShowTheirMessage) {
+    const FailureCase cases[] = {
+        {"fewer line feeds than header lines", "a\nb\n", 3, "File Error while skipping header"},
+        {"empty file", "", 1, "File Error while skipping header"},
+        {"comma in record 1", "h\n0,0 5\n1 0 6\n", 1, "File Error reading data after header"},
+        {"header only", "h\n", 1, "File Error reading data after header"},
+        {"comma in record 4", "h\n0 0 5\n1 0 6\n0 1 7\n1,1 8\n", 1, "File error at data line 4 \n"},
+        {"letter in record 2", "h\n0 0 5\n1 0 x\n", 1, "File error at data line 2 \n"},
+        {"one record", "h\n0 0 5\n", 1, "No grid found in the data file:\nno record differs from the first one in both x and y"},
+        {"single column", "h\n0 0 5\n0 1 6\n0 2 7\n", 1, "No grid found in the data file:\nno record differs from the first one in both x and y"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        s.headerLines = c.headerLines;
+        s.dataCount = 99;
+        EXPECT_EQ(survey(c.bytes), -1);
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(s.dataCount, 0);
+    }
+}
+
+TEST_F(SurveyTest, FailureBeforeTheFirstRecordChangesOnlyTheCount) {
+    s.xMin = 11;
+    s.gridNx = 12;
+    s.dx = 13;
+    s.dataFileName = dir.file("absent.dat");
+    EXPECT_EQ(surveyDataFile(s, ui), -1);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"File does not exist"});
+    EXPECT_EQ(s.xMin, 11);
+    EXPECT_EQ(s.gridNx, 12);
+    EXPECT_EQ(s.dx, 13);
+    EXPECT_EQ(s.xFirst, 7);
+}
+
+TEST_F(SurveyTest, FailureInTheBodyKeepsWhatWasSurveyed) {
+    EXPECT_EQ(survey("h\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n;\n"), -1);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"File error at data line 6 \n"});
+    EXPECT_EQ(s.xMax, 2);
+    EXPECT_EQ(s.zMax, 9);
+    EXPECT_EQ(s.gridNx, 3);
+    EXPECT_EQ(s.xFirst, 1);
+    EXPECT_EQ(s.dataCount, 0);
+}
+
+TEST_F(SurveyTest, RefusesLayoutsItCannotRead) {
+    struct Case {
+        int columns, x, y, z;
+        std::string message;
+    };
+    const Case cases[] = {
+        {0, 1, 2, 3, "Number of fields per line must be 1 to 255 (now 0)"},
+        {256, 1, 2, 3, "Number of fields per line must be 1 to 255 (now 256)"},
+        {3, 0, 2, 3, "Field numbers of x, y and z must be 1 to 3 (now 0, 2, 3)"},
+        {3, 1, 2, 4, "Field numbers of x, y and z must be 1 to 3 (now 1, 2, 4)"},
+        {255, 1, 256, 3, "Field numbers of x, y and z must be 1 to 255 (now 1, 256, 3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ui.clear();
+        s.columnCount = c.columns;
+        s.xColumn = c.x;
+        s.yColumn = c.y;
+        s.zColumn = c.z;
+        s.dataCount = 5;
+        EXPECT_EQ(survey(smallGrid()), -1);
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(s.dataCount, 0);
+    }
+}
+
+}  // namespace
+}  // namespace gridtint
