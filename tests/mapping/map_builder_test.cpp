@@ -1,0 +1,157 @@
+#include "mapping/map_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+#include "mapping/grid_fixture.h"
+#include "mapping/samplers.h"
+#include "platform/headless_ui.h"
+
+namespace gridtint {
+namespace {
+
+using testing::loadGrid;
+using Texts = std::vector<std::string>;
+
+TEST(BuildMap, NearestAndWeightedAlongAThreeColumnGrid) {
+    AppState s;
+    HeadlessUi ui;
+    loadGrid(s, 3, 1, [](int, int c) { return 10.0 * c; });
+    s.mapWidth = 4;
+    s.mapHeight = 2;
+    ASSERT_EQ(buildMap(s, ui), 1);
+    EXPECT_EQ(s.sampleFn, SampleFn::SampleNearest);
+    const double nearest[] = {0, 10, 10, 20};
+    const double weighted[] = {0, 5, 10, 15};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(s.mapGrid[i][j], nearest[j]);
+    s.smoothing = 1;
+    ASSERT_EQ(buildMap(s, ui), 1);
+    EXPECT_EQ(s.sampleFn, SampleFn::SampleWeighted);
+    // One row: the upper neighbours stand in for themselves with weight 0.
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(s.mapGrid[i][j], weighted[j]);
+    EXPECT_EQ(s.mapReady, 1);
+    EXPECT_EQ(s.imageReady, 0);
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_FALSE(ui.busy());
+    EXPECT_EQ(ui.busyOnCount(), 2);
+}
+
+TEST(BuildMap, SingleNodeFillsTheWholeMap) {
+    for (int smoothing = 0; smoothing <= 1; ++smoothing) {
+        AppState s;
+        HeadlessUi ui;
+        loadGrid(s, 1, 1, [](int, int) { return 4.25; });
+        s.mapWidth = 5;
+        s.mapHeight = 3;
+        s.smoothing = smoothing;
+        ASSERT_EQ(buildMap(s, ui), 1);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 5; ++j) EXPECT_EQ(s.mapGrid[i][j], 4.25);
+    }
+}
+
+TEST(BuildMap, ZeroWidthMapIsBuiltWithoutSampling) {
+    AppState s;
+    HeadlessUi ui;
+    loadGrid(s, 2, 2, [](int, int) { return 1.0; });
+    s.mapWidth = 0;
+    EXPECT_EQ(buildMap(s, ui), 1);
+    EXPECT_EQ(s.mapReady, 1);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// Every pixel of the built map, bit for bit, is what the selected sampler
+// gives at mapToGrid of that pixel, whether the rows run on one thread or
+// several; non-finite cells travel through the blend the same way.
+TEST(BuildMap, EveryPixelIsTheSamplerAtItsPosition) {
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> value(-50, 50);
+    for (int smoothing = 0; smoothing <= 1; ++smoothing) {
+        AppState s;
+        HeadlessUi ui;
+        loadGrid(s, 37, 23, [&](int r, int c) {
+            if (r == 5 && c == 7) return std::numeric_limits<double>::infinity();
+            if (r == 11 && c == 30) return std::numeric_limits<double>::quiet_NaN();
+            if (r == 2 && c == 2) return EMPTY_CELL;
+            return value(rng);
+        });
+        s.mapWidth = 613;
+        s.mapHeight = 301;
+        s.smoothing = smoothing;
+        ASSERT_EQ(buildMap(s, ui), 1);
+        for (int i = 0; i < s.mapHeight; ++i)
+            for (int j = 0; j < s.mapWidth; ++j) {
+                double gx, gy, x, y, z;
+                ASSERT_EQ(mapToGrid(s, j, i, gx, gy), 1);
+                ASSERT_EQ(callSampleFn(s, gx, gy, x, y, z), 1);
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(s.mapGrid[i][j]), std::bit_cast<std::uint64_t>(z))
+                    << "smoothing " << smoothing << " pixel " << j << "," << i;
+            }
+    }
+}
+
+TEST(BuildMap, NoDataChoosesTheSamplerAndLeavesTheMapAlone) {
+    AppState s;
+    HeadlessUi ui;
+    s.mapReady = 1;
+    s.imageReady = 1;
+    s.smoothing = 1;
+    EXPECT_EQ(buildMap(s, ui), 0);
+    EXPECT_EQ(ui.texts(), Texts{"Error : No data"});
+    EXPECT_EQ(s.sampleFn, SampleFn::SampleWeighted);
+    EXPECT_EQ(s.mapReady, 0);
+    EXPECT_EQ(s.imageReady, 0);
+    EXPECT_FALSE(s.mapGrid.present());
+    EXPECT_EQ(ui.busyOnCount(), 0);
+
+    // A held grid with dataLoaded 0 is no data either.
+    loadGrid(s, 2, 2, [](int, int) { return 0.0; });
+    s.dataLoaded = 0;
+    s.smoothing = 0;
+    ui.clear();
+    EXPECT_EQ(buildMap(s, ui), 0);
+    EXPECT_EQ(ui.texts(), Texts{"Error : No data"});
+    EXPECT_EQ(s.sampleFn, SampleFn::SampleNearest);
+}
+
+TEST(BuildMap, GridOfAnotherShapeThanItsDescriptionIsNoData) {
+    AppState s;
+    HeadlessUi ui;
+    loadGrid(s, 4, 4, [](int, int) { return 0.0; });
+    s.gridNx = 400;  // the grid settings were edited after the load
+    EXPECT_EQ(buildMap(s, ui), 0);
+    EXPECT_EQ(ui.texts(), Texts{"Error : No data"});
+}
+
+TEST(BuildMap, MapThatCannotBeAllocated) {
+    AppState s;
+    HeadlessUi ui;
+    loadGrid(s, 2, 2, [](int, int) { return 0.0; });
+    s.mapWidth = -1;
+    EXPECT_EQ(buildMap(s, ui), 0);
+    EXPECT_EQ(ui.texts(), Texts{"Error : no memory for mapping"});
+    EXPECT_EQ(ui.busyOnCount(), 0);
+}
+
+TEST(BuildMap, GridWithoutColumnsFailsAtTheFirstPixel) {
+    AppState s;
+    HeadlessUi ui;
+    loadGrid(s, 0, 3, [](int, int) { return 0.0; });
+    s.mapWidth = 3;
+    s.mapHeight = 3;
+    EXPECT_EQ(buildMap(s, ui), 0);
+    EXPECT_EQ(ui.texts(), Texts{"Error in position map"});
+    EXPECT_EQ(s.mapReady, 0);
+    EXPECT_FALSE(ui.busy());  // the arrow is back
+    EXPECT_EQ(ui.busyOnCount(), 1);
+}
+
+}  // namespace
+}  // namespace gridtint
