@@ -1,0 +1,20 @@
+// The client-area size the batch renderer uses when none is given: just
+// large enough for everything a paint of the current settings can draw.
+//
+// It measures by painting into a surface that only records extents; it does
+// not paint anything visible and does not look at the surface's fonts (text
+// is allowed 8 pixels a character and 16 pixels of height).
+#pragma once
+
+#include "state/app_state.h"
+
+namespace gridtint {
+
+// The width and height that hold, from the client origin, the header lines,
+// the point box area, the map with its frame, the ticks and labels of both
+// axes, the color scale with its labels and the capture points as paintView
+// would draw them with an image ready, plus a margin of 10 pixels. Elements
+// at negative coordinates do not enlarge it. Never negative.
+void canvasSizeFor(const AppState& s, int& width, int& height);
+
+}  // namespace gridtint

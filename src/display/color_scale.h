@@ -1,0 +1,34 @@
+// The color scale beside the map: a vertical strip in an outline with value
+// labels to its right. Its left column is mapLeft + mapWidth + 30 and its
+// labels start scaleWidth + 5 pixels further right; its top is the map's.
+//
+// It keeps nothing and decides nothing about when it is drawn (paintView
+// does); it never reads outside the palette tables.
+#pragma once
+
+#include "platform/surface.h"
+#include "state/app_state.h"
+
+namespace gridtint {
+
+// The scale of the current display mode: the palette scale in displayMode 0,
+// the continuous scale in every other.
+void paintScale(const AppState& s, Surface& surface);
+
+// The continuous scale of display modes 1 to 3: an outline around
+// scaleLength rows of scaleWidth pixels, row r from the bottom colored by
+// colorFn(trunc(colorLevels * r / scaleLength)) (the level reversed when
+// invertLevels is set), and scaleLevels + 1 labels of the color range,
+// each 5 pixels above the row it names. Labels are drawn only for
+// scaleLevels >= 1 and scaleLength != 0: with no intervals or no length
+// there is no place to put them.
+void paintColorScale(const AppState& s, Surface& surface);
+
+// The palette scale of display mode 0: one band of scaleLength / paletteCount
+// rows per entry, entry 0 at the bottom, and above every band but the first
+// the entry's value, its top 10 pixels above the band's lowest row. The count
+// is taken as at most 256 (the tables' size); with no entries (or a negative
+// count) only the outline, two pixels high, is drawn.
+void paintPaletteScale(const AppState& s, Surface& surface);
+
+}  // namespace gridtint

@@ -1,0 +1,55 @@
+// The paint of the map view: header lines, image, frame, axes with ticks and
+// labels, color scale, capture marks and point box, drawn from AppState alone
+// onto a Surface. Nothing is kept between paints.
+//
+// It does not handle clicks (point_inspection.h) and does not know the
+// window: the caller supplies the surface, which starts as the erased
+// background, and the Ui for the busy cursor.
+#pragma once
+
+#include <string>
+
+#include "platform/surface.h"
+#include "platform/ui.h"
+#include "state/app_state.h"
+
+namespace gridtint {
+
+// The whole paint, in this order: the header lines when dataLoaded; when
+// imageReady the image (busy cursor on while it is painted), frame and axes,
+// the color scale when showScale (palette scale in displayMode 0), and the
+// capture points when showCapturePoints; finally the point box, which is
+// drawn whenever pickValid is set, with or without an image.
+void paintView(const AppState& s, Surface& surface, Ui& ui);
+
+// The data file name at (10, 10) and the column settings at (10, 25).
+void paintHeader(const AppState& s, Surface& surface);
+
+// Every cell of imageGrid at its mapToScreen pixel, nothing unless imageReady.
+// Only cells that exist are read: a grid smaller than mapHeight x mapWidth
+// paints its own cells, an absent grid none.
+void paintImage(const AppState& s, Surface& surface);
+
+// The frame (showFrame) as a closed outline through the corners (L, T) and
+// (L + W, T + H), then the horizontal axis along the bottom edge and the
+// vertical axis along the left edge, each with hTickCount / vTickCount
+// intervals: major ticks (showTicks), minor ticks halfway between them two
+// thirds as long, and labels (showLabels) of xMin..xMax / yMin..yMax. A
+// negative count draws nothing on that axis; a count of 0 draws only the
+// first tick, at the axis origin, with its label.
+void paintFrameAndAxes(const AppState& s, Surface& surface);
+
+// The two single black pixels (L - 60, T - 7) and (L + W + 25, T + H + 33).
+void paintCapturePoints(const AppState& s, Surface& surface);
+
+// value printed with "%4.0f", "%4.1f" or "%4.2f" for decimals 0, 1 or 2, and
+// with "%4.3f" for every other decimals, negative ones included.
+std::string formatLabel(double value, int decimals);
+
+// The client pixel of map cell (mapX, mapY): (L + mapX, T + H - mapY), map
+// row 0 at the bottom. Returns 1 when both coordinates are >= 0, else 0.
+// Coordinates beyond the int range are clamped (and are then off any
+// surface). Inverse of screenToMap.
+int mapToScreen(const AppState& s, int mapX, int mapY, int& screenX, int& screenY);
+
+}  // namespace gridtint

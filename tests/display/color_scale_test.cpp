@@ -1,0 +1,189 @@
+#include "display/color_scale.h"
+
+#include <gtest/gtest.h>
+
+#include "display_support.h"
+#include "platform/format.h"
+
+namespace gridtint {
+namespace {
+
+using testing::addBlock;
+using testing::Pixels;
+using testing::pixelsOf;
+
+constexpr Color kBackground = 0x604020;  // no gray, so no strip row matches it
+
+Color gray(int g) { return rgbColor(g, g, g); }
+
+// The outline of the start layout's scale: columns 941 and 972, rows 50 and
+// bottom.
+Pixels outline(int bottom) {
+    Pixels p;
+    addBlock(p, 941, 50, 972, 50);
+    addBlock(p, 941, bottom, 972, bottom);
+    addBlock(p, 941, 50, 941, bottom);
+    addBlock(p, 972, 50, 972, bottom);
+    return p;
+}
+
+// Start values with the grayscale colors, whose gray equals the level for
+// 255 levels, so that each strip row shows its level.
+std::unique_ptr<AppState> grayState() {
+    auto s = std::make_unique<AppState>();
+    s->displayMode = 2;
+    s->colorFn = ColorFn::ColorGray;
+    return s;
+}
+
+TEST(ColorScale, StartLayoutOutlineStripAndLabels) {
+    auto s = grayState();
+    RasterSurface surface(1100, 400, kBackground);
+    paintColorScale(*s, surface);
+
+    Pixels outside = pixelsOf(surface, kBackground);
+    Pixels painted;
+    addBlock(painted, 941, 50, 972, 301);
+    for (const auto& p : painted) EXPECT_EQ(outside.count(p), 0u);
+    EXPECT_EQ(outside.size(), 1100u * 400u - painted.size());
+
+    Pixels black = pixelsOf(surface, kBlack);
+    for (const auto& p : outline(301)) EXPECT_EQ(black.count(p), 1u) << p.first << "," << p.second;
+    for (int r = 0; r < 250; ++r) {
+        Color want = gray(255 * r / 250);
+        for (int x = 942; x <= 971; ++x) ASSERT_EQ(surface.pixel(x, 300 - r), want) << "row " << r;
+    }
+    EXPECT_EQ(surface.pixel(942, 300), gray(0));
+    EXPECT_EQ(surface.pixel(942, 51), gray(253));  // no row shows level 254
+
+    EXPECT_EQ(surface.textCalls(), (std::vector<TextCall>{
+                                       {977, 295, "0.00"},
+                                       {977, 245, "2.00"},
+                                       {977, 195, "4.00"},
+                                       {977, 145, "6.00"},
+                                       {977, 95, "8.00"},
+                                       {977, 45, "10.00"},
+                                   }));
+}
+
+TEST(ColorScale, InversionReversesTheStripButNotTheLabels) {
+    auto s = grayState();
+    s->invertLevels = 1;
+    s->colorBalance = 0.3;  // the strip is a linear ramp whatever the balance
+    RasterSurface surface(1100, 400);
+    paintColorScale(*s, surface);
+    EXPECT_EQ(surface.pixel(942, 300), gray(254));
+    EXPECT_EQ(surface.pixel(971, 51), gray(1));
+    EXPECT_EQ(surface.pixel(950, 175), gray(254 - 255 * 125 / 250));
+    ASSERT_EQ(surface.textCalls().size(), 6u);
+    EXPECT_EQ(surface.textCalls().front().text, "0.00");
+}
+
+TEST(ColorScale, LabelsSitAtWholePixelOffsets) {
+    auto s = grayState();
+    s->scaleLevels = 3;
+    RasterSurface surface(1100, 400);
+    paintColorScale(*s, surface);
+    // Offsets 0, 83, 167 and 250 above the bottom row, values from them.
+    EXPECT_EQ(surface.textCalls(), (std::vector<TextCall>{
+                                       {977, 295, "0.00"},
+                                       {977, 212, "3.32"},
+                                       {977, 128, "6.68"},
+                                       {977, 45, "10.00"},
+                                   }));
+}
+
+TEST(ColorScale, NoIntervalsNoLengthOrNoWidth) {
+    for (int levels : {0, -2}) {
+        auto s = grayState();
+        s->scaleLevels = levels;
+        RasterSurface surface(1100, 400);
+        paintColorScale(*s, surface);
+        EXPECT_TRUE(surface.textCalls().empty()) << levels;
+        EXPECT_EQ(surface.pixel(942, 300), gray(0));
+    }
+
+    auto s = grayState();
+    s->scaleLength = 0;
+    RasterSurface bare(1100, 400, kBackground);
+    paintColorScale(*s, bare);
+    EXPECT_TRUE(bare.textCalls().empty());
+    EXPECT_EQ(pixelsOf(bare, kBlack), outline(51));
+
+    s->scaleLength = 250;
+    s->scaleWidth = 0;
+    RasterSurface narrow(1100, 400, kBackground);
+    paintColorScale(*s, narrow);
+    Pixels expected;
+    addBlock(expected, 941, 50, 942, 301);
+    EXPECT_EQ(pixelsOf(narrow, kBlack), expected);
+    EXPECT_EQ(narrow.textCalls().front(), (TextCall{947, 295, "0.00"}));
+}
+
+// A palette of count entries with distinct colors and values 10 * k.
+std::unique_ptr<AppState> paletteState(int count) {
+    auto s = std::make_unique<AppState>();
+    s->displayMode = 0;
+    s->paletteCount = count;
+    for (int k = 0; k < kPaletteCapacity; ++k) {
+        s->paletteValues[k] = 10.0 * k;
+        s->paletteColors[k] = rgbColor(k + 1, 100, 0);
+    }
+    return s;
+}
+
+TEST(PaletteScale, TenEntriesFillTheWholeLength) {
+    auto s = paletteState(10);
+    RasterSurface surface(1100, 400, kBackground);
+    paintScale(*s, surface);
+    EXPECT_EQ(pixelsOf(surface, kBlack), outline(301));
+    for (int k = 0; k < 10; ++k) {
+        Pixels band;
+        addBlock(band, 942, 276 - 25 * k, 971, 300 - 25 * k);
+        EXPECT_EQ(pixelsOf(surface, rgbColor(k + 1, 100, 0)), band) << "entry " << k;
+    }
+    std::vector<TextCall> labels;
+    for (int k = 1; k < 10; ++k) labels.push_back({977, 290 - 25 * k, formatText("%4.2f", 10.0 * k)});
+    EXPECT_EQ(surface.textCalls(), labels);
+    EXPECT_EQ(labels.front(), (TextCall{977, 265, "10.00"}));
+    EXPECT_EQ(labels.back().y, 65);
+}
+
+TEST(PaletteScale, SevenEntriesLeaveTheRemainderUnused) {
+    auto s = paletteState(7);
+    RasterSurface surface(1100, 400, kBackground);
+    paintPaletteScale(*s, surface);
+    EXPECT_EQ(pixelsOf(surface, kBlack), outline(296));
+    Pixels bottomBand;
+    addBlock(bottomBand, 942, 261, 971, 295);
+    EXPECT_EQ(pixelsOf(surface, rgbColor(1, 100, 0)), bottomBand);
+    Pixels topBand;
+    addBlock(topBand, 942, 51, 971, 85);
+    EXPECT_EQ(pixelsOf(surface, rgbColor(7, 100, 0)), topBand);
+    EXPECT_EQ(surface.pixel(950, 297), kBackground);
+    EXPECT_EQ(surface.textCalls().size(), 6u);
+}
+
+// No entries, a negative count or one beyond the tables: never a division by
+// zero or a read outside the 256 entries.
+TEST(PaletteScale, HostileCounts) {
+    for (int count : {0, -5}) {
+        auto s = paletteState(count);
+        RasterSurface surface(1100, 400, kBackground);
+        paintPaletteScale(*s, surface);
+        EXPECT_EQ(pixelsOf(surface, kBlack), outline(51)) << count;
+        EXPECT_TRUE(surface.textCalls().empty());
+    }
+
+    auto s = paletteState(100000);
+    RasterSurface surface(1100, 400, kBackground);
+    paintPaletteScale(*s, surface);
+    // 256 entries on 250 rows: no row each, labels of entries 1 to 255 all
+    // at T - 10, the last one on top.
+    EXPECT_EQ(pixelsOf(surface, kBlack), outline(51));
+    ASSERT_EQ(surface.textCalls().size(), 255u);
+    EXPECT_EQ(surface.textCalls().back(), (TextCall{977, 40, "2550.00"}));
+}
+
+}  // namespace
+}  // namespace gridtint

@@ -1,0 +1,163 @@
+#include "display/point_inspection.h"
+
+#include <gtest/gtest.h>
+
+#include "display_support.h"
+#include "mapping/colors.h"
+#include "platform/headless_ui.h"
+
+namespace gridtint {
+namespace {
+
+using testing::addBlock;
+using testing::Pixels;
+using testing::pixelsOf;
+using testing::stateWithImage;
+
+struct ClickCase {
+    int x, y;
+    int valid;
+    int mapX, mapY;
+};
+
+TEST(OnLButtonDown, ClicksOnAndOffTheStartLayoutMap) {
+    const std::vector<ClickCase> cases = {
+        {400, 562, 1, 0, 0},
+        {911, 51, 1, 511, 511},
+        {912, 300, 0, 512, 262},
+        {500, 50, 0, 100, 512},
+        {399, 562, 0, -1, 0},
+        {400, 563, 0, 0, -1},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+        auto s = stateWithImage(0);
+        s->pickValid = 1;  // an earlier pick
+        HeadlessUi ui;
+        onLButtonDown(*s, ui, c.x, c.y);
+        EXPECT_EQ(s->pickValid, c.valid);
+        EXPECT_EQ(s->pickScreenX, c.x);
+        EXPECT_EQ(s->pickScreenY, c.y);
+        EXPECT_EQ(s->pickMapX, c.mapX);
+        EXPECT_EQ(s->pickMapY, c.mapY);
+        EXPECT_EQ(ui.invalidateCount(), 1);
+    }
+}
+
+TEST(OnLButtonDown, WithoutAnImageOnlyClearsThePick) {
+    auto s = std::make_unique<AppState>();
+    s->pickValid = 1;
+    s->pickScreenX = 7;
+    HeadlessUi ui;
+    onLButtonDown(*s, ui, 500, 300);
+    EXPECT_EQ(s->pickValid, 0);
+    EXPECT_EQ(s->pickScreenX, 7);
+    EXPECT_EQ(ui.invalidateCount(), 0);
+}
+
+// The 101 x 51 grid under the start layout, z = column + 1000 * row, with
+// the nearest-node sampler, and a click at (656, 300).
+std::unique_ptr<AppState> pickedState(int xFirst) {
+    auto s = stateWithImage(0);
+    s->gridNx = 101;
+    s->gridNy = 51;
+    s->xMin = 10;
+    s->dx = 0.5;
+    s->yMin = -2;
+    s->dy = 0.25;
+    s->xFirst = xFirst;
+    ensureDataGrid(*s);
+    for (int r = 0; r < 51; ++r) {
+        for (int c = 0; c < 101; ++c) s->dataGrid[r][c] = c + 1000.0 * r;
+    }
+    s->dataLoaded = 1;
+    s->sampleFn = SampleFn::SampleNearest;
+    s->colorFn = ColorFn::ColorGray;
+    s->colorZmin = 0;
+    s->colorZmax = 51000;
+    HeadlessUi ui;
+    onLButtonDown(*s, ui, 656, 300);
+    return s;
+}
+
+TEST(PointBox, LinesOfAClickedCell) {
+    auto s = pickedState(1);
+    // gx = 100 * 256 / 512 = 50, gy = 50 * 262 / 512 = 25.59: node (50, 26)
+    // with z = 26050, level trunc(26050 / 51000 * 255) = 130.
+    EXPECT_EQ(pointBoxLines(*s), (std::vector<std::string>{
+                                     "------- Map Point data --------",
+                                     "Screen point=  656 ,  300",
+                                     "Mapping point=  256 ,  262",
+                                     "Grid point=   50 ,   26 (pos 2677)",
+                                     "Data point  x=35.000000 , y=4.500000",
+                                     "z value =26050.000000  (level=131 of 255)",
+                                 }));
+    s->xFirst = 0;
+    EXPECT_EQ(pointBoxLines(*s)[3], "Grid point=   50 ,   26 (pos 2577)");
+}
+
+TEST(PointBox, PaletteLevelsCountFromZero) {
+    auto s = pickedState(1);
+    s->displayMode = 0;
+    s->colorFn = ColorFn::ColorPalette;
+    s->paletteCount = 3;
+    s->paletteValues[0] = 30000;
+    s->paletteValues[1] = 40000;
+    s->paletteValues[2] = 50000;
+    EXPECT_EQ(pointBoxLines(*s)[5], "z value =26050.000000  (level=0 of 3)");
+    s->paletteValues[0] = 0;
+    EXPECT_EQ(pointBoxLines(*s)[5], "z value =26050.000000  (level=1 of 3)");
+}
+
+TEST(PointBox, SwatchThenLinesAtTheirPlaces) {
+    auto s = pickedState(1);
+    RasterSurface surface(200, 220);
+    paintPointBox(*s, surface);
+    Pixels swatch;
+    addBlock(swatch, 5, 70, 15, 80);
+    Color expected = colorGray(*s, 130);
+    EXPECT_EQ(pixelsOf(surface, expected), swatch);
+    EXPECT_EQ(pixelsOf(surface, kWhite).size(), 200u * 220u - swatch.size());
+    const std::vector<std::string> lines = pointBoxLines(*s);
+    ASSERT_EQ(surface.textCalls().size(), 6u);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(surface.textCalls()[k], (TextCall{10, 85 + 20 * k, lines[k]}));
+    }
+}
+
+TEST(PointBox, NothingWithoutAValidPick) {
+    auto s = pickedState(1);
+    s->pickValid = 0;
+    EXPECT_TRUE(pointBoxLines(*s).empty());
+    RasterSurface surface(200, 220);
+    paintPointBox(*s, surface);
+    EXPECT_TRUE(surface.textCalls().empty());
+    EXPECT_EQ(pixelsOf(surface, kWhite).size(), 200u * 220u);
+}
+
+// When the sampler cannot answer, the box keeps its position lines and
+// leaves out the value lines and the swatch instead of showing unset values.
+TEST(PointBox, WithoutASampleTheValueLinesAndSwatchAreLeftOut) {
+    auto noGrid = pickedState(1);
+    noGrid->dataGrid.release();
+    auto noSampler = pickedState(1);
+    noSampler->sampleFn = SampleFn::None;
+    auto changedGrid = pickedState(1);
+    changedGrid->gridNx = 500;  // the description no longer matches the held grid
+    auto zeroMap = pickedState(1);
+    zeroMap->mapWidth = 0;
+    zeroMap->mapHeight = 0;
+    for (AppState* s : {noGrid.get(), noSampler.get(), changedGrid.get(), zeroMap.get()}) {
+        std::vector<std::string> lines = pointBoxLines(*s);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[1], "Screen point=  656 ,  300");
+        RasterSurface surface(200, 220);
+        paintPointBox(*s, surface);
+        EXPECT_EQ(pixelsOf(surface, kWhite).size(), 200u * 220u);
+        EXPECT_EQ(surface.textCalls().size(), 4u);
+    }
+    EXPECT_EQ(pointBoxLines(*zeroMap)[3], "Grid point= -2147483648 , -2147483648 (pos 1)");
+}
+
+}  // namespace
+}  // namespace gridtint
