@@ -24,35 +24,28 @@ int fail(AppState& s, Ui& ui, const std::string& text) {
     return -1;
 }
 
-// The checks and the opening both loads share: settings, grid memory, the
-// file and its header. Returns 0 with `in` positioned at the first record.
-int prepareLoad(AppState& s, Ui& ui, DataStream& in) {
+// The settings both loads depend on, and the grid memory. Returns 0 or -1
+// after the message.
+int prepareGrid(AppState& s, Ui& ui) {
     std::string problem = recordLayoutProblem(s);
     if (!problem.empty()) return fail(s, ui, problem);
     // A zero-sized grid has nothing to fill and would put cellOf at -1.
     if (s.gridNx < 1 || s.gridNy < 1)
         return fail(s, ui, formatText("Grid size must be at least 1 x 1 (now %d x %d)", s.gridNx, s.gridNy));
     if (!ensureDataGrid(s)) return fail(s, ui, "Memory allocation failure");
+    return 0;
+}
+
+// Opens the data file and skips its header. Returns 0 with `in` at the
+// first record, or -1 after the message.
+int openData(AppState& s, Ui& ui, DataStream& in) {
     if (!in.open(s.dataFileName)) return fail(s, ui, "File does not exist");
     if (s.headerLines != 0) skipHeader(s, in);
     if (in.eof()) return fail(s, ui, "File Error while skipping header");
     return 0;
 }
 
-// Restores the arrow cursor however the load ends.
-class BusyCursor {
-public:
-    explicit BusyCursor(Ui& ui) : ui_(ui) { ui_.setBusyCursor(true); }
-    ~BusyCursor() { ui_.setBusyCursor(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    Ui& ui_;
-};
-
-bool readOrdered(AppState& s, Ui& ui, DataStream& in) {
-    BusyCursor busy(ui);
+bool readOrdered(AppState& s, DataStream& in) {
     const int nx = s.gridNx, ny = s.gridNy;
     double x, y, z;
     if (s.xFirst) {
@@ -75,8 +68,7 @@ bool readOrdered(AppState& s, Ui& ui, DataStream& in) {
 
 // Places every record read before the end of the file; false on a record
 // that cannot be read before that end.
-bool placeRecords(AppState& s, Ui& ui, DataStream& in, int& overwrites) {
-    BusyCursor busy(ui);
+bool placeRecords(AppState& s, DataStream& in, int& overwrites) {
     overwrites = 0;
     double x = 0, y = 0, z = 0;
     int pending = readDataRecord(s, in, x, y, z);
@@ -94,19 +86,18 @@ bool placeRecords(AppState& s, Ui& ui, DataStream& in, int& overwrites) {
 }
 
 int runRepair(AppState& s, Ui& ui) {
+    ui.setBusyCursor(true);
+    // repairLoops + 2 passes at most, at least one; in 64 bits so that any
+    // stored value is safe.
+    const long long maxPasses = static_cast<long long>(s.repairLoops) + 2;
     int passes = 0;
-    {
-        BusyCursor busy(ui);
-        // repairLoops + 2 passes at most, at least one; in 64 bits so that
-        // any stored value is safe.
-        const long long maxPasses = static_cast<long long>(s.repairLoops) + 2;
-        for (;;) {
-            int unfilled = repairPass(s);
-            ++passes;
-            if (!unfilled || passes >= maxPasses) break;
-        }
+    for (;;) {
+        int unfilled = repairPass(s);
+        ++passes;
+        if (!unfilled || passes >= maxPasses) break;
     }
     const int empty = countEmptyCells(s);
+    ui.setBusyCursor(false);
     showMessage(ui, formatText("%d empty points after %d repair loops", empty, passes));
     if (empty != 0) return -1;
     s.dataLoaded = 1;
@@ -119,12 +110,20 @@ int runRepair(AppState& s, Ui& ui) {
 int loadGridOrdered(AppState& s, Ui& ui) {
     s.dataLoaded = 0;
     DataStream in;
-    if (prepareLoad(s, ui, in) != 0) return -1;
-    if (!readOrdered(s, ui, in)) return fail(s, ui, "Data reading error");
+    if (prepareGrid(s, ui) != 0 || openData(s, ui, in) != 0) return -1;
+    // The message of a failed read is shown while the wait cursor is still on.
+    ui.setBusyCursor(true);
+    if (!readOrdered(s, in)) {
+        fail(s, ui, "Data reading error");
+        in.close();
+        ui.setBusyCursor(false);
+        return -1;
+    }
     in.close();
     s.dataLoaded = 1;
     s.mapReady = 0;
     s.imageReady = 0;
+    ui.setBusyCursor(false);
     return 0;
 }
 
@@ -132,13 +131,21 @@ int loadGridBinned(AppState& s, Ui& ui) {
     s.dataLoaded = 0;
     s.mapReady = 0;
     s.imageReady = 0;
-    DataStream in;
-    if (prepareLoad(s, ui, in) != 0) return -1;
+    if (prepareGrid(s, ui) != 0) return -1;
     std::fill(s.dataGrid.data(), s.dataGrid.data() + std::size_t(s.gridNx) * std::size_t(s.gridNy),
               EMPTY_CELL);
+    DataStream in;
+    if (openData(s, ui, in) != 0) return -1;
     int overwrites = 0;
-    if (!placeRecords(s, ui, in, overwrites)) return fail(s, ui, "Data reading error");
+    ui.setBusyCursor(true);
+    if (!placeRecords(s, in, overwrites)) {
+        fail(s, ui, "Data reading error");
+        in.close();
+        ui.setBusyCursor(false);
+        return -1;
+    }
     in.close();
+    ui.setBusyCursor(false);
 
     const int empty = countEmptyCells(s);
     const std::string question = formatText("GridPoints(Empty,Overwitten,Total)=(%d,%d,%d), Continue",

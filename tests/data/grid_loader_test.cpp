@@ -16,17 +16,21 @@ namespace {
 using testing::smallGrid;
 using testing::TempDir;
 
-// The state as the survey and the Data dialog leave it for the small grid.
+// The grid description the survey gives for the small grid.
+void describeSmallGrid(AppState& s) {
+    s.xMin = 0;
+    s.xMax = 2;
+    s.yMin = 0;
+    s.yMax = 1;
+    s.gridNx = 3;
+    s.gridNy = 2;
+}
+
 class LoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         s.columnCount = 3;
-        s.xMin = 0;
-        s.xMax = 2;
-        s.yMin = 0;
-        s.yMax = 1;
-        s.gridNx = 3;
-        s.gridNy = 2;
+        describeSmallGrid(s);
         s.xFirst = 1;
         s.dataCount = 6;
         s.repairFn = RepairFn::FillFirstFound;
@@ -72,6 +76,8 @@ TEST_F(LoaderTest, OrderedLoadUsesALastRecordThatEndsTheFile) {
 }
 
 TEST_F(LoaderTest, OrderedLoadFailsOnMissingRecords) {
+    bool busyAtMessage = false;
+    ui.onMessage = [&](const RecordedMessage&) { busyAtMessage = ui.busy(); };
     s.dataLoaded = 1;
     s.mapReady = s.imageReady = 1;
     useFile("x y z\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n");
@@ -81,6 +87,7 @@ TEST_F(LoaderTest, OrderedLoadFailsOnMissingRecords) {
     EXPECT_EQ(s.dataLoaded, 0);
     EXPECT_EQ(s.mapReady, 1);  // an ordered load leaves the later stages alone
     EXPECT_EQ(s.imageReady, 1);
+    EXPECT_TRUE(busyAtMessage);
     expectCursorRestored();
 }
 
@@ -106,6 +113,7 @@ TEST_F(LoaderTest, BothLoadsReportTheirFailures) {
         {"no columns", smallGrid(), 1, 0, 2, 3, "Grid size must be at least 1 x 1 (now 0 x 2)"},
         {"no rows", smallGrid(), 1, 3, -4, 3, "Grid size must be at least 1 x 1 (now 3 x -4)"},
         {"too many fields", smallGrid(), 1, 3, 2, 256, "Number of fields per line must be 1 to 255 (now 256)"},
+        {"grid beyond 4 GB", smallGrid(), 1, 70000, 70000, 3, "Memory allocation failure"},
     };
     using Load = int (*)(AppState&, Ui&);
     for (Load load : {Load(loadGridOrdered), Load(loadGridBinned)}) {
@@ -132,22 +140,47 @@ TEST_F(LoaderTest, BothLoadsReportTheirFailures) {
 }
 
 TEST_F(LoaderTest, BinnedLoadAsksThenRepairsInOnePass) {
-    s.mapReady = s.imageReady = 1;
-    useFile(smallGrid());
-    ASSERT_EQ(loadGridBinned(s, ui), 0);
-    ASSERT_EQ(ui.messages().size(), 2u);
-    EXPECT_EQ(ui.messages()[0].text, "GridPoints(Empty,Overwitten,Total)=(2,2,6), Continue");
-    EXPECT_EQ(ui.messages()[0].buttons, Buttons::YesNo);
-    EXPECT_EQ(ui.messages()[1].text, "0 empty points after 1 repair loops");
-    EXPECT_EQ(ui.messages()[1].buttons, Buttons::Ok);
-    // Column 1 was empty; the first-found strategy copies [0][0] twice.
-    EXPECT_EQ(grid(), (std::vector<double>{5, 5, 7, 8, 5, 10}));
-    EXPECT_EQ(s.dataLoaded, 1);
-    EXPECT_EQ(s.mapReady, 0);
-    EXPECT_EQ(s.imageReady, 0);
-    EXPECT_EQ(s.dataCount, 6);
-    EXPECT_EQ(ui.busyOnCount(), 2);  // placing, then repairing
-    expectCursorRestored();
+    struct Case {
+        RepairFn fn;
+        double filled01, filled11;
+    };
+    // Column 1 is empty; each strategy fills it as its own rule says, the
+    // random one with the first two draws after seeding (7584 mod 4, 19164 mod 5).
+    const Case cases[] = {
+        {RepairFn::FillFirstFound, 5, 5},
+        {RepairFn::FillAverage, 7.5, 7.5},
+        {RepairFn::FillRandom, 5, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fn));
+        seedRandom(12345);
+        HeadlessUi fresh;
+        s.repairFn = c.fn;
+        s.mapReady = s.imageReady = 1;
+        s.dataCount = 5;
+        useFile(smallGrid());
+        ASSERT_EQ(loadGridBinned(s, fresh), 0);
+        ASSERT_EQ(fresh.messages().size(), 2u);
+        EXPECT_EQ(fresh.messages()[0].text, "GridPoints(Empty,Overwitten,Total)=(2,2,6), Continue");
+        EXPECT_EQ(fresh.messages()[0].buttons, Buttons::YesNo);
+        EXPECT_EQ(fresh.messages()[1].text, "0 empty points after 1 repair loops");
+        EXPECT_EQ(fresh.messages()[1].buttons, Buttons::Ok);
+        EXPECT_EQ(grid(), (std::vector<double>{5, c.filled01, 7, 8, c.filled11, 10}));
+        EXPECT_EQ(s.dataLoaded, 1);
+        EXPECT_EQ(s.mapReady, 0);
+        EXPECT_EQ(s.imageReady, 0);
+        EXPECT_EQ(s.dataCount, 6);
+        EXPECT_EQ(fresh.busyOnCount(), 2);  // placing, then repairing
+        EXPECT_FALSE(fresh.busy());
+    }
+    EXPECT_EQ(nextRandom(), 25795);  // the random repair drew exactly twice
+}
+
+TEST_F(LoaderTest, BinnedLoadEmptiesTheGridBeforeOpeningTheFile) {
+    s.dataFileName = dir.file("absent.dat");
+    EXPECT_EQ(loadGridBinned(s, ui), -1);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"File does not exist"});
+    EXPECT_EQ(countEmptyCells(s), 6);
 }
 
 TEST_F(LoaderTest, BinnedLoadAnsweredNoKeepsThePlacedValues) {
@@ -235,24 +268,9 @@ TEST_F(LoaderTest, RepairPassesAreBoundedByRepairLoopsPlusTwo) {
     }
 }
 
-TEST_F(LoaderTest, BinnedRandomRepairDrawsFromTheSharedGenerator) {
-    seedRandom(12345);
-    s.repairFn = RepairFn::FillRandom;
-    useFile(smallGrid());
-    ASSERT_EQ(loadGridBinned(s, ui), 0);
-    EXPECT_EQ(s.dataGrid[0][1], 5);   // 7584 mod 4
-    EXPECT_EQ(s.dataGrid[1][1], 10);  // 19164 mod 5
-    EXPECT_EQ(nextRandom(), 25795);
-}
-
 TEST(CellOfTest, NearestBoundaryClampedToTheGrid) {
     AppState s;
-    s.xMin = 0;
-    s.xMax = 2;
-    s.yMin = 0;
-    s.yMax = 1;
-    s.gridNx = 3;
-    s.gridNy = 2;
+    describeSmallGrid(s);
     struct Case {
         double x, y;
         int found, row, col;
