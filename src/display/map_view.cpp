@@ -64,7 +64,7 @@ void paintAxis(const AppState& s, Surface& surface, const Axis& a) {
                 surface.TextOut(toCoord(left - s.vLabelShiftX), toCoord(at - s.vLabelShiftY), label);
             }
         }
-        value = value + step;  // a running sum, as the labels have always been
+        value = value + step;  // a running sum; its rounding shows in the labels
         previous = at;
         havePrevious = true;
     }
