@@ -1,7 +1,32 @@
+// Entry of the batch renderer: wires the driver to the standard streams and
+// to Qt's offscreen text rendering and PNG writer.
 #include <cstdio>
+#include <string>
+#include <vector>
 
-int main(int argc, char**) {
-    // The stages behind the renderer are still being built.
-    std::fprintf(stderr, "gridtint-render: not available yet\n");
-    return argc > 1 ? 1 : 2;
+#include "qt/offscreen_gui.h"
+#include "qt/png_file.h"
+#include "qt/raster_text.h"
+#include "shell/batch_render.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    gridtint::RenderServices io;
+    io.errorLine = [](const std::string& line) {
+        std::fputs(line.c_str(), stderr);
+        std::fputc('\n', stderr);
+    };
+    io.outputLine = [](const std::string& line) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+    };
+    io.writePng = gridtint::qt::writePng;
+
+    // Qt sees only the program name: none of our arguments are its options.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    gridtint::qt::OffscreenGui gui(qtArgc, qtArgv);
+    gridtint::qt::RasterTextRenderer text;
+    io.textRenderer = &text;
+    return gridtint::runBatchRender(args, io);
 }

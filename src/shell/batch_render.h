@@ -1,0 +1,88 @@
+// The batch renderer's driver: its options, the order of its stages, its
+// dumps and its exit statuses. It runs what the "Open data file" command runs
+// with every dialog accepted as filled, through the same dialogs and the same
+// exchange engine, on a HeadlessUi, then paints the view once.
+//
+// It does not touch the console or know any window system: lines for the
+// standard streams, glyph drawing and the PNG writer are supplied by the
+// program through RenderServices.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/headless_ui.h"
+#include "platform/raster_surface.h"
+#include "state/app_state.h"
+
+namespace gridtint {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// The largest canvas side --canvas accepts.
+inline constexpr int kMaxCanvasSide = 16384;
+
+struct RenderOptions {
+    std::string dataFile;
+    bool help = false;
+    bool hasConfig = false;
+    std::string configFile;
+    std::vector<std::pair<std::string, std::string>> sets;   // --set, in order
+    std::vector<std::pair<std::string, std::string>> edits;  // --edit, in order
+    bool hasPalette = false;
+    std::string paletteFile;
+    Answer answer = Answer::Yes;
+    bool hasClick = false;
+    int clickX = 0;
+    int clickY = 0;
+    bool hasCanvas = false;
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+    std::string outputFile;  // empty: not written
+    std::string stateFile;
+    std::string gridFile;
+    std::string mapFile;
+};
+
+struct RenderServices {
+    // One line for standard error / standard output, without its line end.
+    std::function<void(const std::string&)> errorLine;
+    std::function<void(const std::string&)> outputLine;
+    // Draws the painted texts; null leaves text cells out of the picture.
+    TextRenderer* textRenderer = nullptr;
+    // Writes the painted surface as PNG; false when it could not.
+    std::function<bool(const RasterSurface&, const std::string&)> writePng;
+};
+
+// The --help text, one string with line ends.
+std::string renderHelp();
+
+// Reads the arguments (without the program name). Both "--opt VALUE" and
+// "--opt=VALUE" are taken; "--" ends the options. Field names and values of
+// --set and --edit are checked here. False with error set to a one-line
+// reason for a usage error.
+bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& options, std::string& error);
+
+// The message line for a message box: "gridtint: TEXT" with each line feed
+// written as \n, and " [yes]" or " [no]" after a question.
+std::string messageLine(const RecordedMessage& m);
+
+// dataGrid or mapGrid as text: one row per line from row 0, values with 17
+// significant digits separated by one space. Empty when no grid is held.
+std::string gridText(const Grid<double>& grid);
+
+// Runs the stages on s with ui (whose answers and message lines the caller
+// has set up), painting into a canvas and writing the outputs. Returns
+// kExitOk, or kExitFailed after the failing stage's message (outputs are
+// then not written).
+int renderWithOptions(const RenderOptions& options, AppState& s, HeadlessUi& ui, RenderServices& io);
+
+// The whole program: parse, print help or a usage error, run. Returns the
+// exit status.
+int runBatchRender(const std::vector<std::string>& args, RenderServices& io);
+
+}  // namespace gridtint

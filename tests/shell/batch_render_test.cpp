@@ -1,0 +1,186 @@
+#include "shell/batch_render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "support/temp_dir.h"
+
+namespace gridtint {
+namespace {
+
+const char* kGrid = "x y z\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n";
+
+TEST(RenderOptions, UsageErrorsAreCaughtBeforeAnythingRuns) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;  // start of the reason; null: parses
+    } cases[] = {
+        {{"a.dat"}, nullptr},
+        {{"--set=mapWidth=300", "--edit", "gridNx=12", "--", "--odd.dat"}, nullptr},
+        {{"--help"}, nullptr},
+        {{}, "no data file given"},
+        {{"a.dat", "b.dat"}, "only one data file"},
+        {{"--colour", "a.dat"}, "unknown option '--colour'"},
+        {{"a.dat", "--output"}, "option '--output' needs a value"},
+        {{"--set", "nosuch=1", "a.dat"}, "unknown field 'nosuch'"},
+        {{"--set", "mapWidth", "a.dat"}, "--set needs FIELD=VALUE"},
+        {{"--set", "mapWidth=wide", "a.dat"}, "malformed value 'wide' for mapWidth"},
+        {{"--set", "imageReady=1", "a.dat"}, "field 'imageReady' is set by the program"},
+        {{"--edit", "gridNx=-3", "a.dat"}, "the box of gridNx takes the digits 0 to 9 only"},
+        {{"--edit", "dataFileName=b.dat", "a.dat"}, "'dataFileName' is not a box"},
+        {{"--edit", "mapWidth=3", "a.dat"}, "'mapWidth' is not a box"},
+        {{"--edit", "takeLog=2", "a.dat"}, "--edit takeLog takes 0 or 1"},
+        {{"--edit", "repairMode=3", "a.dat"}, "--edit repairMode takes 0, 1 or 2"},
+        {{"--answer", "maybe", "a.dat"}, "--answer takes yes or no"},
+        {{"--click", "3;4", "a.dat"}, "--click needs X,Y"},
+        {{"--canvas", "0x10", "a.dat"}, "--canvas needs WxH"},
+        {{"--canvas", "20000x10", "a.dat"}, "--canvas needs WxH"},
+        {{std::string(255, 'd')}, "the data file path is longer than 254"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        RenderOptions o;
+        std::string error;
+        bool ok = parseRenderOptions(c.args, o, error);
+        EXPECT_EQ(ok, c.error == nullptr) << error;
+        if (c.error) {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        }
+    }
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(parseRenderOptions({"--click=600,-3", "--canvas", "640x480", "--answer=no", "x.dat"}, o, error));
+    EXPECT_EQ(o.clickX, 600);
+    EXPECT_EQ(o.clickY, -3);
+    EXPECT_EQ(o.canvasWidth, 640);
+    EXPECT_EQ(o.answer, Answer::No);
+}
+
+TEST(RenderOutput, MessageLinesAndGridText) {
+    EXPECT_EQ(messageLine({"a\nb\n\nc", Buttons::Ok, Answer::Ok}), "gridtint: a\\nb\\n\\nc");
+    EXPECT_EQ(messageLine({"go?", Buttons::YesNo, Answer::Yes}), "gridtint: go? [yes]");
+    EXPECT_EQ(messageLine({"go?", Buttons::YesNo, Answer::No}), "gridtint: go? [no]");
+
+    Grid<double> g;
+    EXPECT_EQ(gridText(g), "");
+    ASSERT_TRUE(g.allocate(2, 2));
+    g[0][0] = 0.1;
+    g[0][1] = -9999;
+    g[1][0] = 1e300;
+    g[1][1] = 0;
+    EXPECT_EQ(gridText(g), "0.10000000000000001 -9999\n1.0000000000000001e+300 0\n");
+}
+
+// Runs the driver on the 3 x 2 grid file with the given options and
+// collects its lines.
+struct RenderRun {
+    testing::TempDir dir;
+    std::vector<std::string> err, out;
+    std::vector<std::string> pngs;
+    int status = -1;
+
+    explicit RenderRun(std::vector<std::string> args, const char* data = kGrid) {
+        args.push_back(dir.write("g.dat", data));
+        RenderServices io;
+        io.errorLine = [this](const std::string& l) { err.push_back(l); };
+        io.outputLine = [this](const std::string& l) { out.push_back(l); };
+        io.writePng = [this](const RasterSurface&, const std::string& path) {
+            pngs.push_back(path);
+            return true;
+        };
+        // No configuration file in a fresh folder: say so explicitly.
+        args.insert(args.begin(), {"--config", dir.file("none.gcnf"), "--set", "columnCount=3"});
+        status = runBatchRender(args, io);
+    }
+};
+
+const char* kNoConfig = "gridtint: Default configuration\\n(default.gcnf) \\n does not exist";
+
+TEST(BatchRender, RunsEveryStageAndWritesTheOutputs) {
+    testing::TempDir out;
+    RenderRun r({"--set", "mapWidth=30", "--set", "mapHeight=20", "--state", out.file("s.json"), "--grid",
+           out.file("g.txt"), "--map", out.file("m.txt"), "--output", out.file("v.png"), "--click",
+           "400,70"});
+    EXPECT_EQ(r.status, kExitOk);
+    EXPECT_EQ(r.err, std::vector<std::string>{kNoConfig});
+    ASSERT_EQ(r.out.size(), 6u);  // the point box of map cell (0, 0)
+    EXPECT_EQ(r.out[2], "Mapping point=    0 ,    0");
+    EXPECT_EQ(r.pngs, std::vector<std::string>{out.file("v.png")});
+    EXPECT_EQ(testing::TempDir::read(out.file("g.txt")), "5 6 7\n8 9 10\n");
+    std::string map = testing::TempDir::read(out.file("m.txt"));
+    EXPECT_EQ(std::count(map.begin(), map.end(), '\n'), 20);
+    std::string json = testing::TempDir::read(out.file("s.json"));
+    EXPECT_NE(json.find("\"imageReady\": 1,"), std::string::npos);
+    EXPECT_NE(json.find("\"colorZmin\": 5.5,"), std::string::npos);
+    EXPECT_NE(json.find("\"pickValid\": 1,"), std::string::npos);
+}
+
+TEST(BatchRender, EditsGoThroughTheDataDialogsBoxes) {
+    testing::TempDir out;
+    // z = 0.1 .. 0.6 surveys to zMax 0.59999999999999998, shown as 0.6.
+    RenderRun r({"--edit", "colorZmax=0.5", "--edit", "repairMode=2", "--state", out.file("s.json")},
+          "x y z\n0 0 0.1\n1 0 0.2\n2 0 0.3\n0 1 0.4\n1 1 0.5\n2 1 0.6\n");
+    ASSERT_EQ(r.status, kExitOk);
+    std::string json = testing::TempDir::read(out.file("s.json"));
+    EXPECT_NE(json.find("\"zMax\": 0.59999999999999998,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"zMin\": 0.10000000000000001,"), std::string::npos);
+    // Typing into the color range turned the automatic range off.
+    EXPECT_NE(json.find("\"autoColorRange\": 0,"), std::string::npos);
+    EXPECT_NE(json.find("\"colorZmax\": 0.5,"), std::string::npos);
+    EXPECT_NE(json.find("\"repairFn\": \"fillRandom\","), std::string::npos);
+}
+
+TEST(BatchRender, FailedStagesEndTheRunWithTheirMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* data;
+        std::string lastLine;
+    } cases[] = {
+        // Seven records of a three-wide grid: 3 x 2 does not match 7.
+        {{"--answer", "no"}, "x y z\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n0 2 11\n",
+         "gridtint: Grid Size is not compatible with number of data\\n\\n- Continue using repair process? [no]"},
+        {{"--edit", "dx=none"}, kGrid, "gridtint: Enter a number."},
+        {{"--edit", "repairLoops=101"}, kGrid, "gridtint: Enter an integer between 0 and 100."},
+        {{}, "x y z\n0 0 5", "gridtint: File Error - (2nd line)"},
+        {{"--palette", "/nonexistent/p.pal"}, kGrid, "gridtint: Pallete File does not exist"},
+        {{"--set", "mapWidth=-1"}, kGrid, "gridtint: Error : no memory for mapping"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastLine);
+        testing::TempDir out;
+        auto args = c.args;
+        args.insert(args.end(), {"--state", out.file("s.json")});
+        RenderRun r(args, c.data);
+        EXPECT_EQ(r.status, kExitFailed);
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.back(), c.lastLine);
+        EXPECT_FALSE(std::filesystem::exists(out.file("s.json")));
+    }
+}
+
+TEST(BatchRender, EmptyPaletteIsRefusedAsTheDialogsOkRefusesIt) {
+    testing::TempDir pal;
+    RenderRun r({"--palette", pal.write("empty.pal", "")});
+    EXPECT_EQ(r.status, kExitFailed);
+    EXPECT_EQ(r.err.back(), "gridtint: You should load palette file or change display mode");
+}
+
+TEST(BatchRender, HelpAndUsageStatuses) {
+    RenderServices io;
+    std::vector<std::string> out, err;
+    io.outputLine = [&](const std::string& l) { out.push_back(l); };
+    io.errorLine = [&](const std::string& l) { err.push_back(l); };
+    EXPECT_EQ(runBatchRender({"--help"}, io), kExitOk);
+    EXPECT_GT(out.size(), 40u);
+    EXPECT_EQ(out[0], "NAME");
+    EXPECT_TRUE(err.empty());
+    EXPECT_EQ(runBatchRender({"--set", "zoom=2", "a.dat"}, io), kExitUsage);
+    ASSERT_EQ(err.size(), 2u);
+    EXPECT_EQ(err[0], "gridtint-render: unknown field 'zoom' in --set");
+}
+
+}  // namespace
+}  // namespace gridtint
