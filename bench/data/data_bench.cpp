@@ -2,8 +2,8 @@
 // (about 100 MB, one header line, "x y z" per line, x fastest): the survey,
 // the ordered load, a survey written with plain fscanf, and the parse limit
 // (a bare loop converting every number of the same bytes with
-// std::from_chars). Prints the median of several runs and the ratios to the
-// parse limit.
+// std::from_chars). Prints the median of several runs and the median of
+// the run-by-run ratios to the parse limit.
 //
 // Usage: bench_data [RUNS]   (default 5)
 #include <fcntl.h>
@@ -91,15 +91,15 @@ int fscanfSurvey(const std::string& path, double& zMax) {
     return n;
 }
 
-double medianMs(int runs, const std::function<void()>& work) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = Clock::now();
-        work();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+double msOf(const std::function<void()>& work) {
+    auto t0 = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -124,13 +124,25 @@ int main(int argc, char** argv) {
     int bad = 0;
 
     parseLimit(file, bytes);  // warm the page cache
-    double tParse = medianMs(runs, [&] { sink += parseLimit(file, bytes); });
-    double tSurvey = medianMs(runs, [&] { bad += surveyDataFile(s, ui) != 0; });
+    // The three are timed in turn within each run, and each ratio is taken
+    // run by run, so that a drift in the machine's speed cancels out.
+    std::vector<double> tParse, tSurvey, tLoad, rSurvey, rLoad;
+    for (int i = 0; i < runs; ++i) {
+        tParse.push_back(msOf([&] { sink += parseLimit(file, bytes); }));
+        tSurvey.push_back(msOf([&] { bad += surveyDataFile(s, ui) != 0; }));
+        tLoad.push_back(msOf([&] { bad += loadGridOrdered(s, ui) != 0; }));
+        rSurvey.push_back(tSurvey.back() / tParse.back());
+        rLoad.push_back(tLoad.back() / tParse.back());
+    }
     int records = s.dataCount;
-    double tLoad = medianMs(runs, [&] { bad += loadGridOrdered(s, ui) != 0; });
     double zMax = 0;
     int fscanfRecords = 0;
-    double tFscanf = medianMs(std::min(runs, 3), [&] { fscanfRecords = fscanfSurvey(file, zMax); });
+    std::vector<double> tFscanf, rFscanf;
+    for (int i = 0; i < std::min(runs, 3); ++i) {
+        double p = msOf([&] { sink += parseLimit(file, bytes); });
+        tFscanf.push_back(msOf([&] { fscanfRecords = fscanfSurvey(file, zMax); }));
+        rFscanf.push_back(tFscanf.back() / p);
+    }
     std::filesystem::remove(path);
 
     if (bad || records != kNx * kNy || fscanfRecords != records || s.gridNx != kNx || s.gridNy != kNy ||
@@ -142,12 +154,14 @@ int main(int argc, char** argv) {
     double mb = static_cast<double>(bytes) / 1e6;
     std::printf("file: %d records, %.1f MB; median of %d runs (fscanf: %d)\n", records, mb, runs, std::min(runs, 3));
     std::printf("%-28s %9s %9s %9s\n", "", "ms", "MB/s", "x limit");
-    auto row = [&](const char* name, double ms) {
-        std::printf("%-28s %9.1f %9.1f %9.2f\n", name, ms, mb / (ms / 1000.0), ms / tParse);
+    auto row = [&](const char* name, const std::vector<double>& ms, const std::vector<double>& ratio) {
+        double m = median(ms);
+        std::printf("%-28s %9.1f %9.1f %9.2f\n", name, m, mb / (m / 1000.0), ratio.empty() ? 1.0 : median(ratio));
     };
-    row("parse limit (from_chars)", tParse);
-    row("surveyDataFile", tSurvey);
-    row("loadGridOrdered", tLoad);
-    row("fscanf survey", tFscanf);
+    row("parse limit (from_chars)", tParse, {});
+    row("surveyDataFile", tSurvey, rSurvey);
+    row("loadGridOrdered", tLoad, rLoad);
+    row("fscanf survey", tFscanf, rFscanf);
+    std::printf("(x limit: the median of the run-by-run ratios to the parse limit)\n");
     return sink == 12345.678 ? 2 : 0;
 }
