@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 
 #include "data/reader.h"
@@ -67,6 +68,9 @@ int surveyDataFile(AppState& s, Ui& ui) {
                 s.xFirst = 0;
             }
         }
+        // The record count is an int; a file beyond it is refused rather
+        // than counted wrong.
+        if (r == INT_MAX) return fail(s, ui, formatText("More than %d records in the data file", INT_MAX - 1));
         pending = readDataRecord(s, in, x, y, z);
         ++r;
     }
