@@ -1,0 +1,148 @@
+// Runs the built gridtint-render on small files made in a temporary folder
+// and checks its exit status, its lines, its dumps and its picture.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/color.h"
+#include "qt/png_file.h"
+#include "support/temp_dir.h"
+
+namespace gridtint {
+namespace {
+
+const char* kGrid = "x y z\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n";
+const char* kNoConfig = "gridtint: Default configuration\\n(default.gcnf) \\n does not exist";
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+struct Result {
+    int status = -1;
+    std::vector<std::string> out, err;
+};
+
+// Runs the renderer in dir with args (each passed as one word).
+Result render(const testing::TempDir& dir, const std::vector<std::string>& args) {
+    std::string cmd = "cd '" + dir.path().string() + "' && '" GRIDTINT_RENDER_PROGRAM "'";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    cmd += " > run.out 2> run.err";
+    int raw = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = lines(testing::TempDir::read(dir.file("run.out")));
+    r.err = lines(testing::TempDir::read(dir.file("run.err")));
+    return r;
+}
+
+TEST(GridtintRender, PaintsThePaletteMapWithFrameAndTextAndWritesEveryDump) {
+    testing::TempDir dir;
+    dir.write("g.dat", kGrid);
+    // One interval, red, holds every z of the file.
+    dir.write("red.pal", "0 255 0 0\n100 0 0 255\n");
+    const int L = 60, T = 40, W = 40, H = 30;
+    Result r = render(dir, {"--set", "columnCount=3", "--set", "mapLeft=60", "--set", "mapTop=40",
+                            "--set", "mapWidth=40", "--set", "mapHeight=30", "--palette", "red.pal",
+                            "--click", "61,69", "--canvas", "300x200", "--output", "v.png", "--state",
+                            "s.json", "--grid", "g.txt", "--map", "m.txt", "g.dat"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, std::vector<std::string>{kNoConfig});
+    ASSERT_EQ(r.out.size(), 6u);
+    EXPECT_EQ(r.out[0], "------- Map Point data --------");
+    EXPECT_EQ(r.out[1], "Screen point=   61 ,   69");
+    EXPECT_EQ(r.out[2], "Mapping point=    1 ,    1");
+
+    EXPECT_EQ(testing::TempDir::read(dir.file("g.txt")), "5 6 7\n8 9 10\n");
+    auto map = lines(testing::TempDir::read(dir.file("m.txt")));
+    ASSERT_EQ(map.size(), static_cast<std::size_t>(H));
+    EXPECT_EQ(map[0].rfind("5 ", 0), 0u);
+    std::string json = testing::TempDir::read(dir.file("s.json"));
+    for (const char* field : {"\"displayMode\": 0,", "\"paletteCount\": 2,", "\"paletteFileName\": \"red.pal\",",
+                              "\"imageReady\": 1,", "\"pickMapX\": 1,", "\"dataFileName\": \"g.dat\","})
+        EXPECT_NE(json.find(field), std::string::npos) << field;
+
+    int w = 0, h = 0;
+    std::vector<Color> px;
+    ASSERT_TRUE(qt::readPng(dir.file("v.png"), w, h, px));
+    ASSERT_EQ(w, 300);
+    ASSERT_EQ(h, 200);
+    auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * w + x]; };
+    EXPECT_EQ(at(L + 20, T + 15), rgbColor(255, 0, 0));   // inside the map
+    EXPECT_EQ(at(L + W - 1, T + H - 1), rgbColor(255, 0, 0));  // the frame covers row T + H
+    EXPECT_EQ(at(L + 20, T), rgbColor(0, 0, 0));          // the frame's top edge
+    EXPECT_EQ(at(L + 20, T - 2), rgbColor(255, 255, 255));
+    // The header line's glyphs are drawn: some black on its white cell.
+    int black = 0;
+    for (int y = 10; y < 24; ++y)
+        for (int x = 10; x < 60; ++x) black += at(x, y) == 0;
+    EXPECT_GT(black, 10);
+}
+
+TEST(GridtintRender, FailedStagesPrintTheirMessagesAndWriteNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> err;
+    } cases[] = {
+        {{"missing.dat"}, {kNoConfig, "gridtint: File does not exist"}},
+        {{"--set", "columnCount=3", "--set", "useRepair=1", "--answer", "no", "g.dat"},
+         {kNoConfig, "gridtint: GridPoints(Empty,Overwitten,Total)=(2,2,6), Continue [no]"}},
+        {{"--set", "columnCount=3", "--edit", "colorZmin=low", "g.dat"}, {kNoConfig, "gridtint: Enter a number."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err.back());
+        testing::TempDir dir;
+        dir.write("g.dat", kGrid);
+        auto args = c.args;
+        args.insert(args.begin(), {"--output", "v.png", "--state", "s.json"});
+        Result r = render(dir, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_FALSE(std::filesystem::exists(dir.file("v.png")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("s.json")));
+    }
+}
+
+TEST(GridtintRender, ReadsTheConfigurationOfTheCurrentFolderOrTheOneGiven) {
+    testing::TempDir dir;
+    dir.write("g.dat", kGrid);
+    // Three columns, a 20 x 10 map at (100, 30) and grayscale.
+    const char* config = "3 1 2 3 1\n20 10 100 30 0 0\n10.0 0.0\n255 128 2 0 0 1.0\n5 5 15 15\n10 15 50 5\n250 30 5 2\n";
+    dir.write("default.gcnf", config);
+    Result r = render(dir, {"--state", "s.json", "g.dat"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.empty());
+    EXPECT_NE(testing::TempDir::read(dir.file("s.json")).find("\"mapLeft\": 100,"), std::string::npos);
+
+    dir.write("other.gcnf", "4 1 2 3 1\n");  // short: the warning, then the run goes on
+    r = render(dir, {"--config", "other.gcnf", "--set", "columnCount=3", "g.dat"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, std::vector<std::string>{kNoConfig});
+}
+
+TEST(GridtintRender, UsageErrorsAndHelp) {
+    testing::TempDir dir;
+    Result r = render(dir, {"--zoom", "2", "g.dat"});
+    EXPECT_EQ(r.status, 2);
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err[0], "gridtint-render: unknown option '--zoom'");
+    r = render(dir, {"--set", "mapWidth=wide", "g.dat"});
+    EXPECT_EQ(r.status, 2);
+    r = render(dir, {"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.empty());
+    EXPECT_NE(std::find(r.out.begin(), r.out.end(), "SYNOPSIS"), r.out.end());
+}
+
+}  // namespace
+}  // namespace gridtint
