@@ -16,9 +16,9 @@ namespace {
 constexpr std::size_t kIntegerTextLimit = 63;
 constexpr std::size_t kRealTextLimit = 399;
 
-ExchangeEntry entry(ControlKind kind, int id, const std::string& name, unsigned flags,
-                    const std::string& label) {
-    ExchangeEntry e;
+ExchangeEntry& addEntry(std::vector<ExchangeEntry>& entries, ControlKind kind, int id,
+                        const std::string& name, unsigned flags, const std::string& label) {
+    ExchangeEntry& e = entries.emplace_back();
     e.kind = kind;
     e.id = id;
     e.name = name;
@@ -88,9 +88,7 @@ const char* readEntry(const ExchangeEntry& e, Controls& c, std::string& message)
 
 void ExchangeTable::integerBox(int id, const std::string& name, int& value, unsigned flags,
                                const std::string& label) {
-    ExchangeEntry e = entry(ControlKind::IntegerBox, id, name, flags, label);
-    e.intValue = &value;
-    entries_.push_back(std::move(e));
+    addEntry(entries_, ControlKind::IntegerBox, id, name, flags, label).intValue = &value;
 }
 
 void ExchangeTable::integerRange(int minimum, int maximum) {
@@ -104,31 +102,24 @@ void ExchangeTable::integerRange(int minimum, int maximum) {
 
 void ExchangeTable::realBox(int id, const std::string& name, double& value, unsigned flags,
                             const std::string& label) {
-    ExchangeEntry e = entry(ControlKind::RealBox, id, name, flags, label);
-    e.realValue = &value;
-    entries_.push_back(std::move(e));
+    addEntry(entries_, ControlKind::RealBox, id, name, flags, label).realValue = &value;
 }
 
 void ExchangeTable::textBox(int id, const std::string& name, std::string& value, unsigned flags,
                             const std::string& label) {
-    ExchangeEntry e = entry(ControlKind::TextBox, id, name, flags, label);
-    e.textValue = &value;
-    entries_.push_back(std::move(e));
+    addEntry(entries_, ControlKind::TextBox, id, name, flags, label).textValue = &value;
 }
 
 void ExchangeTable::checkBox(int id, const std::string& name, int& value, unsigned flags,
                              const std::string& label) {
-    ExchangeEntry e = entry(ControlKind::CheckBox, id, name, flags, label);
-    e.intValue = &value;
-    entries_.push_back(std::move(e));
+    addEntry(entries_, ControlKind::CheckBox, id, name, flags, label).intValue = &value;
 }
 
 void ExchangeTable::radioGroup(const std::string& name, int& value, std::vector<RadioButton> buttons) {
-    ExchangeEntry e = entry(ControlKind::RadioGroup, buttons.empty() ? 0 : buttons.front().id, name,
-                            kNoFlags, {});
+    int first = buttons.empty() ? 0 : buttons.front().id;
+    ExchangeEntry& e = addEntry(entries_, ControlKind::RadioGroup, first, name, kNoFlags, {});
     e.intValue = &value;
     e.buttons = std::move(buttons);
-    entries_.push_back(std::move(e));
 }
 
 const ExchangeEntry* ExchangeTable::findField(const std::string& name) const {

@@ -120,13 +120,14 @@ TEST(BatchRender, RunsEveryStageAndWritesTheOutputs) {
 
 TEST(BatchRender, EditsGoThroughTheDataDialogsBoxes) {
     testing::TempDir out;
-    // z = 0.1 .. 0.6 surveys to zMax 0.59999999999999998, shown as 0.6.
+    // The survey's step 0.8 - 0.7 is 0.10000000000000009; the dialog shows
+    // it as 0.1 and reads back the double nearest to 0.1.
     RenderRun r({"--edit", "colorZmax=0.5", "--edit", "repairMode=2", "--state", out.file("s.json")},
-          "x y z\n0 0 0.1\n1 0 0.2\n2 0 0.3\n0 1 0.4\n1 1 0.5\n2 1 0.6\n");
+                "x y z\n0.7 0 1\n0.8 0 2\n0.9 0 3\n0.7 1 4\n0.8 1 5\n0.9 1 6\n");
     ASSERT_EQ(r.status, kExitOk);
     std::string json = testing::TempDir::read(out.file("s.json"));
-    EXPECT_NE(json.find("\"zMax\": 0.59999999999999998,"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"zMin\": 0.10000000000000001,"), std::string::npos);
+    EXPECT_NE(json.find("\"dx\": 0.10000000000000001,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"xMax\": 0.90000000000000002,"), std::string::npos);
     // Typing into the color range turned the automatic range off.
     EXPECT_NE(json.find("\"autoColorRange\": 0,"), std::string::npos);
     EXPECT_NE(json.find("\"colorZmax\": 0.5,"), std::string::npos);
