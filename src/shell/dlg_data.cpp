@@ -31,6 +31,9 @@ void DlgData::copySurvey() {
     zMax = s_.zMax;
     zMin = s_.zMin;
     xFirst = s_.xFirst;
+    shownNx_ = gridNx;
+    shownNy_ = gridNy;
+    shownCount_ = dataCount;
 }
 
 void DlgData::DoDataExchange(ExchangeTable& t) {
@@ -60,10 +63,10 @@ void DlgData::DoDataExchange(ExchangeTable& t) {
 }
 
 void DlgData::OnOK() {
-    // The grid test looks at the copy as last shown and at the stored
-    // repair flag, before anything typed since is read.
+    // The grid test looks at the survey as last shown and at the stored
+    // repair flag, not at anything typed since.
     bool forceRepair = false;
-    if (static_cast<long long>(gridNx) * gridNy != dataCount && s_.useRepair == 0) {
+    if (static_cast<long long>(shownNx_) * shownNy_ != shownCount_ && s_.useRepair == 0) {
         if (ui()->messageBox(kGridSizeQuestion, Buttons::YesNo) != Answer::Yes) return;
         forceRepair = true;
     }

@@ -82,6 +82,11 @@ private:
     void copySurvey();
 
     AppState& s_;
+    // The grid size and count last shown from the survey: the grid test
+    // compares these, not values a failed read has already taken in.
+    int shownNx_ = 0;
+    int shownNy_ = 0;
+    int shownCount_ = 0;
 };
 
 }  // namespace gridtint

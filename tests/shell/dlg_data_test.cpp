@@ -132,6 +132,25 @@ TEST(DlgData, GridTestAsksBeforeReadingAndForcesRepairOnYes) {
     }
 }
 
+TEST(DlgData, GridTestIgnoresASizeTakenInByAFailedRead) {
+    auto s = surveyed(0, 10);  // 10 x 10 with 100 records
+    HeadlessUi ui;
+    DlgData d(*s, ui);
+    ui.onModal = [&](Dialog& dlg) {
+        DialogUser u(dlg);
+        u.type(DlgData::kGridNyBox, "9");
+        u.type(DlgData::kRepairLoopsBox, "200");
+        u.press(kIdOk);  // gridNy is read, then repair loops fail
+        u.type(DlgData::kRepairLoopsBox, "20");
+        u.press(kIdOk);
+        return dlg.result();
+    };
+    ASSERT_EQ(ui.runModal(d), DialogResult::Ok);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"Enter an integer between 0 and 100."});
+    EXPECT_EQ(s->gridNy, 9);
+    EXPECT_EQ(s->useRepair, 0);
+}
+
 TEST(DlgData, RepairModeSelectsTheStrategy) {
     struct Case {
         int button;
