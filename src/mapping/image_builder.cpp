@@ -15,8 +15,6 @@ namespace {
 // than tabled; the color functions are cheap either way.
 constexpr long long kMaxColorTable = 1 << 20;
 
-bool masked(const AppState& s, double v) { return std::fabs(v - s.maskValue) < 1e-8; }
-
 void colorPixels(AppState& s, const LevelFinder& levels) {
     // The color functions are pure in the level, so one call per level that
     // can occur gives every pixel the word its own call would give.
@@ -26,22 +24,21 @@ void colorPixels(AppState& s, const LevelFinder& levels) {
         table.resize(static_cast<std::size_t>(span));
         for (long long k = 0; k < span; ++k) table[k] = callColorFn(s, static_cast<int>(levels.minLevel() + k));
     }
-    int width = s.mapWidth;
-    long long base = levels.minLevel();
+    const int width = s.mapWidth;
+    const long long base = levels.minLevel();
     const Color* colors = table.data();
-    bool tabled = !table.empty();
+    const bool tabled = !table.empty();
+    const double maskValue = s.maskValue;
+    const Color maskColor = s.maskColor;
     forRowBands(s.mapHeight, width, [&](int first, int end) {
+        std::vector<int> rowLevels(width);
         for (int i = first; i < end; ++i) {
             const double* in = s.mapGrid[i];
             Color* out = s.imageGrid[i];
+            levels.levelsOf(in, width, rowLevels.data());
             for (int j = 0; j < width; ++j) {
-                double v = in[j];
-                if (masked(s, v)) {
-                    out[j] = s.maskColor;
-                    continue;
-                }
-                int level = levels.levelOf(v);
-                out[j] = tabled ? colors[level - base] : callColorFn(s, level);
+                if (std::fabs(in[j] - maskValue) < 1e-8) out[j] = maskColor;
+                else out[j] = tabled ? colors[rowLevels[j] - base] : callColorFn(s, rowLevels[j]);
             }
         }
     });

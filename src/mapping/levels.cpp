@@ -83,6 +83,8 @@ void LevelFinder::prepare(const AppState& s) {
     route_ = Route::Literal;
     atLeast_.clear();
     below_.clear();
+    bucketStart_.clear();
+    bucketLevel_.clear();
 
     if (s.displayMode == 0) {
         int n = paletteEntries(s);
@@ -140,6 +142,24 @@ void LevelFinder::prepare(const AppState& s) {
         if (!(below_[k] < atLeast_[k])) return;
         if (k > 0 && !(atLeast_[k - 1] <= below_[k])) return;
     }
+    // About sixteen buckets a level, a power of two between 2^12 and 2^18,
+    // so that most buckets hold no threshold at all.
+    int buckets = 1 << 12;
+    while (buckets < 16 * count_ && buckets < (1 << 18)) buckets *= 2;
+    buckets_ = buckets;
+    bucketStart_.resize(buckets);
+    bucketLevel_.resize(buckets);
+    int reached = 0;
+    for (int b = 0; b < buckets; ++b) {
+        double edge = b / buckets_;
+        while (reached < count_ && atLeast_[reached] <= edge) ++reached;
+        bucketStart_[b] = reached;
+        // Every t of the bucket lies below its upper edge; when that edge is
+        // still at or below the next window's start, all of them share a level.
+        double upper = (b + 1) / buckets_;
+        bool clean = reached == count_ || below_[reached] >= upper;
+        bucketLevel_[b] = clean ? finish(reached) : -1;
+    }
     route_ = Route::Table;
 }
 
@@ -150,12 +170,29 @@ int LevelFinder::finish(int c) const {
     return c;
 }
 
-int LevelFinder::levelOfT(double t) const {
+int LevelFinder::linearLevel(double v) const {
+    if (zmin_ > v) v = zmin_;
+    if (v > zmax_) v = zmax_;
+    double t = (v - zmin_) / range_;
+    if (t != t) return gridtint::levelOf(*s_, v);  // v is NaN
+    return finish(truncToInt(t * levels_));
+}
+
+int LevelFinder::tableLevel(double v) const {
+    if (zmin_ > v) v = zmin_;
+    if (v > zmax_) v = zmax_;
+    double t = (v - zmin_) / range_;
     if (t == 0) return levelAtZero_;
     if (t == 1) return levelAtOne_;
     if (!(t > 0 && t < 1)) return levelFromT(*s_, t);
-    // m = how many thresholds t has reached.
-    int m = static_cast<int>(std::upper_bound(atLeast_.begin(), atLeast_.end(), t) - atLeast_.begin());
+    // The bucket's scale is a power of two, so t * buckets_ is exact and t
+    // lies in its bucket, never beside it.
+    int bucket = static_cast<int>(t * buckets_);
+    if (bucketLevel_[bucket] >= 0) return bucketLevel_[bucket];
+    int m = bucketStart_[bucket];
+    while (m < count_ && atLeast_[m] <= t) ++m;
+    // m thresholds reached; t inside the margin window of the next one
+    // takes the formula.
     if (m < count_ && t > below_[m]) return levelFromT(*s_, t);
     return finish(m);
 }
@@ -175,20 +212,27 @@ int LevelFinder::levelOf(double v) const {
             // The first k with v <= p[k + 1], or n - 1 when there is none.
             return static_cast<int>(std::lower_bound(p + 1, p + n, v) - (p + 1));
         }
-        case Route::Linear: {
-            if (zmin_ > v) v = zmin_;
-            if (v > zmax_) v = zmax_;
-            double t = (v - zmin_) / range_;
-            if (t != t) return gridtint::levelOf(*s_, v);
-            return finish(truncToInt(t * levels_));
-        }
-        case Route::Table: {
-            if (zmin_ > v) v = zmin_;
-            if (v > zmax_) v = zmax_;
-            return levelOfT((v - zmin_) / range_);
-        }
+        case Route::Linear:
+            return linearLevel(v);
+        case Route::Table:
+            return tableLevel(v);
     }
     return gridtint::levelOf(*s_, v);
+}
+
+void LevelFinder::levelsOf(const double* values, int n, int* levels) const {
+    // One choice of route per run of values rather than per value.
+    switch (route_) {
+        case Route::Linear:
+            for (int k = 0; k < n; ++k) levels[k] = linearLevel(values[k]);
+            return;
+        case Route::Table:
+            for (int k = 0; k < n; ++k) levels[k] = tableLevel(values[k]);
+            return;
+        default:
+            for (int k = 0; k < n; ++k) levels[k] = levelOf(values[k]);
+            return;
+    }
 }
 
 }  // namespace gridtint

@@ -23,13 +23,19 @@ namespace gridtint {
 int levelOf(const AppState& s, double v);
 
 // levelOf for many values under fixed settings, without a pow per value.
-// prepare() reads the settings once (it may allocate); levelOf() then gives
-// exactly what levelOf(s, v) gives for the settings prepared, for every v.
-// Where the settings leave no fast route it calls the literal formula.
+// prepare() reads the settings once (it may allocate, and it keeps a
+// pointer to s, whose settings must not change until the last call); then
+// levelOf(v) gives exactly what levelOf(s, v) gives, for every v. Where the
+// settings leave no fast route it runs the formula itself. For a level count
+// of 1 to 16384 with a finite positive balance other than 1 it finds the
+// level among thresholds located once with pow, and runs the formula only
+// for values within a relative 1e-9 of a level boundary.
 class LevelFinder {
 public:
     void prepare(const AppState& s);
     int levelOf(double v) const;
+    // levels[k] = levelOf(values[k]) for k from 0 to n - 1.
+    void levelsOf(const double* values, int n, int* levels) const;
 
     // The lowest and highest levels levelOf can return for these settings.
     int minLevel() const { return minLevel_; }
@@ -37,7 +43,8 @@ public:
 
 private:
     enum class Route { Literal, Constant, Palette, PaletteSorted, Linear, Table };
-    int levelOfT(double t) const;
+    int linearLevel(double v) const;
+    int tableLevel(double v) const;
     int finish(int c) const;
 
     const AppState* s_ = nullptr;
@@ -51,6 +58,13 @@ private:
     // at least k, t <= below_[k-1] one below k; between them the formula runs.
     std::vector<double> atLeast_;
     std::vector<double> below_;
+    // How many thresholds lie at or below b / buckets_, for every bucket b
+    // of [0, 1): where the threshold search of a t in that bucket starts.
+    std::vector<int> bucketStart_;
+    // The level of every t in bucket b when no threshold or margin window
+    // falls inside the bucket, else -1.
+    std::vector<int> bucketLevel_;
+    double buckets_ = 0;
 };
 
 }  // namespace gridtint

@@ -55,15 +55,36 @@ void fillNearest(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
     });
 }
 
+// The four corner weights of every pixel of one map row, column by column.
+struct RowWeights {
+    std::vector<double> w00, w01, w10, w11;
+    explicit RowWeights(int width) : w00(width), w01(width), w10(width), w11(width) {}
+};
+
+// Pure arithmetic over arrays, with no lookups: a loop the compiler can run
+// on vector registers, lane by lane with the same IEEE operations.
+void weighRow(const AxisPlan& cols, double ey2, double fy2, int width, RowWeights& w) {
+    const double* near2 = cols.near2.data();
+    const double* far2 = cols.far2.data();
+    double* w00 = w.w00.data();
+    double* w01 = w.w01.data();
+    double* w10 = w.w10.data();
+    double* w11 = w.w11.data();
+    for (int j = 0; j < width; ++j) {
+        CornerWeights cw = cornerWeights(near2[j], far2[j], ey2, fy2);
+        w00[j] = cw.w00;
+        w01[j] = cw.w01;
+        w10[j] = cw.w10;
+        w11[j] = cw.w11;
+    }
+}
+
 void fillWeighted(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
     int width = s.mapWidth;
     forRowBands(s.mapHeight, width, [&](int first, int end) {
-        // One row's weights at a time: a loop of pure arithmetic the
-        // compiler can run on vector registers, kept apart from the lookups.
-        std::vector<CornerWeights> weights(width);
+        RowWeights w(width);
         for (int i = first; i < end; ++i) {
-            double ey2 = rows.near2[i], fy2 = rows.far2[i];
-            for (int j = 0; j < width; ++j) weights[j] = cornerWeights(cols.near2[j], cols.far2[j], ey2, fy2);
+            weighRow(cols, rows.near2[i], rows.far2[i], width, w);
             int r = rows.node[i];
             bool up = rows.hasNext[i];
             const double* row0 = s.dataGrid[r];
@@ -76,7 +97,8 @@ void fillWeighted(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
                 double z01 = row1[c];
                 double z10 = right ? row0[c + 1] : z00;
                 double z11 = up && right ? row1[c + 1] : z00;
-                out[j] = blendCorners(weights[j], z00, z01, z10, z11);
+                CornerWeights cw{w.w00[j], w.w01[j], w.w10[j], w.w11[j]};
+                out[j] = blendCorners(cw, z00, z01, z10, z11);
             }
         }
     });

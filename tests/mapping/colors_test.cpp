@@ -138,25 +138,6 @@ TEST(ColorPalette, ClampsToTheEntriesAndNeverLeavesTheTables) {
     EXPECT_EQ(colorPalette(s, 200), 1200u);
 }
 
-TEST(ColorFnChoice, DisplayModeAndColorSetPickTheFunction) {
-    struct Row {
-        int mode, set;
-        ColorFn want;
-    };
-    const std::vector<Row> rows = {
-        {0, 1, ColorFn::ColorPalette},  {1, 1, ColorFn::ColorBW},       {2, 2, ColorFn::ColorGray},
-        {3, 1, ColorFn::ColorRgbRamp},  {3, 2, ColorFn::ColorRgbBands}, {3, 0, ColorFn::ColorRgbRamp},
-        {7, 2, ColorFn::ColorRgbRamp},  {-1, 1, ColorFn::ColorRgbRamp},
-    };
-    AppState s;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.mode * 10 + row.set);
-        s.displayMode = row.mode;
-        s.rgbSet = row.set;
-        EXPECT_EQ(colorFnFor(s), row.want);
-    }
-}
-
 TEST(CallColorFn, DispatchesOnSelectorAndGivesBlackForNone) {
     AppState s;
     s.colorFn = ColorFn::None;

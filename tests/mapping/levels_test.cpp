@@ -195,6 +195,34 @@ TEST(LevelFinder, EqualsTheLiteralFormulaForEverySetting) {
     EXPECT_GT(compared, 1000000);
 }
 
+TEST(LevelFinder, EqualsTheLiteralPaletteSearch) {
+    std::mt19937_64 rng(5);
+    std::uniform_int_distribution<int> step(0, 2);  // repeated values included
+    std::uniform_real_distribution<double> spread(-5, 300);
+    const int counts[] = {1, 2, 3, 17, 255, 256, 257, 100000};
+    for (int count : counts)
+        for (int ascending = 0; ascending <= 1; ++ascending) {
+            AppState s;
+            s.displayMode = 0;
+            s.paletteCount = count;
+            double value = 0;
+            for (int k = 0; k < kPaletteCapacity; ++k) {
+                value += step(rng);
+                s.paletteValues[k] = ascending ? value : spread(rng);
+            }
+            LevelFinder finder;
+            finder.prepare(s);
+            std::vector<double> probes = {kNaN, kInf, -kInf};
+            for (int k = 0; k < kPaletteCapacity; ++k) {
+                probes.push_back(s.paletteValues[k]);
+                probes.push_back(std::nextafter(s.paletteValues[k], kInf));
+            }
+            for (int k = 0; k < 2000; ++k) probes.push_back(spread(rng));
+            for (double v : probes)
+                ASSERT_EQ(finder.levelOf(v), levelOf(s, v)) << "count " << count << " value " << v;
+        }
+}
+
 TEST(LevelFinder, EqualsTheLiteralFormulaOverMillionsOfValuesInRange) {
     // The common settings, densely: every map value of a large map lies here.
     const double balances[] = {1, 0.5, 2, 0.7};

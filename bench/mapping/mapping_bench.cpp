@@ -1,0 +1,110 @@
+// Times the map and image builders on the largest map (4096 x 4096 from a
+// 1000 x 1000 grid) and compares the image builder with the plain
+// per-pixel formula. Prints the median wall time of several runs, and the
+// median processor time of the process (all its threads), which a machine
+// busy with other work disturbs less; ratios are of the wall medians.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+#include "mapping/colors.h"
+#include "mapping/image_builder.h"
+#include "mapping/levels.h"
+#include "mapping/map_builder.h"
+#include "platform/headless_ui.h"
+
+namespace {
+
+using namespace gridtint;
+
+constexpr int kRuns = 9;
+
+struct Timing {
+    double wall;
+    double cpu;
+};
+
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+Timing measure(const std::function<void()>& work) {
+    std::vector<double> wall, cpu;
+    for (int k = 0; k < kRuns; ++k) {
+        auto start = std::chrono::steady_clock::now();
+        double cpuStart = cpuSeconds();
+        work();
+        cpu.push_back(cpuSeconds() - cpuStart);
+        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return {median(wall), median(cpu)};
+}
+
+void print(const char* name, Timing t) {
+    std::printf("%-28s %8.1f ms wall %8.1f ms cpu", name, t.wall * 1e3, t.cpu * 1e3);
+}
+
+void loadSmoothGrid(AppState& s) {
+    s.gridNx = 1000;
+    s.gridNy = 1000;
+    ensureDataGrid(s);
+    for (int r = 0; r < s.gridNy; ++r)
+        for (int c = 0; c < s.gridNx; ++c) s.dataGrid[r][c] = 5 + 5 * std::sin(c * 0.013) * std::cos(r * 0.017);
+    s.dataLoaded = 1;
+}
+
+// Every pixel through pow and the color function, one call each.
+void literalImage(AppState& s) {
+    s.colorFn = colorFnFor(s);
+    for (int i = 0; i < s.mapHeight; ++i)
+        for (int j = 0; j < s.mapWidth; ++j) {
+            double v = s.mapGrid[i][j];
+            s.imageGrid[i][j] = std::fabs(v - s.maskValue) < 1e-8 ? s.maskColor : callColorFn(s, levelOf(s, v));
+        }
+}
+
+}  // namespace
+
+int main() {
+    AppState s;
+    HeadlessUi ui;
+    loadSmoothGrid(s);
+    s.mapWidth = 4096;
+    s.mapHeight = 4096;
+
+    s.smoothing = 0;
+    Timing nearest = measure([&] { buildMap(s, ui); });
+    s.smoothing = 1;
+    Timing weighted = measure([&] { buildMap(s, ui); });
+
+    s.displayMode = 3;
+    s.colorBalance = 1;
+    Timing linear = measure([&] { buildImage(s, ui); });
+    s.colorBalance = 0.5;
+    Timing shaped = measure([&] { buildImage(s, ui); });
+    std::vector<Color> fast(s.imageGrid.data(), s.imageGrid.data() + std::size_t(4096) * 4096);
+    Timing literal = measure([&] { literalImage(s); });
+    bool same = std::equal(fast.begin(), fast.end(), s.imageGrid.data());
+
+    std::printf("map 4096 x 4096 from a 1000 x 1000 grid, medians of %d runs\n", kRuns);
+    print("buildMap nearest", nearest);
+    std::printf("\n");
+    print("buildMap weighted", weighted);
+    std::printf("  (%.2f x nearest)\n", weighted.wall / nearest.wall);
+    print("buildImage RGB balance 1", linear);
+    std::printf("\n");
+    print("buildImage RGB balance 0.5", shaped);
+    std::printf("\n");
+    print("literal pow + colorFn, 0.5", literal);
+    std::printf("  (%.1f x buildImage balance 0.5)\n", literal.wall / shaped.wall);
+    std::printf("images identical: %s\n", same ? "yes" : "NO");
+    if (!ui.messages().empty()) std::printf("messages: %s\n", ui.messages().front().text.c_str());
+    return same ? 0 : 1;
+}
