@@ -1,6 +1,5 @@
 #include "data/data_stream.h"
 
-#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +31,7 @@ bool DataStream::open(const std::string& path) {
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) return false;
     std::setvbuf(file_, nullptr, _IONBF, 0);  // we read whole blocks ourselves
-    if (buf_.size() < 2 * block_) buf_.resize(2 * block_);
+    buf_.resize(block_ + 1);  // a block and a CR held over from the one before
     pos_ = end_ = 0;
     heldCr_ = fileDone_ = eof_ = false;
     return true;
@@ -44,20 +43,13 @@ void DataStream::close() {
     pos_ = end_ = 0;
 }
 
-// Appends the next block behind the unread bytes, translating CR LF to LF.
-// Returns false when the file has nothing more to give.
+// Reads the next block, translating CR LF to LF. Called only once every
+// buffered character has been taken. Returns false when the file has
+// nothing more to give.
 bool DataStream::refill() {
     if (!file_) return false;
-    for (;;) {
-        if (fileDone_ && !heldCr_) return false;
-        if (pos_ > 0) {
-            std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
-            end_ -= pos_;
-            pos_ = 0;
-        }
-        // A number longer than the buffer makes it grow; nothing else does.
-        if (buf_.size() - end_ < block_ + 1) buf_.resize(std::max(buf_.size() * 2, end_ + block_ + 1));
-        std::size_t from = end_;
+    pos_ = end_ = 0;
+    while (!fileDone_ || heldCr_) {
         if (heldCr_) {
             buf_[end_++] = '\r';
             heldCr_ = false;
@@ -71,8 +63,7 @@ bool DataStream::refill() {
         // Drop every CR that a LF follows; a CR ending the block waits for
         // the next one unless the file is done.
         char* base = buf_.data();
-        char* cr = static_cast<char*>(std::memchr(base + from, '\r', stop - from));
-        if (cr) {
+        if (char* cr = static_cast<char*>(std::memchr(base, '\r', stop))) {
             std::size_t w = static_cast<std::size_t>(cr - base);
             for (std::size_t r = w; r < stop; ++r) {
                 char c = base[r];
@@ -89,8 +80,9 @@ bool DataStream::refill() {
             stop = w;
         }
         end_ = stop;
-        if (end_ > from) return true;
+        if (end_ > 0) return true;
     }
+    return false;
 }
 
 int DataStream::peek() {

@@ -2,7 +2,7 @@
 // library's formatted input on a text stream ("%lf", "%c" and the end-of-file
 // indicator), built for speed: the file is read in large blocks and numbers
 // are converted with std::from_chars, so memory stays bounded however long
-// the file is (beyond the longest single number).
+// the file is (one block, and the longest single number).
 //
 // What it keeps from the C library, exactly as glibc's fscanf does it:
 // - a number read skips leading white space (" \t\n\v\f\r"), then takes the
