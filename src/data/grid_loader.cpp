@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "data/reader.h"
 #include "data/repair.h"
@@ -160,6 +161,9 @@ int loadGridBinned(AppState& s, Ui& ui) {
 
 int cellOf(const AppState& s, double x, double y, int& row, int& col) {
     if (x > s.xMax || x < s.xMin || y > s.yMax || y < s.yMin) return 0;
+    // A coordinate that is not a number lies in no cell (it would pass the
+    // bound test above and land in cell 0).
+    if (std::isnan(x) || std::isnan(y)) return 0;
     // Nearest interval boundary; a zero-wide range gives NaN, hence index 0.
     int c = truncToInt((x - s.xMin) * s.gridNx / (s.xMax - s.xMin) + 0.5);
     if (c < 0) c = 0;

@@ -30,7 +30,8 @@ int loadGridBinned(AppState& s, Ui& ui);
 
 // The nearest cell of (x, y) within the surveyed bounds: returns 1 with row
 // and col set (clamped to the grid), 0 with them unchanged when the point
-// lies outside xMin..xMax or yMin..yMax. A zero-width range gives index 0.
+// lies outside xMin..xMax or yMin..yMax or is not a number. A zero-width
+// range gives index 0.
 int cellOf(const AppState& s, double x, double y, int& row, int& col);
 
 // The number of empty cells over gridNy x gridNx cells of dataGrid.

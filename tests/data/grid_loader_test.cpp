@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -278,7 +279,7 @@ TEST(CellOfTest, NearestBoundaryClampedToTheGrid) {
     const Case cases[] = {
         {0, 0, 1, 0, 0},      {1, 0, 1, 0, 2},   {2, 0, 1, 0, 2},  {0, 1, 1, 1, 0},
         {0.3, 0.2, 1, 0, 0},  {0.34, 0.3, 1, 1, 1}, {2.0001, 0, 0, -7, -7}, {-0.1, 0, 0, -7, -7},
-        {1, 1.5, 0, -7, -7},  {1, -1e-300, 0, -7, -7},
+        {1, 1.5, 0, -7, -7},  {1, -1e-300, 0, -7, -7}, {NAN, 0, 0, -7, -7}, {0, -NAN, 0, -7, -7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
