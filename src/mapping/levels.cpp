@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "mapping/convert.h"
+#include "mapping/vector_clones.h"
 
 namespace gridtint {
 
@@ -49,10 +50,21 @@ int levelFromT(const AppState& s, double t) {
     return finishLevel(s, truncToInt(p * static_cast<double>(s.colorLevels)));
 }
 
-double clampToRange(const AppState& s, double v) {
-    if (s.colorZmin > v) v = s.colorZmin;
-    if (v > s.colorZmax) v = s.colorZmax;
-    return v;
+// v clamped to [zmin, zmax] (colorZmin tested first; NaN passes both tests
+// unchanged), then placed in the range: t = (v - zmin) / range.
+inline double normalise(double v, double zmin, double zmax, double range) {
+    v = zmin > v ? zmin : v;
+    v = v > zmax ? zmax : v;
+    return (v - zmin) / range;
+}
+
+// Values are normalised in runs of this many, on the stack.
+constexpr int kRun = 512;
+
+GRIDTINT_VECTOR_CLONES
+void normaliseRun(const double* __restrict v, int count, double zmin, double zmax, double range,
+                  double* __restrict t) {
+    for (int k = 0; k < count; ++k) t[k] = normalise(v[k], zmin, zmax, range);
 }
 
 // Bisection over the bit patterns of the doubles in [0, 1], which order like
@@ -74,8 +86,7 @@ double firstTrue(Pred pred) {
 
 int levelOf(const AppState& s, double v) {
     if (s.displayMode == 0) return paletteLevel(s, v);
-    v = clampToRange(s, v);
-    return levelFromT(s, (v - s.colorZmin) / (s.colorZmax - s.colorZmin));
+    return levelFromT(s, normalise(v, s.colorZmin, s.colorZmax, s.colorZmax - s.colorZmin));
 }
 
 void LevelFinder::prepare(const AppState& s) {
@@ -170,18 +181,12 @@ int LevelFinder::finish(int c) const {
     return c;
 }
 
-int LevelFinder::linearLevel(double v) const {
-    if (zmin_ > v) v = zmin_;
-    if (v > zmax_) v = zmax_;
-    double t = (v - zmin_) / range_;
-    if (t != t) return gridtint::levelOf(*s_, v);  // v is NaN
+int LevelFinder::linearLevel(double t) const {
+    if (t != t) return levelFromT(*s_, t);  // a NaN value
     return finish(truncToInt(t * levels_));
 }
 
-int LevelFinder::tableLevel(double v) const {
-    if (zmin_ > v) v = zmin_;
-    if (v > zmax_) v = zmax_;
-    double t = (v - zmin_) / range_;
+int LevelFinder::tableLevel(double t) const {
     if (t == 0) return levelAtZero_;
     if (t == 1) return levelAtOne_;
     if (!(t > 0 && t < 1)) return levelFromT(*s_, t);
@@ -213,25 +218,35 @@ int LevelFinder::levelOf(double v) const {
             return static_cast<int>(std::lower_bound(p + 1, p + n, v) - (p + 1));
         }
         case Route::Linear:
-            return linearLevel(v);
+            return linearLevel(normalise(v, zmin_, zmax_, range_));
         case Route::Table:
-            return tableLevel(v);
+            return tableLevel(normalise(v, zmin_, zmax_, range_));
     }
     return gridtint::levelOf(*s_, v);
 }
 
 void LevelFinder::levelsOf(const double* values, int n, int* levels) const {
-    // One choice of route per run of values rather than per value.
-    switch (route_) {
-        case Route::Linear:
-            for (int k = 0; k < n; ++k) levels[k] = linearLevel(values[k]);
-            return;
-        case Route::Table:
-            for (int k = 0; k < n; ++k) levels[k] = tableLevel(values[k]);
-            return;
-        default:
-            for (int k = 0; k < n; ++k) levels[k] = levelOf(values[k]);
-            return;
+    if (route_ != Route::Linear && route_ != Route::Table) {
+        for (int k = 0; k < n; ++k) levels[k] = levelOf(values[k]);
+        return;
+    }
+    // The divisions of a run first, in a loop of arithmetic alone, then the
+    // lookups; one choice of route per run rather than per value.
+    double t[kRun];
+    for (int first = 0; first < n; first += kRun) {
+        int count = std::min(kRun, n - first);
+        normaliseRun(values + first, count, zmin_, zmax_, range_, t);
+        int* out = levels + first;
+        if (route_ == Route::Linear) {
+            for (int k = 0; k < count; ++k) out[k] = linearLevel(t[k]);
+            continue;
+        }
+        for (int k = 0; k < count; ++k) {
+            // The common case, a bucket free of thresholds, without a call.
+            double tk = t[k];
+            int level = tk > 0 && tk < 1 ? bucketLevel_[static_cast<int>(tk * buckets_)] : -1;
+            out[k] = level >= 0 ? level : tableLevel(tk);
+        }
     }
 }
 

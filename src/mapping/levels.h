@@ -43,8 +43,9 @@ public:
 
 private:
     enum class Route { Literal, Constant, Palette, PaletteSorted, Linear, Table };
-    int linearLevel(double v) const;
-    int tableLevel(double v) const;
+    // The level of a normalised value t, on each route.
+    int linearLevel(double t) const;
+    int tableLevel(double t) const;
     int finish(int c) const;
 
     const AppState* s_ = nullptr;

@@ -1,11 +1,14 @@
 #include "mapping/map_builder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "mapping/convert.h"
 #include "mapping/row_split.h"
 #include "mapping/samplers.h"
+#include "mapping/vector_clones.h"
 #include "mapping/weighted_blend.h"
 
 namespace gridtint {
@@ -55,22 +58,22 @@ void fillNearest(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
     });
 }
 
-// The four corner weights of every pixel of one map row, column by column.
-struct RowWeights {
-    std::vector<double> w00, w01, w10, w11;
-    explicit RowWeights(int width) : w00(width), w01(width), w10(width), w11(width) {}
+// Columns are weighed and blended a chunk at a time, so that a chunk's
+// weights are still in the nearest cache when they are used.
+constexpr int kChunk = 512;
+
+// The four corner weights of the pixels of one chunk.
+struct ChunkWeights {
+    double w00[kChunk], w01[kChunk], w10[kChunk], w11[kChunk];
 };
 
 // Pure arithmetic over arrays, with no lookups: a loop the compiler can run
-// on vector registers, lane by lane with the same IEEE operations.
-void weighRow(const AxisPlan& cols, double ey2, double fy2, int width, RowWeights& w) {
-    const double* near2 = cols.near2.data();
-    const double* far2 = cols.far2.data();
-    double* w00 = w.w00.data();
-    double* w01 = w.w01.data();
-    double* w10 = w.w10.data();
-    double* w11 = w.w11.data();
-    for (int j = 0; j < width; ++j) {
+// on vector registers.
+GRIDTINT_VECTOR_CLONES
+void weighChunk(const double* __restrict near2, const double* __restrict far2, double ey2, double fy2,
+                int count, double* __restrict w00, double* __restrict w01, double* __restrict w10,
+                double* __restrict w11) {
+    for (int j = 0; j < count; ++j) {
         CornerWeights cw = cornerWeights(near2[j], far2[j], ey2, fy2);
         w00[j] = cw.w00;
         w01[j] = cw.w01;
@@ -79,28 +82,47 @@ void weighRow(const AxisPlan& cols, double ey2, double fy2, int width, RowWeight
     }
 }
 
-void fillWeighted(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
+// One map row of the weighted map. Node columns never decrease along the
+// row, so the columns with a right-hand neighbour come first (before
+// `inner`); in a row with an upper neighbour those blend four distinct
+// nodes without a test, the rest substitute the lower-left node.
+void blendRow(const AppState& s, const AxisPlan& cols, const AxisPlan& rows, int i, int inner,
+              ChunkWeights& w, double* out) {
     int width = s.mapWidth;
-    forRowBands(s.mapHeight, width, [&](int first, int end) {
-        RowWeights w(width);
-        for (int i = first; i < end; ++i) {
-            weighRow(cols, rows.near2[i], rows.far2[i], width, w);
-            int r = rows.node[i];
-            bool up = rows.hasNext[i];
-            const double* row0 = s.dataGrid[r];
-            const double* row1 = up ? s.dataGrid[r + 1] : row0;
-            double* out = s.mapGrid[i];
-            for (int j = 0; j < width; ++j) {
-                int c = cols.node[j];
-                bool right = cols.hasNext[j];
-                double z00 = row0[c];
-                double z01 = row1[c];
-                double z10 = right ? row0[c + 1] : z00;
-                double z11 = up && right ? row1[c + 1] : z00;
-                CornerWeights cw{w.w00[j], w.w01[j], w.w10[j], w.w11[j]};
-                out[j] = blendCorners(cw, z00, z01, z10, z11);
-            }
+    int r = rows.node[i];
+    bool up = rows.hasNext[i];
+    const double* row0 = s.dataGrid[r];
+    const double* row1 = up ? s.dataGrid[r + 1] : row0;
+    for (int j0 = 0; j0 < width; j0 += kChunk) {
+        int count = std::min(kChunk, width - j0);
+        weighChunk(cols.near2.data() + j0, cols.far2.data() + j0, rows.near2[i], rows.far2[i], count, w.w00,
+                   w.w01, w.w10, w.w11);
+        int fourNodes = up ? std::clamp(inner - j0, 0, count) : 0;
+        const int* node = cols.node.data() + j0;
+        for (int k = 0; k < fourNodes; ++k) {
+            int c = node[k];
+            CornerWeights cw{w.w00[k], w.w01[k], w.w10[k], w.w11[k]};
+            out[j0 + k] = blendCorners(cw, row0[c], row1[c], row0[c + 1], row1[c + 1]);
         }
+        for (int k = fourNodes; k < count; ++k) {
+            int c = node[k];
+            bool right = cols.hasNext[j0 + k];
+            double z00 = row0[c];
+            double z01 = row1[c];
+            double z10 = right ? row0[c + 1] : z00;
+            double z11 = up && right ? row1[c + 1] : z00;
+            CornerWeights cw{w.w00[k], w.w01[k], w.w10[k], w.w11[k]};
+            out[j0 + k] = blendCorners(cw, z00, z01, z10, z11);
+        }
+    }
+}
+
+void fillWeighted(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
+    int inner = 0;
+    while (inner < s.mapWidth && cols.hasNext[inner]) ++inner;
+    forRowBands(s.mapHeight, s.mapWidth, [&](int first, int end) {
+        auto weights = std::make_unique<ChunkWeights>();
+        for (int i = first; i < end; ++i) blendRow(s, cols, rows, i, inner, *weights, s.mapGrid[i]);
     });
 }
 

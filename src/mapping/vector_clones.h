@@ -1,0 +1,13 @@
+// Marks a loop function to be built also for wider vector units, the widest
+// one the processor has being chosen when the program loads. Only for loops
+// of exactly rounded operations (add, subtract, multiply, divide, square
+// root, compare): every width then gives the same bits, since the library is
+// built without contraction into fused multiply-adds. Where the toolchain
+// cannot do this the mark is empty and the loop is built once.
+#pragma once
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define GRIDTINT_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define GRIDTINT_VECTOR_CLONES
+#endif
