@@ -161,10 +161,6 @@ bool fillPlanned(AppState& s) {
     return true;
 }
 
-bool gridMatchesDescription(const AppState& s) {
-    return s.dataGrid.present() && s.dataGrid.rows() == s.gridNy && s.dataGrid.cols() == s.gridNx;
-}
-
 }  // namespace
 
 int buildMap(AppState& s, Ui& ui) {
@@ -173,7 +169,7 @@ int buildMap(AppState& s, Ui& ui) {
     s.sampleFn = samplerFor(s);
     // A grid whose shape differs from the description (the grid settings
     // were edited after the load) is not the data the map would claim to be.
-    if (!s.dataLoaded || !gridMatchesDescription(s)) {
+    if (!s.dataLoaded || !dataGridMatches(s)) {
         showMessage(ui, "Error : No data");
         return 0;
     }

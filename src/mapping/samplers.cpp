@@ -9,17 +9,17 @@ namespace gridtint {
 
 namespace {
 
-// The grid must be held and of the shape the description gives, or the
-// node indices checked against gridNx and gridNy could run past it.
-bool gridUsable(const AppState& s) {
-    return s.dataGrid.present() && s.dataGrid.rows() == s.gridNy && s.dataGrid.cols() == s.gridNx;
-}
-
 bool nodeInside(const AppState& s, int r, int c) {
     return r >= 0 && r < s.gridNy && c >= 0 && c < s.gridNx;
 }
 
 }  // namespace
+
+// Node indices are checked against gridNx and gridNy; a grid of another
+// shape would let them run past it.
+bool dataGridMatches(const AppState& s) {
+    return s.dataGrid.present() && s.dataGrid.rows() == s.gridNy && s.dataGrid.cols() == s.gridNx;
+}
 
 int mapToGrid(const AppState& s, int j, int i, double& gx, double& gy) {
     gx = static_cast<double>(s.gridNx - 1) * static_cast<double>(j) / static_cast<double>(s.mapWidth);
@@ -32,7 +32,7 @@ int mapToGrid(const AppState& s, int j, int i, double& gx, double& gy) {
 int sampleNearest(const AppState& s, double gx, double gy, double& x, double& y, double& z) {
     int c = truncToInt(gx + 0.5);
     int r = truncToInt(gy + 0.5);
-    if (!gridUsable(s) || !nodeInside(s, r, c)) return 0;
+    if (!dataGridMatches(s) || !nodeInside(s, r, c)) return 0;
     x = c * s.dx + s.xMin;
     y = r * s.dy + s.yMin;
     z = s.dataGrid[r][c];
@@ -42,7 +42,7 @@ int sampleNearest(const AppState& s, double gx, double gy, double& x, double& y,
 int sampleWeighted(const AppState& s, double gx, double gy, double& x, double& y, double& z) {
     int c = truncToInt(gx);
     int r = truncToInt(gy);
-    if (!gridUsable(s) || !nodeInside(s, r, c)) return 0;
+    if (!dataGridMatches(s) || !nodeInside(s, r, c)) return 0;
     double ex = std::fabs(gx - c);
     double ey = std::fabs(gy - r);
     bool up = r + 1 < s.gridNy;

@@ -34,6 +34,10 @@ int sampleWeighted(const AppState& s, double gx, double gy, double& x, double& y
 // SampleFn::None or when no data grid is held.
 int callSampleFn(const AppState& s, double gx, double gy, double& x, double& y, double& z);
 
+// True when a data grid is held and its shape is gridNy x gridNx, the only
+// grid the samplers read.
+bool dataGridMatches(const AppState& s);
+
 // The sampler that smoothing selects: weighted when non-zero, else nearest.
 SampleFn samplerFor(const AppState& s);
 
