@@ -7,17 +7,11 @@
 #include "data/reader.h"
 #include "data/repair.h"
 #include "platform/format.h"
+#include "state/convert.h"
 
 namespace gridtint {
 
 namespace {
-
-// Real to int as everywhere in the program: toward zero, and INT_MIN for
-// NaN or a value outside the 32-bit range.
-int truncToInt(double v) {
-    if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int>(v);
-    return INT_MIN;
-}
 
 int fail(AppState& s, Ui& ui, const std::string& text) {
     showMessage(ui, text);

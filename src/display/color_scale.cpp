@@ -6,7 +6,7 @@
 #include "display/coords.h"
 #include "display/map_view.h"
 #include "mapping/colors.h"
-#include "mapping/convert.h"
+#include "state/convert.h"
 
 namespace gridtint {
 

@@ -4,7 +4,7 @@
 
 #include "display/coords.h"
 #include "mapping/colors.h"
-#include "mapping/convert.h"
+#include "state/convert.h"
 #include "mapping/levels.h"
 #include "mapping/samplers.h"
 #include "platform/format.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mapping/convert.h"
+#include "state/convert.h"
 
 namespace gridtint {
 

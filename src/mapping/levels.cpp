@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "mapping/convert.h"
+#include "state/convert.h"
 #include "mapping/vector_clones.h"
 
 namespace gridtint {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "mapping/convert.h"
+#include "state/convert.h"
 #include "mapping/row_split.h"
 #include "mapping/samplers.h"
 #include "mapping/vector_clones.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "mapping/convert.h"
+#include "state/convert.h"
 #include "mapping/weighted_blend.h"
 
 namespace gridtint {

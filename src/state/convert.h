@@ -1,5 +1,5 @@
 // The program's one rule for turning a real into a 32-bit integer, shared by
-// the level and color computations.
+// the grid loads, the samplers and the level and color computations.
 #pragma once
 
 #include <climits>
