@@ -17,6 +17,7 @@ namespace {
 constexpr long long kCharWidth = 8;
 constexpr long long kTextHeight = 16;
 constexpr long long kMargin = 10;
+constexpr long long kMeasureLimit = 1LL << 16;
 
 // A surface that draws nothing and remembers how far right and down the
 // drawing reached (exclusive ends, from the client origin).
@@ -25,12 +26,20 @@ public:
     long long right() const { return right_; }
     long long bottom() const { return bottom_; }
 
-    // The pixels x0..x1 - 1, y0..y1 - 1.
+    // The pixels x0..x1 - 1, y0..y1 - 1; only their part at non-negative
+    // coordinates, since nothing left of or above the client area shows.
     void cover(long long x0, long long y0, long long x1, long long y1) {
+        x0 = std::max(x0, 0LL);
+        y0 = std::max(y0, 0LL);
         if (x1 <= x0 || y1 <= y0) return;
         right_ = std::max(right_, x1);
         bottom_ = std::max(bottom_, y1);
     }
+
+    // Measured exactly up to kMeasureLimit a side; the painting skips what
+    // lies beyond, except the first element past the edge, which is enough
+    // to tell that the view is larger.
+    ClipArea clipArea() const override { return {0, 0, kMeasureLimit, kMeasureLimit}; }
 
     void SetPixel(int x, int y, Color) override { cover(x, y, x + 1LL, y + 1LL); }
     void MoveTo(int x, int y) override {

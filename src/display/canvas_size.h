@@ -14,7 +14,8 @@ namespace gridtint {
 // the point box area, the map with its frame, the ticks and labels of both
 // axes, the color scale with its labels and the capture points as paintView
 // would draw them with an image ready, plus a margin of 10 pixels. Elements
-// at negative coordinates do not enlarge it. Never negative.
+// at negative coordinates do not enlarge it. Exact up to 65536 pixels a
+// side; a larger view gives some size above 65536. Never negative.
 void canvasSizeFor(const AppState& s, int& width, int& height);
 
 }  // namespace gridtint

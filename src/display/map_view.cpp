@@ -5,6 +5,7 @@
 #include "display/color_scale.h"
 #include "display/coords.h"
 #include "display/point_inspection.h"
+#include "display/running_sum.h"
 #include "platform/format.h"
 
 namespace gridtint {
@@ -27,46 +28,88 @@ void drawLine(Surface& surface, long long x0, long long y0, long long x1, long l
     surface.LineTo(toCoord(x1), toCoord(y1));
 }
 
-void paintAxis(const AppState& s, Surface& surface, const Axis& a) {
-    if (a.count < 0) return;
+// The drawing of one tick: major tick, minor tick halfway back to the
+// previous tick, label.
+void paintTick(const AppState& s, Surface& surface, const Axis& a, long long at, bool havePrevious,
+               long long previous, double value) {
     const long long left = s.mapLeft;
     const long long bottom = static_cast<long long>(s.mapTop) + s.mapHeight;
-    double value = a.first;
-    const double step = a.count > 0 ? (a.last - a.first) / a.count : 0.0;
-    bool havePrevious = false;
-    long long previous = 0;
-    for (long long i = 0; i <= a.count; ++i) {
+    if (s.showTicks) {
+        long long major = a.tickSize;
+        long long minor = (2LL * a.tickSize) / 3;
+        if (a.horizontal) {
+            drawLine(surface, at, bottom, at, bottom + major);
+        } else {
+            drawLine(surface, left, at, left - major, at);
+        }
+        if (havePrevious) {
+            long long mid = at - (at - previous) / 2;
+            if (a.horizontal) {
+                drawLine(surface, mid, bottom, mid, bottom + minor);
+            } else {
+                drawLine(surface, left, mid, left - minor, mid);
+            }
+        }
+    }
+    if (s.showLabels) {
         std::string label = formatLabel(value, a.decimals);
-        // With no intervals the only tick is the one at the origin.
-        long long offset = a.count == 0 ? 0 : (a.length * i) / a.count;
-        long long at = a.horizontal ? left + offset : bottom - offset;
-        if (s.showTicks) {
-            long long major = a.tickSize;
-            long long minor = (2LL * a.tickSize) / 3;
-            if (a.horizontal) {
-                drawLine(surface, at, bottom, at, bottom + major);
-            } else {
-                drawLine(surface, left, at, left - major, at);
-            }
-            if (havePrevious) {
-                long long mid = at - (at - previous) / 2;
-                if (a.horizontal) {
-                    drawLine(surface, mid, bottom, mid, bottom + minor);
-                } else {
-                    drawLine(surface, left, mid, left - minor, mid);
-                }
-            }
+        if (a.horizontal) {
+            surface.TextOut(toCoord(at - s.hLabelShiftX), toCoord(bottom + s.hLabelShiftY), label);
+        } else {
+            surface.TextOut(toCoord(left - s.vLabelShiftX), toCoord(at - s.vLabelShiftY), label);
         }
-        if (s.showLabels) {
-            if (a.horizontal) {
-                surface.TextOut(toCoord(at - s.hLabelShiftX), toCoord(bottom + s.hLabelShiftY), label);
-            } else {
-                surface.TextOut(toCoord(left - s.vLabelShiftX), toCoord(at - s.vLabelShiftY), label);
-            }
+    }
+}
+
+// Ticks are drawn per pixel position: where several ticks share one (more
+// ticks than pixels) the position is drawn once, with the label of its last
+// tick, which a tick-by-tick drawing would leave on top. Positions whose
+// tick and label lie wholly outside the surface are skipped. With no more
+// ticks than pixels and everything on the surface this is the tick-by-tick
+// drawing itself.
+void paintAxis(const AppState& s, Surface& surface, const Axis& a) {
+    if (a.count < 0 || (!s.showTicks && !s.showLabels)) return;
+    const long long count = a.count;
+    const long long origin = a.horizontal ? s.mapLeft : static_cast<long long>(s.mapTop) + s.mapHeight;
+    const double step = count > 0 ? (a.last - a.first) / count : 0.0;
+    // With no intervals the only tick is the one at the origin.
+    auto at = [&](long long i) {
+        long long offset = count == 0 ? 0 : (a.length * i) / count;
+        return a.horizontal ? origin + offset : origin - offset;
+    };
+    const long long dir = (a.horizontal ? 1 : -1) * (a.length < 0 ? -1 : 1);
+    auto key = [&](long long i) { return dir * at(i); };
+
+    // The tick positions that can show something, as index ranges.
+    const ClipArea c = surface.clipArea();
+    const long long lo = a.horizontal ? c.left : c.top;
+    const long long hi = a.horizontal ? c.right : c.bottom;
+    const long long shift = a.horizontal ? s.hLabelShiftX : s.vLabelShiftY;
+    auto rangeOf = [&](long long from, long long to) {
+        // Positions [from, to) as keys: negated keys flip the interval.
+        return dir > 0 ? keyRange(count, key, from, to) : keyRange(count, key, 1 - to, 1 - from);
+    };
+    IndexRange ranges[2] = {{0, -1}, {0, -1}};
+    if (s.showTicks) ranges[0] = rangeOf(lo, hi);
+    if (s.showLabels) ranges[1] = rangeOf(lo - kTextReach + shift, hi + shift);
+    if (ranges[1].first < ranges[0].first) std::swap(ranges[0], ranges[1]);
+
+    long long done = -1;  // ticks up to this index are drawn or skipped
+    long long sumIndex = 0;
+    double value = a.first;
+    for (const IndexRange& r : ranges) {
+        long long i = std::max(r.first, done + 1);
+        if (i > r.last) continue;
+        // Start at the first tick of the position, as the drawing would.
+        i = std::max(firstOfRun(key, i), done + 1);
+        while (i <= r.last) {
+            const long long last = lastOfRun(count, key, i);
+            value = advanceRunningSum(value, step, last - sumIndex);  // a running sum; its rounding shows
+            sumIndex = last;
+            paintTick(s, surface, a, at(i), i > 0, i > 0 ? at(i - 1) : 0, value);
+            i = last + 1;
         }
-        value = value + step;  // a running sum; its rounding shows in the labels
-        previous = at;
-        havePrevious = true;
+        done = std::max(done, i - 1);
     }
 }
 
@@ -93,14 +136,23 @@ void paintHeader(const AppState& s, Surface& surface) {
 
 void paintImage(const AppState& s, Surface& surface) {
     if (!s.imageReady || !s.imageGrid.present()) return;
-    const int rows = std::min(s.mapHeight, s.imageGrid.rows());
-    const int cols = std::min(s.mapWidth, s.imageGrid.cols());
-    for (int i = 0; i < rows; ++i) {
-        const Color* row = s.imageGrid[i];
-        for (int j = 0; j < cols; ++j) {
+    const long long rows = std::min(s.mapHeight, s.imageGrid.rows());
+    const long long cols = std::min(s.mapWidth, s.imageGrid.cols());
+    // Only the rows and columns that land on the surface: the rest would be
+    // clipped pixel by pixel.
+    const ClipArea c = surface.clipArea();
+    const long long left = s.mapLeft;
+    const long long base = static_cast<long long>(s.mapTop) + s.mapHeight;  // the screen row of map row 0
+    const long long i0 = std::max(0LL, base - c.bottom + 1);
+    const long long i1 = std::min(rows, base - c.top + 1);
+    const long long j0 = std::max(0LL, c.left - left);
+    const long long j1 = std::min(cols, c.right - left);
+    for (long long i = i0; i < i1; ++i) {
+        const Color* row = s.imageGrid[static_cast<int>(i)];
+        for (long long j = j0; j < j1; ++j) {
             int x = 0;
             int y = 0;
-            mapToScreen(s, j, i, x, y);
+            mapToScreen(s, static_cast<int>(j), static_cast<int>(i), x, y);
             surface.SetPixel(x, y, row[j]);
         }
     }

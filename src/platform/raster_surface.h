@@ -2,9 +2,9 @@
 // row by row from the top-left pixel. The window shows the buffer and the
 // batch renderer saves it.
 //
-// It does not draw glyphs itself: every TextOut is recorded (textCalls()) and
-// handed to an optional TextRenderer that a higher layer supplies. Without a
-// renderer text leaves no pixels. Pixel rules are those of surface.h.
+// It does not draw glyphs itself: every TextOut is recorded (textCalls(),
+// unless turned off) and handed to an optional TextRenderer that a higher
+// layer supplies. Without a renderer text leaves no pixels. Pixel rules are those of surface.h.
 #pragma once
 
 #include <memory>
@@ -58,6 +58,11 @@ public:
     void LineTo(int x, int y) override;
     void Rectangle(int left, int top, int right, int bottom) override;
     void TextOut(int x, int y, const std::string& text) override;
+    ClipArea clipArea() const override { return {0, 0, width_, height_}; }
+
+    // Whether TextOut records its calls (on by default). A batch paint turns
+    // it off: with extreme label settings the record would only grow.
+    void setTextRecording(bool on) { recordText_ = on; }
 
     // Fills the columns x0 to x1 - 1 of the rows y0 to y1 - 1, clipped; for
     // text renderers and the rectangle.
@@ -75,6 +80,7 @@ private:
     int currentY_ = 0;
     TextRenderer* renderer_ = nullptr;
     std::vector<TextCall> textCalls_;
+    bool recordText_ = true;
 };
 
 }  // namespace gridtint

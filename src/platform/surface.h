@@ -27,6 +27,7 @@
 //   implementation.
 #pragma once
 
+#include <climits>
 #include <string>
 
 #include "platform/color.h"
@@ -36,9 +37,23 @@ namespace gridtint {
 inline constexpr Color kBlack = 0x000000;
 inline constexpr Color kWhite = 0xFFFFFF;
 
+// Columns left to right - 1 and rows top to bottom - 1.
+struct ClipArea {
+    long long left;
+    long long top;
+    long long right;
+    long long bottom;
+};
+
 class Surface {
 public:
     virtual ~Surface() = default;
+
+    // The pixels a drawing can change; everything outside is clipped. The
+    // painting code skips elements that lie wholly outside, so that settings
+    // placing millions of them off the surface cost nothing. The default is
+    // the whole int plane.
+    virtual ClipArea clipArea() const { return {INT_MIN, INT_MIN, INT_MAX + 1LL, INT_MAX + 1LL}; }
 
     virtual void SetPixel(int x, int y, Color color) = 0;
     virtual void MoveTo(int x, int y) = 0;

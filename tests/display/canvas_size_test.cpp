@@ -51,7 +51,9 @@ TEST(CanvasSize, NothingIsPaintedBeyondIt) {
         s.vTickSize = -700;
     };
     auto offLeft = [](AppState& s) { s.mapLeft = -300; };
-    const std::vector<std::function<void(AppState&)>> changes = {tall, captured, palette, picked, bareAxes, offLeft};
+    auto countless = [](AppState& s) { s.hTickCount = s.vTickCount = s.scaleLevels = INT_MAX; };
+    const std::vector<std::function<void(AppState&)>> changes = {tall,     captured, palette,  picked,
+                                                                 bareAxes, offLeft,  countless};
     for (std::size_t n = 0; n < changes.size(); ++n) {
         SCOPED_TRACE(n);
         auto s = stateWithImage(kGreen, 512, 512);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 #include "display_support.h"
 #include "platform/format.h"
 
@@ -118,6 +121,86 @@ TEST(ColorScale, NoIntervalsNoLengthOrNoWidth) {
     addBlock(expected, 941, 50, 942, 301);
     EXPECT_EQ(pixelsOf(narrow, kBlack), expected);
     EXPECT_EQ(narrow.textCalls().front(), (TextCall{947, 295, "0.00"}));
+}
+
+// The continuous scale drawn pixel by pixel and label by label, as the
+// settings read literally.
+void referenceColorScale(const AppState& s, RasterSurface& surface) {
+    const long long sx = static_cast<long long>(s.mapLeft) + s.mapWidth + 30;
+    const long long length = s.scaleLength;
+    const long long top = s.mapTop;
+    surface.Rectangle(static_cast<int>(sx - 1), static_cast<int>(top), static_cast<int>(sx + s.scaleWidth + 1),
+                      static_cast<int>(top + length + 2));
+    for (long long r = 0; r < length; ++r) {
+        int level = static_cast<int>(static_cast<double>(s.colorLevels) * static_cast<double>(r) /
+                                     static_cast<double>(length));
+        for (long long c = 0; c < s.scaleWidth; ++c)
+            surface.SetPixel(static_cast<int>(sx + c), static_cast<int>(top + length - r), gray(level));
+    }
+    const double step = static_cast<double>(length) / s.scaleLevels;
+    for (long long k = 0; k <= s.scaleLevels; ++k) {
+        int off = static_cast<int>(static_cast<double>(k) * step + 0.5);
+        double value = (s.colorZmax - s.colorZmin) * off / static_cast<double>(length) + s.colorZmin;
+        surface.TextOut(static_cast<int>(sx + s.scaleWidth + 5), static_cast<int>(top + length - off - 5),
+                        formatLabel(value, s.scaleDecimals));
+    }
+}
+
+// Consecutive repeats of one label at one place drawn once.
+std::vector<TextCall> withoutRepeats(const std::vector<TextCall>& calls) {
+    std::vector<TextCall> out;
+    for (const TextCall& c : calls)
+        if (out.empty() || !(out.back() == c)) out.push_back(c);
+    return out;
+}
+
+// Strips and label counts far beyond the surface: the same pixels as the
+// literal drawing, each label position once.
+TEST(ColorScale, LargeSettingsMatchTheLiteralDrawing) {
+    struct Case {
+        int length, width, levels, top;
+    } cases[] = {
+        {3000, 1500, 7, 50},       // strip rows and columns past the surface
+        {250, 30, 100000, 50},     // more labels than rows
+        {900, 40, 900, -400},      // strip and labels above the surface
+        {-600, 20, 12, 650},       // a strip growing upwards
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.length << " " << c.width << " " << c.levels << " " << c.top);
+        auto s = grayState();
+        s->scaleLength = c.length;
+        s->scaleWidth = c.width;
+        s->scaleLevels = c.levels;
+        s->mapTop = c.top;
+        RasterSurface want(1100, 700, kBackground);
+        RasterSurface got(1100, 700, kBackground);
+        referenceColorScale(*s, want);
+        paintColorScale(*s, got);
+        for (int y = 0; y < 700; ++y) {
+            for (int x = 0; x < 1100; ++x) ASSERT_EQ(got.pixel(x, y), want.pixel(x, y)) << x << "," << y;
+        }
+        // Labels entirely off the surface may be left out.
+        std::vector<TextCall> visible;
+        for (const TextCall& t : withoutRepeats(want.textCalls()))
+            if (t.x < 1100 && t.y < 700 && t.y > -(1 << 16)) visible.push_back(t);
+        EXPECT_EQ(got.textCalls(), visible);
+    }
+}
+
+TEST(ColorScale, SettingsAtTheIntLimitPaintOnlyWhatShows) {
+    auto s = grayState();
+    s->scaleLength = INT_MAX;
+    s->scaleWidth = INT_MAX;
+    s->scaleLevels = INT_MAX;
+    RasterSurface surface(1100, 400, kBackground);
+    paintColorScale(*s, surface);
+    // The strip fills the surface right of the outline's column 941 below
+    // row 50; what shows is the top of a strip billions of rows long, whose
+    // rows hold the highest level the ramp reaches.
+    EXPECT_EQ(surface.pixel(941, 200), kBlack);
+    EXPECT_EQ(surface.pixel(942, 51), gray(254));
+    EXPECT_EQ(surface.pixel(1099, 399), gray(254));
+    EXPECT_TRUE(surface.textCalls().empty());  // the labels stand right of the strip
 }
 
 // A palette of count entries with distinct colors and values 10 * k.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "display/point_inspection.h"
 #include "display_support.h"
@@ -215,6 +218,164 @@ TEST(PaintView, SettingsAtTheIntLimitsPaintWithoutFault) {
         const RasterSurface& surface = painted->surface;
         EXPECT_EQ(pixelsOf(surface, kGreen).size(), 0u);
     }
+}
+
+// The axes drawn tick by tick, as the settings read literally; the paint
+// must give the same pixels, and the same labels save those that a later
+// tick at the same pixel position covers.
+struct ReferenceTick {
+    bool horizontal;
+    long long at;
+    TextCall label;
+};
+
+std::vector<ReferenceTick> referenceAxes(const AppState& s, Surface& surface) {
+    std::vector<ReferenceTick> ticks;
+    for (bool horizontal : {true, false}) {
+        const long long count = horizontal ? s.hTickCount : s.vTickCount;
+        if (count < 0) continue;
+        const long long length = horizontal ? s.mapWidth : s.mapHeight;
+        const long long left = s.mapLeft;
+        const long long bottom = static_cast<long long>(s.mapTop) + s.mapHeight;
+        double value = horizontal ? s.xMin : s.yMin;
+        const double last = horizontal ? s.xMax : s.yMax;
+        const double step = count > 0 ? (last - value) / count : 0.0;
+        const long long size = horizontal ? s.hTickSize : s.vTickSize;
+        long long prev = -999;
+        for (long long i = 0; i <= count; ++i) {
+            std::string label = formatLabel(value, horizontal ? s.hLabelDecimals : s.vLabelDecimals);
+            long long offset = count == 0 ? 0 : length * i / count;
+            long long at = horizontal ? left + offset : bottom - offset;
+            auto line = [&](long long x0, long long y0, long long x1, long long y1) {
+                surface.MoveTo(static_cast<int>(x0), static_cast<int>(y0));
+                surface.LineTo(static_cast<int>(x1), static_cast<int>(y1));
+            };
+            if (s.showTicks) {
+                if (horizontal) line(at, bottom, at, bottom + size);
+                else line(left, at, left - size, at);
+                if (prev != -999) {
+                    long long m = at - (at - prev) / 2;
+                    if (horizontal) line(m, bottom, m, bottom + 2 * size / 3);
+                    else line(left, m, left - 2 * size / 3, m);
+                }
+            }
+            TextCall call = horizontal ? TextCall{static_cast<int>(at - s.hLabelShiftX),
+                                                  static_cast<int>(bottom + s.hLabelShiftY), label}
+                                       : TextCall{static_cast<int>(left - s.vLabelShiftX),
+                                                  static_cast<int>(at - s.vLabelShiftY), label};
+            if (s.showLabels) surface.TextOut(call.x, call.y, call.text);
+            ticks.push_back({horizontal, at, call});
+            value = value + step;
+            prev = at;
+        }
+    }
+    return ticks;
+}
+
+// The labels left on top: the last one at each tick position.
+std::vector<TextCall> labelsOnTop(const std::vector<ReferenceTick>& ticks) {
+    std::vector<TextCall> out;
+    for (std::size_t k = 0; k < ticks.size(); ++k) {
+        bool coveredByNext = k + 1 < ticks.size() && ticks[k + 1].horizontal == ticks[k].horizontal &&
+                             ticks[k + 1].at == ticks[k].at;
+        if (!coveredByNext) out.push_back(ticks[k].label);
+    }
+    return out;
+}
+
+// Fills each text's cell, 6 pixels a character and 9 high, and marks its
+// corner black, so that labels leave pixels to compare.
+class CellText : public TextRenderer {
+public:
+    void drawText(RasterSurface& target, int x, int y, const std::string& text) override {
+        target.fillRect(x, y, x + 6LL * static_cast<long long>(text.size()), y + 9LL, kWhite);
+        target.SetPixel(x, y, kBlack);
+    }
+};
+
+struct AxisCase {
+    const char* name;
+    int hCount, vCount;
+    int left, top, width, height;
+    double xMin, xMax;
+    int canvasWidth, canvasHeight;
+};
+
+TEST(PaintFrameAndAxes, TicksPerPixelPositionMatchTheTickByTickDrawing) {
+    const AxisCase cases[] = {
+        {"one tick a pixel", 512, 300, 400, 50, 512, 512, 0, 100, 1100, 700},
+        {"more ticks than pixels", 5000, 100003, 400, 50, 512, 512, 3, -7.5, 1100, 700},
+        {"negative map size", 3000, 7, 600, 400, -300, -200, -1, 1, 1100, 700},
+        {"ticks through the surface edges", 700, 650, -1000, -300, 2000, 1500, 0, 1e6, 300, 200},
+        {"shifted labels", 40, 40, 50, 50, 400, 400, 0, 1, 500, 500},
+    };
+    for (const AxisCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = std::make_unique<AppState>();
+        s->showFrame = 0;
+        s->hTickCount = c.hCount;
+        s->vTickCount = c.vCount;
+        s->mapLeft = c.left;
+        s->mapTop = c.top;
+        s->mapWidth = c.width;
+        s->mapHeight = c.height;
+        s->xMin = c.xMin;
+        s->xMax = c.xMax;
+        if (std::string(c.name) == "shifted labels") {
+            s->hLabelShiftX = 300;
+            s->vLabelShiftY = -250;
+        }
+        const bool everyTickDistinct = std::abs(c.width) >= c.hCount && std::abs(c.height) >= c.vCount;
+
+        // Without glyphs: the tick pixels, and on a surface that holds the
+        // whole axes, the labels left on top.
+        RasterSurface want(c.canvasWidth, c.canvasHeight);
+        RasterSurface got(c.canvasWidth, c.canvasHeight);
+        const auto ticks = referenceAxes(*s, want);
+        paintFrameAndAxes(*s, got);
+        EXPECT_EQ(pixelsOf(got, kBlack), pixelsOf(want, kBlack));
+        if (c.canvasWidth == 1100) {
+            EXPECT_EQ(got.textCalls(), labelsOnTop(ticks));
+        }
+
+        // With glyph cells, where every tick has a pixel of its own, the
+        // whole picture, labels over ticks included.
+        if (everyTickDistinct) {
+            CellText text;
+            RasterSurface wantText(c.canvasWidth, c.canvasHeight, 0x808080);
+            RasterSurface gotText(c.canvasWidth, c.canvasHeight, 0x808080);
+            wantText.setTextRenderer(&text);
+            gotText.setTextRenderer(&text);
+            referenceAxes(*s, wantText);
+            paintFrameAndAxes(*s, gotText);
+            EXPECT_EQ(pixelsOf(gotText, kBlack), pixelsOf(wantText, kBlack));
+            EXPECT_EQ(pixelsOf(gotText, kWhite), pixelsOf(wantText, kWhite));
+        }
+    }
+}
+
+TEST(PaintFrameAndAxes, TickCountsAtTheIntLimitDrawEachPixelPositionOnce) {
+    auto s = std::make_unique<AppState>();
+    s->showFrame = 0;
+    s->hTickCount = s->vTickCount = INT_MAX;
+    s->xMin = 0;
+    s->xMax = 4;
+    s->yMin = -2;
+    s->yMax = 2;
+    RasterSurface surface(1100, 700);
+    paintFrameAndAxes(*s, surface);
+    // 513 positions on each axis, from the map's edge to the other edge;
+    // the first holds some four million ticks and shows the last one's value.
+    const auto& calls = surface.textCalls();
+    ASSERT_EQ(calls.size(), 2u * 513u);
+    EXPECT_EQ(calls[0], (TextCall{390, 577, "0.01"}));
+    EXPECT_EQ(calls[512], (TextCall{902, 577, "4.00"}));
+    EXPECT_EQ(calls[513], (TextCall{350, 557, "-1.99"}));
+    EXPECT_EQ(calls[1025], (TextCall{350, 45, "2.00"}));
+    Pixels ticks;
+    addBlock(ticks, 400, 562, 912, 576);
+    addBlock(ticks, 386, 50, 400, 562);
+    EXPECT_EQ(pixelsOf(surface, kBlack), ticks);
 }
 
 TEST(FormatLabel, DecimalsChooseTheFormat) {

@@ -168,6 +168,19 @@ TEST(RasterSurface, TextIsRecordedInOrderAndDrawnOnlyByARenderer) {
     EXPECT_EQ(s.textCalls(), (std::vector<TextCall>{{1, 1, "ab"}, {-3, 2, "xyz"}, {6, 0, ""}}));
     EXPECT_EQ(picture(s), (std::vector<std::string>{"--------", "--------", "...-----", ".#.-----",
                                                      "...-----"}));
+
+    // Without recording the text is still drawn, and the record stays as it was.
+    s.setTextRecording(false);
+    s.TextOut(5, 0, "q");
+    EXPECT_EQ(renderer.calls, 3);
+    EXPECT_EQ(s.textCalls().size(), 3u);
+    EXPECT_EQ(picture(s)[1], "-----#.-");
+}
+
+TEST(RasterSurface, ClipAreaIsTheBuffer) {
+    RasterSurface s(8, 5);
+    ClipArea c = s.clipArea();
+    EXPECT_EQ(std::vector<long long>({c.left, c.top, c.right, c.bottom}), std::vector<long long>({0, 0, 8, 5}));
 }
 
 }  // namespace
