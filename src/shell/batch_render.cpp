@@ -82,8 +82,8 @@ OPTIONS
                         output
     --output FILE       write the painted view as a PNG file
     --canvas WxH        the size of the view in pixels (default: just large
-                        enough for the map, its axes and its scale; at most
-                        16384 a side)
+                        enough for the map, its axes and its scale); at most
+                        16384 a side, also when it is the default
     --state FILE        write every scalar state field and the pick as JSON,
                         one field a line, by name; doubles carry 17
                         significant digits, and a NaN or infinite double is
@@ -381,6 +381,13 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
 
     int w = o.canvasWidth, h = o.canvasHeight;
     if (!o.hasCanvas) canvasSizeFor(s, w, h);
+    // The default size follows the settings, which may place the map far
+    // out; it gets the same bound as a size given with --canvas.
+    if (!o.hasCanvas && (w > kMaxCanvasSide || h > kMaxCanvasSide)) {
+        io.errorLine(std::string(kProgram) + ": the view would need " + std::to_string(w) + " x " +
+                     std::to_string(h) + " pixels, more than 16384 a side; give --canvas to paint a part of it");
+        return kExitFailed;
+    }
     RasterSurface surface(w, h);
     if (!surface.valid() || surface.width() == 0 || surface.height() == 0) {
         io.errorLine(std::string(kProgram) + ": cannot paint a view of " + std::to_string(w) + " x " +
@@ -388,6 +395,7 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
         return kExitFailed;
     }
     surface.setTextRenderer(io.textRenderer);
+    surface.setTextRecording(false);
     paintView(s, surface, ui);
 
     return writeOutputs(o, s, surface, io) ? kExitOk : kExitFailed;

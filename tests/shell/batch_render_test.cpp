@@ -148,6 +148,10 @@ TEST(BatchRender, FailedStagesEndTheRunWithTheirMessage) {
         {{}, "x y z\n0 0 5", "gridtint: File Error - (2nd line)"},
         {{"--palette", "/nonexistent/p.pal"}, kGrid, "gridtint: Pallete File does not exist"},
         {{"--set", "mapWidth=-1"}, kGrid, "gridtint: Error : no memory for mapping"},
+        // A map placed far down would need a default view of gigabytes.
+        {{"--set", "mapTop=1000000"}, kGrid,
+         "gridtint-render: the view would need 1019 x 1000553 pixels, more than 16384 a side; give --canvas to "
+         "paint a part of it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lastLine);
@@ -160,6 +164,13 @@ TEST(BatchRender, FailedStagesEndTheRunWithTheirMessage) {
         EXPECT_EQ(r.err.back(), c.lastLine);
         EXPECT_FALSE(std::filesystem::exists(out.file("s.json")));
     }
+}
+
+TEST(BatchRender, AGivenCanvasPaintsAPartOfAFarMap) {
+    testing::TempDir out;
+    RenderRun r({"--set", "mapTop=1000000", "--canvas", "100x100", "--output", out.file("v.png")});
+    EXPECT_EQ(r.status, kExitOk);
+    EXPECT_EQ(r.pngs, std::vector<std::string>{out.file("v.png")});
 }
 
 TEST(BatchRender, EmptyPaletteIsRefusedAsTheDialogsOkRefusesIt) {
