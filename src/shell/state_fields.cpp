@@ -73,7 +73,12 @@ std::string jsonString(const std::string& text) {
 
 std::string jsonDouble(double v) {
     if (std::isfinite(v)) return formatDouble17(v);
-    return "\"" + formatDouble17(v) + "\"";
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on
+    // a literal + temporary string.
+    std::string quoted = "\"";
+    quoted += formatDouble17(v);
+    quoted += '"';
+    return quoted;
 }
 
 bool parseWhole(const std::string& text, int base, long long& value) {
