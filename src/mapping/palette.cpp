@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/cfile.h"
+#include "platform/scan_int.h"
 
 namespace gridtint {
 
@@ -15,17 +16,17 @@ struct Record {
     Color color = 0;
 };
 
-// Reads one record; returns what fscanf returns (conversions made, or EOF).
+// Reads one record as "%lf %d %d %d" or "%lf %d" would (the integers
+// saturated beyond the int range); returns what fscanf returns: the
+// conversions made, or EOF.
 int readRecord(std::FILE* f, bool fourNumbers, Record& rec) {
-    if (fourNumbers) {
-        int r = 0, g = 0, b = 0;
-        int got = std::fscanf(f, "%lf %d %d %d", &rec.value, &r, &g, &b);
-        rec.color = rgbColor(r, g, b);  // each channel its low 8 bits
-        return got;
-    }
-    int word = 0;
-    int got = std::fscanf(f, "%lf %d", &rec.value, &word);
-    rec.color = static_cast<Color>(word);
+    int got = std::fscanf(f, "%lf", &rec.value);
+    if (got != 1) return got;
+    int v[3] = {0, 0, 0};
+    const int ints = fourNumbers ? 3 : 1;
+    for (int k = 0; k < ints && scanInt(f, v[k]) == 1; ++k) ++got;
+    // each channel its low 8 bits; a two-number color word as read
+    rec.color = fourNumbers ? rgbColor(v[0], v[1], v[2]) : static_cast<Color>(v[0]);
     return got;
 }
 

@@ -14,7 +14,8 @@ inline constexpr int kPaletteMaxEntries = kPaletteCapacity;
 // Reads paletteFileName: records of "value red green blue" when the first
 // four numbers all convert that way, else "value color" with color 999 ending
 // the palette from the second record on. A record counts only when white
-// space follows its last number; an incomplete last record is dropped.
+// space follows its last number; an incomplete last record is dropped. An
+// integer beyond the int range reads as INT_MAX or INT_MIN.
 // Returns 1 when read to its end or its terminator (0 entries included).
 // Returns 0 with paletteCount 0 after "Pallete File does not exist" (the
 // file cannot be opened), "Pallete File format error" (a record that does not

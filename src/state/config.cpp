@@ -6,23 +6,37 @@
 
 #include "platform/cfile.h"
 #include "platform/format.h"
+#include "platform/scan_int.h"
 #include "state/random.h"
 
 namespace gridtint {
 
 namespace {
 
+// n whole numbers as "%d %d ... %d" reads them (saturated beyond the int
+// range); true when all of them converted.
+bool readInts(std::FILE* f, int* v, int n) {
+    for (int k = 0; k < n; ++k)
+        if (scanInt(f, v[k]) != 1) return false;
+    return true;
+}
+
+// The white space a line's closing "\n" skips.
+void skipSpace(std::FILE* f) { (void)std::fscanf(f, " "); }
+
 // Reads one line's worth of values; true when all of them converted.
 bool readLine1(std::FILE* f, AppState& s) {
     int v[5];
-    if (std::fscanf(f, "%d %d %d %d %d\n", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5) return false;
+    if (!readInts(f, v, 5)) return false;
+    skipSpace(f);
     s.columnCount = v[0], s.xColumn = v[1], s.yColumn = v[2], s.zColumn = v[3], s.headerLines = v[4];
     return true;
 }
 
 bool readLine2(std::FILE* f, AppState& s) {
     int v[6];
-    if (std::fscanf(f, "%d %d %d %d %d %d\n", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) return false;
+    if (!readInts(f, v, 6)) return false;
+    skipSpace(f);
     s.mapWidth = v[0], s.mapHeight = v[1], s.mapLeft = v[2], s.mapTop = v[3];
     s.smoothing = v[4], s.invertLevels = v[5];
     return true;
@@ -38,7 +52,7 @@ bool readLine3(std::FILE* f, AppState& s) {
 bool readLine4(std::FILE* f, AppState& s) {
     int v[5];
     double balance;
-    if (std::fscanf(f, "%d %d %d %d %d %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4], &balance) != 6) return false;
+    if (!readInts(f, v, 5) || std::fscanf(f, "%lf\n", &balance) != 1) return false;
     s.colorLevels = v[0], s.bwThreshold = v[1], s.displayMode = v[2], s.rgbOrder = v[3], s.rgbSlope = v[4];
     s.colorBalance = balance;
     return true;
@@ -46,7 +60,8 @@ bool readLine4(std::FILE* f, AppState& s) {
 
 bool readFour(std::FILE* f, int& a, int& b, int& c, int& d) {
     int v[4];
-    if (std::fscanf(f, "%d %d %d %d\n", &v[0], &v[1], &v[2], &v[3]) != 4) return false;
+    if (!readInts(f, v, 4)) return false;
+    skipSpace(f);
     a = v[0], b = v[1], c = v[2], d = v[3];
     return true;
 }

@@ -14,7 +14,8 @@ namespace gridtint {
 // (any white space separates numbers; line breaks are not enforced). Each
 // line's values are stored as soon as the line is complete; the first short
 // line ends the read with 0 and keeps what came before. 1 when all seven
-// lines were read, 0 when the file cannot be opened or is short.
+// lines were read, 0 when the file cannot be opened or is short. An integer
+// beyond the int range reads as INT_MAX or INT_MIN.
 int readConfig(AppState& s);
 
 // Writes the seven lines to configFileName. The new text goes to a temporary

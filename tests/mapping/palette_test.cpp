@@ -36,6 +36,12 @@ TEST(LoadPalette, FormsTerminatorAndEndOfFile) {
          {{0, 16711680}, {5, 65280}, {10, 255}}, {}},
         {"integer second value passes the probe", "0 255\n5 65280\n", 1, {{0, 1535}}, {}},
         {"channels keep their low bytes", "1.0 300 -1 0\n", 1, {{1, rgbColor(44, 255, 0)}}, {}},
+        // Integers beyond the int range count as its ends, 0x7FFFFFFF and
+        // -0x80000000, before their low bytes are taken.
+        {"channels beyond the int range", "1.0 99999999999 -99999999999 4294967296\n", 1,
+         {{1, rgbColor(255, 0, 255)}}, {}},
+        {"color word beyond the int range", "1.5 99999999999\n2.5 255\n", 1,
+         {{1.5, 0x7FFFFFFF}, {2.5, 255}}, {}},
         {"first record may be 999", "0.0 999\n5.0 255\n7.5 999\n", 1, {{0, 999}, {5, 255}}, {}},
         {"terminator without line end", "0.0 255\n5.0 999", 1, {{0, 255}}, {}},
         {"incomplete last record dropped", "0.0 255\n5.0 65280\n7.5", 1, {{0, 255}, {5, 65280}}, {}},

@@ -1,6 +1,8 @@
 #include "state/config.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,6 +109,23 @@ TEST(Config, AllNumbersOnOneLineAndCrLf) {
         EXPECT_EQ(s->scaleLength, 100) << c.name;
         EXPECT_EQ(s->scaleDecimals, 1) << c.name;
     }
+}
+
+// A number beyond the int range reads as the nearest end of the range, not
+// as whatever bits the C library would leave.
+TEST(Config, IntegersBeyondTheRangeSaturate) {
+    TempDir dir;
+    auto s = stateWithConfig(dir.write("a.gcnf",
+        "3 1 2 3 0\n99999999999 -99999999999 2147483648 -2147483649 0 0\n10 0\n"
+        "255 128 3 0 0 1\n99999999999999999999 5 15 15\n10 15 50 5\n250 30 5 2\n"));
+    ASSERT_EQ(readConfig(*s), 1);
+    EXPECT_EQ(s->mapWidth, INT_MAX);
+    EXPECT_EQ(s->mapHeight, INT_MIN);
+    EXPECT_EQ(s->mapLeft, INT_MAX);
+    EXPECT_EQ(s->mapTop, INT_MIN);
+    EXPECT_EQ(s->hTickCount, INT_MAX);
+    EXPECT_EQ(s->vTickCount, 5);
+    EXPECT_EQ(s->scaleDecimals, 2);
 }
 
 TEST(Config, MissingOrGarbledFileReadsAsFailure) {
