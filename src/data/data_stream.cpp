@@ -5,6 +5,8 @@
 #include <cstring>
 #include <locale.h>
 
+#include "platform/cfile.h"
+
 namespace gridtint {
 
 namespace {
@@ -28,7 +30,7 @@ double convertC(const std::string& token, bool& ok) {
 
 bool DataStream::open(const std::string& path) {
     close();
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = openFileToRead(path, "rb");
     if (!file_) return false;
     std::setvbuf(file_, nullptr, _IONBF, 0);  // we read whole blocks ourselves
     buf_.resize(block_ + 1);  // a block and a CR held over from the one before

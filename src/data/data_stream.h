@@ -41,7 +41,7 @@ public:
     DataStream& operator=(const DataStream&) = delete;
 
     // Opens the file for reading from its start; false when it cannot be
-    // opened.
+    // opened or is a folder.
     bool open(const std::string& path);
     bool isOpen() const { return file_ != nullptr; }
     void close();

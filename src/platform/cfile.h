@@ -2,6 +2,8 @@
 // meaning of the C library's formatted input.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +17,18 @@ struct CFileCloser {
 };
 using CFile = std::unique_ptr<std::FILE, CFileCloser>;
 
-inline CFile openRead(const std::string& path) { return CFile(std::fopen(path.c_str(), "r")); }
+// Opens path for reading with the fopen mode given. A folder is not a file:
+// it does not open (fopen alone would open it, and every read would fail).
+inline std::FILE* openFileToRead(const std::string& path, const char* mode) {
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    struct stat st;
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+inline CFile openRead(const std::string& path) { return CFile(openFileToRead(path, "r")); }
 
 }  // namespace gridtint

@@ -54,18 +54,22 @@ TEST(ReadPreviewLinesTest, LinesAndMessages) {
     }
 }
 
-TEST(ReadPreviewLinesTest, MissingFile) {
+// A folder is no more a data file than a missing name is.
+TEST(ReadPreviewLinesTest, MissingFileOrFolder) {
     TempDir dir;
-    AppState s;
-    s.dataFileName = dir.file("absent.dat");
-    s.dataCount = 9;
-    HeadlessUi ui;
-    std::string first = "f", second = "s";
-    readPreviewLines(s, ui, first, second);
-    EXPECT_EQ(ui.texts(), std::vector<std::string>{"File does not exist"});
-    EXPECT_EQ(s.dataCount, 0);
-    EXPECT_EQ(first, "f");
-    EXPECT_EQ(second, "s");
+    for (const std::string& path : {dir.file("absent.dat"), dir.path().string()}) {
+        SCOPED_TRACE(path);
+        AppState s;
+        s.dataFileName = path;
+        s.dataCount = 9;
+        HeadlessUi ui;
+        std::string first = "f", second = "s";
+        readPreviewLines(s, ui, first, second);
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{"File does not exist"});
+        EXPECT_EQ(s.dataCount, 0);
+        EXPECT_EQ(first, "f");
+        EXPECT_EQ(second, "s");
+    }
 }
 
 TEST(SkipHeaderTest, StopsAtLineFeedsBoundOrEnd) {

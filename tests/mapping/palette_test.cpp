@@ -71,15 +71,18 @@ TEST(LoadPalette, FormsTerminatorAndEndOfFile) {
     }
 }
 
-TEST(LoadPalette, MissingFile) {
+TEST(LoadPalette, MissingFileOrFolder) {
     gridtint::testing::TempDir dir;
-    AppState s;
-    HeadlessUi ui;
-    s.paletteCount = 3;
-    s.paletteFileName = dir.file("absent.pal");
-    EXPECT_EQ(loadPalette(s, ui), 0);
-    EXPECT_EQ(ui.texts(), Texts{"Pallete File does not exist"});
-    EXPECT_EQ(s.paletteCount, 0);
+    for (const std::string& path : {dir.file("absent.pal"), dir.path().string()}) {
+        SCOPED_TRACE(path);
+        AppState s;
+        HeadlessUi ui;
+        s.paletteCount = 3;
+        s.paletteFileName = path;
+        EXPECT_EQ(loadPalette(s, ui), 0);
+        EXPECT_EQ(ui.texts(), Texts{"Pallete File does not exist"});
+        EXPECT_EQ(s.paletteCount, 0);
+    }
 }
 
 TEST(LoadPalette, EarlierEntriesBeyondTheNewCountStay) {
