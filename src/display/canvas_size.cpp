@@ -42,6 +42,7 @@ public:
     ClipArea clipArea() const override { return {0, 0, kMeasureLimit, kMeasureLimit}; }
 
     void SetPixel(int x, int y, Color) override { cover(x, y, x + 1LL, y + 1LL); }
+    void SetPixelRun(long long x0, long long x1, int y, Color) override { cover(x0, y, x1, y + 1LL); }
     void MoveTo(int x, int y) override {
         x_ = x;
         y_ = y;

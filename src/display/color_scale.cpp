@@ -30,13 +30,10 @@ void paintOutline(const AppState& s, Surface& surface, const ScalePlace& p, long
                       toCoord(p.top + stripHeight + 2));
 }
 
-// One strip row; only its columns on the surface.
+// One strip row: scaleWidth pixels from column left.
 void paintRow(const AppState& s, Surface& surface, long long left, long long y, Color color) {
-    const ClipArea area = surface.clipArea();
-    if (y < area.top || y >= area.bottom) return;
-    const long long c1 = std::min<long long>(s.scaleWidth, area.right - left);
-    for (long long c = std::max(0LL, area.left - left); c < c1; ++c)
-        surface.SetPixel(toCoord(left + c), toCoord(y), color);
+    if (s.scaleWidth <= 0) return;
+    surface.SetPixelRun(left, left + s.scaleWidth, toCoord(y), color);
 }
 
 // The strip rows r in [0, count) that land on the surface when row r lies

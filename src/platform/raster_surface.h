@@ -59,6 +59,7 @@ public:
     void Rectangle(int left, int top, int right, int bottom) override;
     void TextOut(int x, int y, const std::string& text) override;
     ClipArea clipArea() const override { return {0, 0, width_, height_}; }
+    void SetPixelRun(long long x0, long long x1, int y, Color color) override { fillRect(x0, y, x1, y + 1LL, color); }
 
     // Whether TextOut records its calls (on by default). A batch paint turns
     // it off: with extreme label settings the record would only grow.

@@ -27,6 +27,7 @@
 //   implementation.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -54,6 +55,14 @@ public:
     // placing millions of them off the surface cost nothing. The default is
     // the whole int plane.
     virtual ClipArea clipArea() const { return {INT_MIN, INT_MIN, INT_MAX + 1LL, INT_MAX + 1LL}; }
+
+    // The pixels x0 to x1 - 1 of row y set to color, exactly as SetPixel on
+    // each of them would; an implementation may fill them in one go.
+    virtual void SetPixelRun(long long x0, long long x1, int y, Color color) {
+        const ClipArea c = clipArea();
+        const long long end = std::min(x1, c.right);
+        for (long long x = std::max(x0, c.left); x < end; ++x) SetPixel(static_cast<int>(x), y, color);
+    }
 
     virtual void SetPixel(int x, int y, Color color) = 0;
     virtual void MoveTo(int x, int y) = 0;

@@ -79,6 +79,18 @@ TEST(CanvasSize, NothingIsPaintedBeyondIt) {
     }
 }
 
+// A scale billions of pixels long and wide is measured as beyond the exact
+// range, from its first pixels past it.
+TEST(CanvasSize, AScaleAtTheIntLimitsIsBeyondTheMeasuredRange) {
+    auto s = stateWithImage(kGreen);
+    s->scaleLength = s->scaleWidth = s->scaleLevels = INT_MAX;
+    int width = 0;
+    int height = 0;
+    canvasSizeFor(*s, width, height);
+    EXPECT_GT(width, 1 << 16);
+    EXPECT_GT(height, 1 << 16);
+}
+
 TEST(CanvasSize, NeverNegative) {
     auto s = std::make_unique<AppState>();
     s->mapLeft = s->mapTop = INT_MIN;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,30 @@ TEST(RasterSurface, TextIsRecordedInOrderAndDrawnOnlyByARenderer) {
     EXPECT_EQ(renderer.calls, 3);
     EXPECT_EQ(s.textCalls().size(), 3u);
     EXPECT_EQ(picture(s)[1], "-----#.-");
+}
+
+// A surface that only counts its SetPixel calls, with the default run.
+struct CountingSurface : Surface {
+    std::vector<std::pair<int, int>> pixels;
+    void SetPixel(int x, int y, Color) override { pixels.push_back({x, y}); }
+    void MoveTo(int, int) override {}
+    void LineTo(int, int) override {}
+    void Rectangle(int, int, int, int) override {}
+    void TextOut(int, int, const std::string&) override {}
+    ClipArea clipArea() const override { return {-2, 0, 3, 1}; }
+};
+
+TEST(Surface, PixelRunIsOneSetPixelPerPixelOnTheSurface) {
+    RasterSurface s(8, 3, kGray);
+    s.SetPixelRun(-5, 3, 0, kBlack);
+    s.SetPixelRun(6, 1LL << 40, 1, kBlack);
+    s.SetPixelRun(2, 2, 2, kBlack);
+    s.SetPixelRun(0, 8, 7, kBlack);
+    EXPECT_EQ(picture(s), (std::vector<std::string>{"###-----", "------##", "--------"}));
+
+    CountingSurface counting;
+    counting.SetPixelRun(-1000, 1000, 0, kBlack);
+    EXPECT_EQ(counting.pixels, (std::vector<std::pair<int, int>>{{-2, 0}, {-1, 0}, {0, 0}, {1, 0}, {2, 0}}));
 }
 
 TEST(RasterSurface, ClipAreaIsTheBuffer) {

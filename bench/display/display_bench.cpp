@@ -1,0 +1,80 @@
+// Times one paint of the view (and the default canvas measure) under the
+// start layout and under settings at the int limits, which must cost about
+// the same: the paint draws only what can show on the surface. Prints the
+// median wall time of several runs.
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "display/canvas_size.h"
+#include "display/map_view.h"
+#include "platform/headless_ui.h"
+#include "platform/raster_surface.h"
+
+namespace {
+
+using namespace gridtint;
+
+constexpr int kRuns = 7;
+
+double medianMs(const std::function<void()>& work) {
+    std::vector<double> ms;
+    for (int k = 0; k < kRuns; ++k) {
+        auto start = std::chrono::steady_clock::now();
+        work();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+std::unique_ptr<AppState> readyState() {
+    auto s = std::make_unique<AppState>();
+    ensureImageGrid(*s);
+    for (int i = 0; i < s->mapHeight; ++i)
+        for (int j = 0; j < s->mapWidth; ++j) s->imageGrid[i][j] = static_cast<Color>(i * 512 + j);
+    s->imageReady = 1;
+    s->dataLoaded = 1;
+    s->colorFn = ColorFn::ColorGray;
+    s->displayMode = 2;
+    s->xMax = 100;
+    s->yMax = 50;
+    return s;
+}
+
+void run(const char* name, const std::function<void(AppState&)>& change) {
+    auto s = readyState();
+    change(*s);
+    HeadlessUi ui;
+    double paint = medianMs([&] {
+        RasterSurface surface(1100, 700);
+        surface.setTextRecording(false);
+        paintView(*s, surface, ui);
+    });
+    double measure = medianMs([&] {
+        int w = 0, h = 0;
+        canvasSizeFor(*s, w, h);
+    });
+    std::printf("%-36s paint %8.2f ms   canvas measure %8.2f ms\n", name, paint, measure);
+}
+
+}  // namespace
+
+int main() {
+    std::printf("one paint of a 1100 x 700 view, 512 x 512 map, median of %d runs\n", kRuns);
+    run("start layout", [](AppState&) {});
+    run("tick counts and scale levels INT_MAX", [](AppState& s) {
+        s.hTickCount = s.vTickCount = s.scaleLevels = INT_MAX;
+    });
+    run("scale length and width INT_MAX", [](AppState& s) { s.scaleLength = s.scaleWidth = INT_MAX; });
+    run("all of these, labels shifted far", [](AppState& s) {
+        s.hTickCount = s.vTickCount = s.scaleLevels = INT_MAX;
+        s.scaleLength = s.scaleWidth = INT_MAX;
+        s.hLabelShiftX = s.vLabelShiftY = INT_MIN;
+    });
+    return 0;
+}
