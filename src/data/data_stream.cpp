@@ -35,7 +35,7 @@ bool DataStream::open(const std::string& path) {
     std::setvbuf(file_, nullptr, _IONBF, 0);  // we read whole blocks ourselves
     buf_.resize(block_ + 1);  // a block and a CR held over from the one before
     pos_ = end_ = 0;
-    heldCr_ = fileDone_ = eof_ = false;
+    heldCr_ = fileDone_ = eof_ = failed_ = false;
     return true;
 }
 
@@ -59,7 +59,10 @@ bool DataStream::refill() {
         std::size_t got = 0;
         if (!fileDone_) {
             got = std::fread(buf_.data() + end_, 1, block_, file_);
-            if (got < block_) fileDone_ = true;
+            if (got < block_) {
+                fileDone_ = true;
+                failed_ = std::ferror(file_) != 0;
+            }
         }
         std::size_t stop = end_ + got;
         // Drop every CR that a LF follows; a CR ending the block waits for
@@ -89,8 +92,12 @@ bool DataStream::refill() {
 
 int DataStream::peek() {
     if (pos_ < end_) return static_cast<unsigned char>(buf_[pos_]);
-    if (eof_ || !refill()) {
-        eof_ = true;
+    if (eof_ || failed_) return -1;
+    if (!refill()) {
+        // A read error is not the end of the file: as on a failing C
+        // stream, reads fail from here on and the indicator stays clear, so
+        // the readers report an error instead of a file cut short.
+        if (!failed_) eof_ = true;
         return -1;
     }
     return static_cast<unsigned char>(buf_[pos_]);

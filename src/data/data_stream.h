@@ -16,7 +16,9 @@
 //   beyond the last one, including the look-ahead that ends a number which
 //   is the very last thing in the file, and it stays set;
 // - CR LF reads as LF (a lone CR stays a character, and counts as white
-//   space for numbers).
+//   space for numbers);
+// - a read error of the file makes every later read fail without setting
+//   the end-of-file indicator.
 // What it does not do: honour the byte 0x1A as an end of file (a Linux text
 // stream does not), follow the process locale (the decimal separator is
 // always "."), or write.
@@ -98,6 +100,7 @@ private:
     bool heldCr_ = false;     // a CR held back until the next block shows what follows it
     bool fileDone_ = false;   // no bytes left in the file beyond the buffer
     bool eof_ = false;
+    bool failed_ = false;     // the file could not be read: no more characters, no end of file
     double value_ = 0;
     std::string token_;
 };

@@ -18,8 +18,8 @@ bool readPreviewLine(DataStream& in, std::string& line, bool& endedAtStart) {
     endedAtStart = false;
     for (;;) {
         int c = in.readChar();
-        if (in.eof()) {
-            endedAtStart = line.empty();
+        if (c < 0) {
+            endedAtStart = line.empty() && in.eof();  // not after a read error
             return false;
         }
         if (c == '\n') return true;
@@ -69,7 +69,7 @@ void skipHeader(const AppState& s, DataStream& in) {
     for (;;) {
         int c = in.readChar();
         ++count;
-        if (in.eof()) return;
+        if (c < 0) return;  // the end, or a read error that the first record will meet
         if (c == '\n') ++lineFeeds;
         if (lineFeeds == s.headerLines) return;
         if (count >= limit) return;

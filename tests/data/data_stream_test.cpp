@@ -393,6 +393,18 @@ TEST(DataStreamTest, ByteOneATIsAnOrdinaryCharacter) {
     EXPECT_EQ(in.readChar(), 0x1a);
 }
 
+// The start of this process's memory file opens but cannot be read (EIO):
+// reads fail and the end-of-file indicator stays clear, as on a C stream,
+// so that the readers report the error rather than a short file.
+TEST(DataStreamTest, AReadErrorIsNotTheEndOfTheFile) {
+    DataStream in;
+    ASSERT_TRUE(in.open("/proc/self/mem"));
+    double v = 0;
+    EXPECT_EQ(in.readChar(), -1);
+    EXPECT_EQ(in.readDouble(v), -1);
+    EXPECT_FALSE(in.eof());
+}
+
 TEST(DataStreamTest, MissingFileDoesNotOpen) {
     TempDir dir;
     DataStream in;

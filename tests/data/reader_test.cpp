@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "platform/headless_ui.h"
@@ -52,6 +53,22 @@ TEST(ReadPreviewLinesTest, LinesAndMessages) {
             EXPECT_EQ(s.dataCount, 0);
         }
     }
+}
+
+// A file that cannot be read is an error, not an empty file, in the preview
+// and in the survey, whose header skipping stops at the error.
+TEST(ReadPreviewLinesTest, ReadErrorIsAFileError) {
+    AppState s;
+    s.dataFileName = "/proc/self/mem";
+    HeadlessUi ui;
+    std::string first, second;
+    readPreviewLines(s, ui, first, second);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"File Error - (1st line)"});
+
+    ui.clear();
+    s.headerLines = INT_MAX;
+    EXPECT_EQ(surveyDataFile(s, ui), -1);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"File Error reading data after header"});
 }
 
 // A folder is no more a data file than a missing name is.
