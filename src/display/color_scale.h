@@ -21,7 +21,9 @@ void paintScale(const AppState& s, Surface& surface);
 // invertLevels is set), and scaleLevels + 1 labels of the color range,
 // each 5 pixels above the row it names. Labels are drawn only for
 // scaleLevels >= 1 and scaleLength != 0: with no intervals or no length
-// there is no place to put them.
+// there is no place to put them. Labels that share an offset are one text
+// at one place and are drawn once; strip rows and labels wholly outside the
+// surface's clip area are skipped.
 void paintColorScale(const AppState& s, Surface& surface);
 
 // The palette scale of display mode 0: one band of scaleLength / paletteCount

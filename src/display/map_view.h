@@ -36,7 +36,11 @@ void paintImage(const AppState& s, Surface& surface);
 // intervals: major ticks (showTicks), minor ticks halfway between them two
 // thirds as long, and labels (showLabels) of xMin..xMax / yMin..yMax. A
 // negative count draws nothing on that axis; a count of 0 draws only the
-// first tick, at the axis origin, with its label.
+// first tick, at the axis origin, with its label. Label values are the
+// running sum of the step, exactly. Ticks that share a pixel position (more
+// ticks than pixels) are drawn once there, with the label of the last of
+// them; ticks and labels wholly outside the surface's clip area are skipped,
+// so any count paints in time bounded by the surface.
 void paintFrameAndAxes(const AppState& s, Surface& surface);
 
 // The two single black pixels (L - 60, T - 7) and (L + W + 25, T + H + 33).
