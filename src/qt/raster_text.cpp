@@ -1,5 +1,7 @@
 #include "qt/raster_text.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -26,7 +28,12 @@ void RasterTextRenderer::drawText(RasterSurface& target, int x, int y, const std
     int w = metrics.horizontalAdvance(s);
     int h = metrics.height();
     if (w <= 0 || h <= 0) return;
-    target.fillRect(x, y, static_cast<long long>(x) + w, static_cast<long long>(y) + h, kWhite);
+    // A cell wholly off the target leaves nothing; positions near the int
+    // limits must not be added to.
+    const long long right = static_cast<long long>(x) + w;
+    const long long bottom = static_cast<long long>(y) + h;
+    if (right <= 0 || bottom <= 0 || x >= target.width() || y >= target.height()) return;
+    target.fillRect(x, y, right, bottom, kWhite);
 
     // Draw into a cell of our own and copy its dark pixels: the surface's
     // color word and Qt's pixel formats do not share a byte order.
@@ -38,9 +45,13 @@ void RasterTextRenderer::drawText(RasterSurface& target, int x, int y, const std
         p.setPen(Qt::black);
         p.drawText(0, metrics.ascent(), s);
     }
-    for (int row = 0; row < h; ++row) {
+    // Only the part on the target: x and y are below its size here, so the
+    // sums stay in range.
+    const int rows = static_cast<int>(std::min<long long>(h, target.height() - static_cast<long long>(y)));
+    const int cols = static_cast<int>(std::min<long long>(w, target.width() - static_cast<long long>(x)));
+    for (int row = 0; row < rows; ++row) {
         const uchar* line = cell.constScanLine(row);
-        for (int col = 0; col < w; ++col)
+        for (int col = 0; col < cols; ++col)
             if (line[col] < 128) target.SetPixel(x + col, y + row, kBlack);
     }
 }

@@ -130,6 +130,29 @@ TEST(GridtintRender, ReadsTheConfigurationOfTheCurrentFolderOrTheOneGiven) {
     EXPECT_EQ(r.err, std::vector<std::string>{kNoConfig});
 }
 
+// Settings at the int limits place labels at the edge of the coordinate
+// range and ask for billions of ticks: the paint stays on the view, draws
+// its labels there without overflowing, and ends (a sanitizer build stops
+// at any overflow).
+TEST(GridtintRender, SettingsAtTheIntLimitsPaintTheView) {
+    testing::TempDir dir;
+    dir.write("g.dat", kGrid);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--set", "hLabelShiftX=-2147483648", "--set", "vLabelShiftY=-2147483648"},
+        {"--set", "hTickCount=2147483647", "--set", "vTickCount=2147483647", "--set", "scaleLevels=2147483647",
+         "--set", "scaleLength=2147483647", "--set", "scaleWidth=2147483647"},
+    };
+    for (const auto& settings : cases) {
+        SCOPED_TRACE(settings[1]);
+        std::vector<std::string> args = {"--set", "columnCount=3", "--canvas", "1100x700", "--output", "v.png"};
+        args.insert(args.end(), settings.begin(), settings.end());
+        args.push_back("g.dat");
+        Result r = render(dir, args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, std::vector<std::string>{kNoConfig});
+    }
+}
+
 TEST(GridtintRender, UsageErrorsAndHelp) {
     testing::TempDir dir;
     Result r = render(dir, {"--zoom", "2", "g.dat"});
