@@ -1,6 +1,7 @@
 #include "data/reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <string>
@@ -71,10 +72,13 @@ TEST(ReadPreviewLinesTest, ReadErrorIsAFileError) {
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"File Error reading data after header"});
 }
 
-// A folder is no more a data file than a missing name is.
+// A folder or a named pipe is no more a data file than a missing name is.
 TEST(ReadPreviewLinesTest, MissingFileOrFolder) {
     TempDir dir;
-    for (const std::string& path : {dir.file("absent.dat"), dir.path().string()}) {
+    // A named pipe without a writer would block the opening for ever.
+    const std::string pipe = dir.file("pipe.dat");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {dir.file("absent.dat"), dir.path().string(), pipe}) {
         SCOPED_TRACE(path);
         AppState s;
         s.dataFileName = path;

@@ -1,6 +1,7 @@
 #include "mapping/palette.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -73,7 +74,10 @@ TEST(LoadPalette, FormsTerminatorAndEndOfFile) {
 
 TEST(LoadPalette, MissingFileOrFolder) {
     gridtint::testing::TempDir dir;
-    for (const std::string& path : {dir.file("absent.pal"), dir.path().string()}) {
+    // A named pipe without a writer would block the opening for ever.
+    const std::string pipe = dir.file("pipe.pal");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {dir.file("absent.pal"), dir.path().string(), pipe}) {
         SCOPED_TRACE(path);
         AppState s;
         HeadlessUi ui;
