@@ -1,6 +1,7 @@
 #include "qt/png_file.h"
 
 #include <QImage>
+#include <QSaveFile>
 #include <QString>
 
 namespace gridtint::qt {
@@ -18,7 +19,15 @@ bool writePng(const RasterSurface& surface, const std::string& path) {
             line[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
         }
     }
-    return image.save(QString::fromLocal8Bit(path.c_str()), "PNG");
+    // Written beside the target and renamed over it, so a failed write keeps
+    // whatever file was there.
+    QSaveFile file(QString::fromLocal8Bit(path.c_str()));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 bool readPng(const std::string& path, int& width, int& height, std::vector<Color>& pixels) {

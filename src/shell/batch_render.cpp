@@ -12,7 +12,7 @@
 #include "display/point_inspection.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
-#include "platform/cfile.h"
+#include "platform/replace_file.h"
 #include "shell/dlg_data.h"
 #include "shell/file_chooser.h"
 #include "shell/open_data_file.h"
@@ -221,13 +221,6 @@ std::string checkOption(const std::string& name, const std::string& value, Rende
     return {};
 }
 
-bool writeTextFile(const std::string& path, const std::string& text) {
-    CFile f(std::fopen(path.c_str(), "w"));
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
-    return std::fclose(f.release()) == 0 && ok;
-}
-
 // Plays the user who accepts every dialog as filled; in the Data dialog the
 // --edit values are typed first.
 DialogResult acceptDialog(Dialog& d, const RenderOptions& o) {
@@ -260,7 +253,7 @@ bool writeOutputs(const RenderOptions& o, const AppState& s, const RasterSurface
                           {o.gridFile, o.gridFile.empty() ? "" : gridText(s.dataGrid)},
                           {o.mapFile, o.mapFile.empty() ? "" : gridText(s.mapGrid)}};
     for (const auto& t : texts) {
-        if (t.path.empty() || writeTextFile(t.path, t.text)) continue;
+        if (t.path.empty() || replaceFileContents(t.path, t.text)) continue;
         io.errorLine(std::string(kProgram) + ": cannot write " + t.path);
         return false;
     }

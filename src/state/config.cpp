@@ -6,6 +6,7 @@
 
 #include "platform/cfile.h"
 #include "platform/format.h"
+#include "platform/replace_file.h"
 #include "platform/scan_int.h"
 #include "state/random.h"
 
@@ -95,24 +96,7 @@ std::string formatConfig(const AppState& s) {
     return out;
 }
 
-int writeConfig(const AppState& s) {
-    const std::string text = formatConfig(s);
-    // A unique temporary beside the target, so the rename stays on one file
-    // system and never replaces the old file with a partial one.
-    std::string tmp;
-    CFile f;
-    for (int attempt = 0; attempt < 100 && !f; ++attempt) {
-        tmp = s.configFileName + ".tmp" + std::to_string(attempt);
-        f.reset(std::fopen(tmp.c_str(), "wx"));
-    }
-    if (!f) return 0;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
-    ok = (std::fflush(f.get()) == 0) && ok;
-    ok = (std::fclose(f.release()) == 0) && ok;
-    if (ok && std::rename(tmp.c_str(), s.configFileName.c_str()) == 0) return 1;
-    std::remove(tmp.c_str());
-    return 0;
-}
+int writeConfig(const AppState& s) { return replaceFileContents(s.configFileName, formatConfig(s)) ? 1 : 0; }
 
 void startUp(AppState& s, Ui& ui) {
     seedRandom(12345);
