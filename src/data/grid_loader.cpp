@@ -13,30 +13,24 @@ namespace gridtint {
 
 namespace {
 
-int fail(AppState& s, Ui& ui, const std::string& text) {
-    showMessage(ui, text);
-    s.dataCount = 0;
-    return -1;
-}
-
 // The settings both loads depend on, and the grid memory. Returns 0 or -1
 // after the message.
 int prepareGrid(AppState& s, Ui& ui) {
     std::string problem = recordLayoutProblem(s);
-    if (!problem.empty()) return fail(s, ui, problem);
+    if (!problem.empty()) return failDataInput(s, ui, problem);
     // A zero-sized grid has nothing to fill and would put cellOf at -1.
     if (s.gridNx < 1 || s.gridNy < 1)
-        return fail(s, ui, formatText("Grid size must be at least 1 x 1 (now %d x %d)", s.gridNx, s.gridNy));
-    if (!ensureDataGrid(s)) return fail(s, ui, "Memory allocation failure");
+        return failDataInput(s, ui, formatText("Grid size must be at least 1 x 1 (now %d x %d)", s.gridNx, s.gridNy));
+    if (!ensureDataGrid(s)) return failDataInput(s, ui, "Memory allocation failure");
     return 0;
 }
 
 // Opens the data file and skips its header. Returns 0 with `in` at the
 // first record, or -1 after the message.
 int openData(AppState& s, Ui& ui, DataStream& in) {
-    if (!in.open(s.dataFileName)) return fail(s, ui, "File does not exist");
+    if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
     if (s.headerLines != 0) skipHeader(s, in);
-    if (in.eof()) return fail(s, ui, "File Error while skipping header");
+    if (in.eof()) return failDataInput(s, ui, "File Error while skipping header");
     return 0;
 }
 
@@ -109,7 +103,7 @@ int loadGridOrdered(AppState& s, Ui& ui) {
     // The message of a failed read is shown while the wait cursor is still on.
     ui.setBusyCursor(true);
     if (!readOrdered(s, in)) {
-        fail(s, ui, "Data reading error");
+        failDataInput(s, ui, "Data reading error");
         in.close();
         ui.setBusyCursor(false);
         return -1;
@@ -134,7 +128,7 @@ int loadGridBinned(AppState& s, Ui& ui) {
     int overwrites = 0;
     ui.setBusyCursor(true);
     if (!placeRecords(s, in, overwrites)) {
-        fail(s, ui, "Data reading error");
+        failDataInput(s, ui, "Data reading error");
         in.close();
         ui.setBusyCursor(false);
         return -1;

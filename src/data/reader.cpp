@@ -76,23 +76,25 @@ void skipHeader(const AppState& s, DataStream& in) {
     }
 }
 
+int failDataInput(AppState& s, Ui& ui, const std::string& text) {
+    showMessage(ui, text);
+    s.dataCount = 0;
+    return -1;
+}
+
 void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& second) {
     DataStream in;
     if (!in.open(s.dataFileName)) {
-        showMessage(ui, "File does not exist");
-        s.dataCount = 0;
+        failDataInput(s, ui, "File does not exist");
         return;
     }
     bool endedAtStart = false;
     if (!readPreviewLine(in, first, endedAtStart)) {
-        showMessage(ui, "File Error - (1st line)");
-        s.dataCount = 0;
+        failDataInput(s, ui, "File Error - (1st line)");
         return;
     }
-    if (!readPreviewLine(in, second, endedAtStart) && !endedAtStart) {
-        showMessage(ui, "File Error - (2nd line)");
-        s.dataCount = 0;
-    }
+    if (!readPreviewLine(in, second, endedAtStart) && !endedAtStart)
+        failDataInput(s, ui, "File Error - (2nd line)");
 }
 
 }  // namespace gridtint

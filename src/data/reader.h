@@ -19,6 +19,10 @@ namespace gridtint {
 // The largest field number a record can have.
 inline constexpr int kMaxRecordFields = 255;
 
+// The one way a data-input operation fails: shows text (OK box), sets
+// dataCount to 0, and returns -1.
+int failDataInput(AppState& s, Ui& ui, const std::string& text);
+
 // Empty when columnCount and the three field numbers can be read: fields
 // per line 1..255 and each field number 1..columnCount. Otherwise the text
 // of the message that refuses them.

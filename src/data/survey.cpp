@@ -11,26 +11,20 @@ namespace {
 // Survey values count as different only beyond this tolerance.
 bool differs(double a, double b) { return std::fabs(a - b) > 1e-10; }
 
-int fail(AppState& s, Ui& ui, const std::string& text) {
-    showMessage(ui, text);
-    s.dataCount = 0;
-    return -1;
-}
-
 }  // namespace
 
 int surveyDataFile(AppState& s, Ui& ui) {
     std::string problem = recordLayoutProblem(s);
-    if (!problem.empty()) return fail(s, ui, problem);
+    if (!problem.empty()) return failDataInput(s, ui, problem);
 
     DataStream in;
-    if (!in.open(s.dataFileName)) return fail(s, ui, "File does not exist");
+    if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
     if (s.headerLines > 0) skipHeader(s, in);
-    if (in.eof()) return fail(s, ui, "File Error while skipping header");
+    if (in.eof()) return failDataInput(s, ui, "File Error while skipping header");
 
     double x1, y1, z1;
     if (readDataRecord(s, in, x1, y1, z1) != 0)
-        return fail(s, ui, "File Error reading data after header");
+        return failDataInput(s, ui, "File Error reading data after header");
     s.xMin = s.xMax = x1;
     s.yMin = s.yMax = y1;
     s.zMin = s.zMax = z1;
@@ -46,7 +40,7 @@ int surveyDataFile(AppState& s, Ui& ui) {
 
     // The record whose read met the end of the file is not used.
     while (!in.eof()) {
-        if (pending != 0) return fail(s, ui, formatText("File error at data line %d \n", r));
+        if (pending != 0) return failDataInput(s, ui, formatText("File error at data line %d \n", r));
         // A negative step counts as unset; decreasing coordinates keep
         // setting it.
         if (s.dx < 0 && differs(x, x1)) s.dx = x - x1;
@@ -70,7 +64,7 @@ int surveyDataFile(AppState& s, Ui& ui) {
         }
         // The record count is an int; a file beyond it is refused rather
         // than counted wrong.
-        if (r == INT_MAX) return fail(s, ui, formatText("More than %d records in the data file", INT_MAX - 1));
+        if (r == INT_MAX) return failDataInput(s, ui, formatText("More than %d records in the data file", INT_MAX - 1));
         pending = readDataRecord(s, in, x, y, z);
         ++r;
     }
@@ -81,7 +75,7 @@ int surveyDataFile(AppState& s, Ui& ui) {
     } else if (s.gridNy != 0) {
         s.gridNx = s.dataCount / s.gridNy;
     } else {
-        return fail(s, ui,
+        return failDataInput(s, ui,
                     "No grid found in the data file:\n"
                     "no record differs from the first one in both x and y");
     }
