@@ -7,6 +7,7 @@
 // its own Controls in with setControls.
 #pragma once
 
+#include "platform/dialog_template.h"
 #include "platform/exchange.h"
 #include "platform/ui.h"
 
@@ -26,6 +27,9 @@ public:
 
     // Declares the controls in exchange order, bound to the dialog copy.
     virtual void DoDataExchange(ExchangeTable&) {}
+    // The window's arrangement; null for a dialog that is never shown on
+    // a screen.
+    virtual const DialogTemplate* dialogTemplate() const { return nullptr; }
 
     // Called once when the dialog opens, before any handler: shows the copy.
     virtual void onOpen() { updateData(Exchange::Show); }
