@@ -37,8 +37,11 @@ bool HeadlessUi::chooseFile(int, const std::string& title, const std::vector<Fil
     return true;
 }
 
-void HeadlessUi::runProgram(const std::string& program, const std::string& argument) {
+bool HeadlessUi::runProgram(const std::string& program, const std::string& argument) {
     programsRun_.emplace_back(program, argument);
+    for (const auto& refused : refusedPrograms)
+        if (refused == program) return false;
+    return true;
 }
 
 DialogResult HeadlessUi::runModal(Dialog& dialog) {

@@ -31,7 +31,9 @@ public:
     void invalidate() override { ++invalidateCount_; }
     bool chooseFile(int mode, const std::string& title, const std::vector<FileFilter>& filter,
                     std::string& path) override;
-    void runProgram(const std::string& program, const std::string& argument) override;
+    // Records the call; true unless the program is in refusedPrograms.
+    bool runProgram(const std::string& program, const std::string& argument) override;
+    std::vector<std::string> refusedPrograms;
     // Attaches itself as the dialog's Ui, opens it (the copy is shown) and
     // hands it to onModal, or presses OK as described there.
     DialogResult runModal(Dialog& dialog) override;

@@ -44,8 +44,9 @@ public:
     virtual bool chooseFile(int mode, const std::string& title,
                             const std::vector<FileFilter>& filter, std::string& path) = 0;
 
-    // Starts program with one argument (no shell) and waits for it to end.
-    virtual void runProgram(const std::string& program, const std::string& argument) = 0;
+    // Starts program (looked up on the search path) with one argument, no
+    // shell, and waits for it to end. False when it could not be started.
+    virtual bool runProgram(const std::string& program, const std::string& argument) = 0;
 
     // Runs a dialog modally until one of its handlers ends it.
     virtual DialogResult runModal(Dialog& dialog) = 0;

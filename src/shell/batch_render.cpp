@@ -6,12 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "data/reader.h"
 #include "display/canvas_size.h"
 #include "display/map_view.h"
 #include "display/point_inspection.h"
-#include "mapping/image_builder.h"
-#include "mapping/map_builder.h"
 #include "platform/replace_file.h"
 #include "shell/dlg_data.h"
 #include "shell/file_chooser.h"
@@ -351,21 +348,16 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
     startUp(s, ui);
     for (const auto& [field, value] : o.sets) setStateField(s, *findStateField(field), value);
 
-    ui.scriptFiles({o.dataFile});
-    if (!chooseDataFile(s, ui)) return kExitFailed;
-    std::size_t before = ui.messages().size();
-    std::string first, second;
-    readPreviewLines(s, ui, first, second);
-    if (ui.messages().size() != before) return kExitFailed;
-
+    // The window's Open chain, with the file given in place of the chooser's
+    // answer and every dialog accepted as filled.
+    OpenOptions open;
+    open.path = o.dataFile;
+    if (o.hasPalette)
+        open.beforeImage = [&o](AppState& st, Ui& u) { return choosePalette(st, u, o.paletteFile) == 1; };
     ui.onModal = [&o](Dialog& d) { return acceptDialog(d, o); };
-    bool loaded = runDataFileSettings(s, ui, first, second);
+    bool done = openDataFile(s, ui, open);
     ui.onModal = nullptr;
-    if (!loaded) return kExitFailed;
-
-    if (s.autoProcess && !buildMap(s, ui)) return kExitFailed;
-    if (o.hasPalette && !choosePalette(s, ui, o.paletteFile)) return kExitFailed;
-    if (s.autoProcess && !buildImage(s, ui)) return kExitFailed;
+    if (!done) return kExitFailed;
 
     if (o.hasClick) {
         onLButtonDown(s, ui, o.clickX, o.clickY);

@@ -20,17 +20,34 @@ const std::vector<FileFilter>& paletteFilter() {
     return f;
 }
 
+bool acceptChosenPath(Ui& ui, const std::string& path) {
+    if (path.size() <= kMaxPathLength) return true;
+    showMessage(ui, "The path of the file is longer than 254 characters and cannot be used:\n" + path);
+    return false;
+}
+
 int chooseFile(Ui& ui, int mode, const std::string& title, const std::vector<FileFilter>& filter,
                std::string& path) {
     // The chooser works on a fixed buffer: a proposal is cut to fit, and a
     // choice that does not fit is no choice at all.
     std::string buffer = path.substr(0, kMaxPathLength);
     if (!ui.chooseFile(mode, title, filter, buffer)) return 0;
-    if (buffer.size() > kMaxPathLength) return 0;
+    if (!acceptChosenPath(ui, buffer)) return 0;
     path = buffer;
     return 1;
 }
 
-void openInEditor(Ui& ui, const std::string& path) { ui.runProgram(kEditorProgram, path); }
+const std::vector<std::string>& editorPrograms() {
+    static const std::vector<std::string> programs{
+        "gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "pluma", "xed",
+        "featherpad", "leafpad", "xdg-open"};
+    return programs;
+}
+
+void openInEditor(Ui& ui, const std::string& path) {
+    for (const auto& program : editorPrograms())
+        if (ui.runProgram(program, path)) return;
+    showMessage(ui, "No text editor could be started to show\n" + path);
+}
 
 }  // namespace gridtint

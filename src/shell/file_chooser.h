@@ -15,8 +15,12 @@ namespace gridtint {
 // The longest path a chooser hands back; a longer choice counts as cancelled.
 inline constexpr std::size_t kMaxPathLength = 254;
 
-// The program started by openInEditor with the file as its one argument.
-inline constexpr const char* kEditorProgram = "xdg-open";
+// The editors openInEditor tries, in order: graphical text editors of the
+// common desktops, which stay open until the user closes them, and last the
+// desktop's opener, which hands the file on and returns at once. Terminal
+// editors are left out: without a terminal they would wait for input that
+// never comes while the window does not respond.
+const std::vector<std::string>& editorPrograms();
 
 const std::vector<FileFilter>& dataFilter();     // "dat files", "Text files", "All Files"
 const std::vector<FileFilter>& configFilter();   // "gcnf files", ...
@@ -25,12 +29,18 @@ const std::vector<FileFilter>& paletteFilter();  // "pal files", ...
 // mode 0 opens, 1 saves. The proposed path (cut to kMaxPathLength
 // characters) is offered under title with filter. Returns 1 with path set
 // to the confirmed choice; 0 with path unchanged on cancel, on failure, or
-// when the choice is longer than kMaxPathLength characters.
+// when the choice is longer than kMaxPathLength characters (after a message
+// saying so).
 int chooseFile(Ui& ui, int mode, const std::string& title, const std::vector<FileFilter>& filter,
                std::string& path);
 
-// Starts kEditorProgram on path (one argument, no shell) and waits for it;
-// its result is ignored and nothing is shown when it cannot start.
+// The chooser's length rule for a path that comes from elsewhere (the
+// command line, a drop): true when it fits, else false after the message.
+bool acceptChosenPath(Ui& ui, const std::string& path);
+
+// Starts the first of editorPrograms() that can be started on path (one
+// argument, no shell) and waits for it; its result is ignored. When none
+// can be started a message says so.
 void openInEditor(Ui& ui, const std::string& path);
 
 }  // namespace gridtint

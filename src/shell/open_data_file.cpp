@@ -8,12 +8,21 @@
 
 namespace gridtint {
 
-bool chooseDataFile(AppState& s, Ui& ui) {
+namespace {
+
+bool takeDataFile(AppState& s, Ui& ui, const OpenOptions& o) {
     std::string path = s.dataFileName;
-    if (!chooseFile(ui, 0, "Open data file", dataFilter(), path)) return false;
+    if (o.path) {
+        if (!acceptChosenPath(ui, *o.path)) return false;
+        path = *o.path;
+    } else if (!chooseFile(ui, 0, "Open data file", dataFilter(), path)) {
+        return false;
+    }
     s.dataFileName = path;
     return true;
 }
+
+}  // namespace
 
 bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine,
                          const std::string& secondLine) {
@@ -23,13 +32,14 @@ bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine,
     return ui.runModal(dialog) == DialogResult::Ok;
 }
 
-bool openDataFile(AppState& s, Ui& ui) {
-    if (!chooseDataFile(s, ui)) return false;
+bool openDataFile(AppState& s, Ui& ui, const OpenOptions& o) {
+    if (!takeDataFile(s, ui, o)) return false;
     std::string first, second;
     readPreviewLines(s, ui, first, second);
     if (!runDataFileSettings(s, ui, first, second)) return false;
+    if (s.autoProcess && !buildMap(s, ui)) return false;
+    if (o.beforeImage && !o.beforeImage(s, ui)) return false;
     if (!s.autoProcess) return true;
-    if (!buildMap(s, ui)) return false;
     if (!buildImage(s, ui)) return false;
     ui.invalidate();
     return true;

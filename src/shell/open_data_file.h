@@ -1,9 +1,13 @@
-// The "Open data file" command, from the file chooser to the repaint, in
-// steps that the batch renderer runs one by one.
+// The "Open data file" command, from the file chooser to the repaint. The
+// menu, the toolbar, a file named when the window program starts, a dropped
+// file and the batch renderer all run this one chain; what differs between
+// them is an OpenOptions value, not a copy of the steps.
 //
 // It does not draw; it asks the Ui for a repaint.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/ui.h"
@@ -11,10 +15,15 @@
 
 namespace gridtint {
 
-// Offers dataFileName in the chooser titled "Open data file" with the data
-// filter; a confirmed choice becomes dataFileName. False on cancel, with
-// nothing changed.
-bool chooseDataFile(AppState& s, Ui& ui);
+struct OpenOptions {
+    // Stands for the chooser's answer: the chooser is not shown. A path
+    // longer than the chooser takes is refused as the chooser refuses it.
+    std::optional<std::string> path;
+    // Runs after the map step (or where it would run when autoProcess is
+    // clear), before the image is built; false ends the chain as a failed
+    // stage. The batch renderer loads its --palette here.
+    std::function<bool(AppState&, Ui&)> beforeImage;
+};
 
 // Prepares the "Data file settings" dialog from s with the two preview lines
 // and runs it. True when it closed with OK, that is, when the grid was
@@ -22,10 +31,12 @@ bool chooseDataFile(AppState& s, Ui& ui);
 bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine,
                          const std::string& secondLine);
 
-// The whole command: choose the file, read its preview lines, run the
-// dialogs and, when autoProcess is set after them, build the map and the
-// image and request a repaint. True when the chain ran to its end; false
-// when it was cancelled or a stage failed (after the stage's message).
-bool openDataFile(AppState& s, Ui& ui);
+// The whole command: choose the file (or take options.path), read its
+// preview lines (a failed preview has shown its message and the chain goes
+// on with empty lines), run the dialogs and, when autoProcess is set after
+// them, build the map and the image and request a repaint. True when the
+// chain ran to its end; false when it was cancelled or a stage failed (after
+// the stage's message).
+bool openDataFile(AppState& s, Ui& ui, const OpenOptions& options = {});
 
 }  // namespace gridtint

@@ -145,7 +145,9 @@ TEST(BatchRender, FailedStagesEndTheRunWithTheirMessage) {
          "gridtint: Grid Size is not compatible with number of data\\n\\n- Continue using repair process? [no]"},
         {{"--edit", "dx=none"}, kGrid, "gridtint: Enter a number."},
         {{"--edit", "repairLoops=101"}, kGrid, "gridtint: Enter an integer between 0 and 100."},
-        {{}, "x y z\n0 0 5", "gridtint: File Error - (2nd line)"},
+        // The preview's message does not end the run; the survey's does.
+        {{}, "x y z\n0 0 5",
+         "gridtint: No grid found in the data file:\\nno record differs from the first one in both x and y"},
         {{"--palette", "/nonexistent/p.pal"}, kGrid, "gridtint: Pallete File does not exist"},
         {{"--set", "mapWidth=-1"}, kGrid, "gridtint: Error : no memory for mapping"},
         // A map placed far down would need a default view of gigabytes.
@@ -164,6 +166,17 @@ TEST(BatchRender, FailedStagesEndTheRunWithTheirMessage) {
         EXPECT_EQ(r.err.back(), c.lastLine);
         EXPECT_FALSE(std::filesystem::exists(out.file("s.json")));
     }
+}
+
+TEST(BatchRender, GoesOnAfterThePreviewsMessageAsTheWindowDoes) {
+    // A line longer than the preview takes: here a first value written with
+    // many digits, which the survey reads as any other.
+    std::string data = "x y z\n0 0 5." + std::string(1500, '0') + std::string(kGrid).substr(11);
+    testing::TempDir out;
+    RenderRun r({"--output", out.file("v.png")}, data.c_str());
+    EXPECT_EQ(r.status, kExitOk);
+    EXPECT_EQ(r.err.back(), "gridtint: File Error - (2nd line)") << ::testing::PrintToString(r.err);
+    EXPECT_EQ(r.pngs, std::vector<std::string>{out.file("v.png")});
 }
 
 TEST(BatchRender, AGivenCanvasPaintsAPartOfAFarMap) {

@@ -132,7 +132,7 @@ TEST(DlgFdataSet, RefreshReloadsThePreviewAndDropsUnreadEdits) {
     };
     f.ui.runModal(d);
     ASSERT_EQ(f.ui.programsRun().size(), 1u);
-    EXPECT_EQ(f.ui.programsRun()[0].first, kEditorProgram);
+    EXPECT_EQ(f.ui.programsRun()[0].first, editorPrograms().front());
     EXPECT_EQ(f.ui.programsRun()[0].second, f.s->dataFileName);
 }
 

@@ -1,0 +1,226 @@
+#include "shell/commands.h"
+
+#include "data/grid_loader.h"
+#include "mapping/image_builder.h"
+#include "mapping/map_builder.h"
+#include "shell/about_dlg.h"
+#include "shell/dlg_axes.h"
+#include "shell/dlg_color.h"
+#include "shell/dlg_data.h"
+#include "shell/dlg_map_cnf.h"
+#include "shell/file_chooser.h"
+#include "shell/open_data_file.h"
+#include "state/config.h"
+
+namespace gridtint {
+
+namespace {
+
+int notFlag(int x) { return x == 0 ? 1 : 0; }
+
+bool closedWithOk(Ui& ui, Dialog& d) { return ui.runModal(d) == DialogResult::Ok; }
+
+}  // namespace
+
+const std::vector<Command>& commands() {
+    using namespace cmd;
+    static const std::vector<Command> table{
+        {kOpen, "Open Ascii Data file (3 columns at least)", onOpenDataFile},
+        {kLoadConfig, "", onLoadConfig},
+        {kSaveConfig, "", onSaveConfig},
+        {kExit, "Quit the application; prompts to save documents\nExit", nullptr},
+        {kRefresh, "Refresh screen", onRefresh},
+        {kStatusBar, "Show or hide the status bar\nToggle StatusBar", nullptr},
+        {kToolbar, "Show or hide the toolbar\nToggle ToolBar", nullptr},
+        {kDataFile, "", onViewDataFile},
+        {kCreateMap, "", onCreateMap},
+        {kCreateImage, "", onCreateImage},
+        {kDataSettings, "", onDataSettings},
+        {kMapSettings, "", onMapSettings},
+        {kColorSettings, "", onColorSettings},
+        {kAxesSettings, "", onAxesSettings},
+        {kAbout, "Display program information, version number and copyright\nAbout", onAbout},
+        {kLoadDataFile, "Load data file", onOpenDataFile},
+        {kMapAndImage, "Create map and display image", onMapAndImage},
+        {kSmoothing, "Smoothing  on/off", onSmoothing},
+        {kInvert, "Invert mapping", onInvert},
+        {kColorSetup, "Color setup dialog", onColorSetup},
+        {kDataSettingsButton, "", onDataSettings},
+        {kNextRgbOrder, "RGB combinations", onNextRgbOrder},
+        {kNextRgbSlope, "RGB slope modes", onNextRgbSlope},
+        {kGrayscale, "Grayscale display", onGrayscale},
+    };
+    return table;
+}
+
+const Command* findCommand(int id) {
+    for (const auto& c : commands())
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+std::string statusPrompt(const Command& c) {
+    std::string p = c.prompt;
+    return p.substr(0, p.find('\n'));
+}
+
+bool runCommand(int id, AppState& s, Ui& ui) {
+    const Command* c = findCommand(id);
+    if (!c || !c->handler) return false;
+    c->handler(s, ui);
+    return true;
+}
+
+const std::vector<Menu>& mainMenu() {
+    using namespace cmd;
+    static const std::vector<Menu> menu{
+        {"&File", {{kOpen, "Open"}, {0, ""}, {kLoadConfig, "Load config"}, {kSaveConfig, "Save config"},
+                   {0, ""}, {kExit, "E&xit"}}},
+        {"&View", {{kRefresh, "Refresh"}, {0, ""}, {kStatusBar, "&Status Bar"}, {kToolbar, "&Toolbar"},
+                   {0, ""}, {kDataFile, "data file"}}},
+        {"Map", {{kCreateMap, "Create map"}, {kCreateImage, "Create Image"}, {0, ""},
+                 {kDataSettings, "Data Settings"}, {kMapSettings, "Map settings"},
+                 {kColorSettings, "Color Settings"}, {0, ""}, {kAxesSettings, "Axes settings"}}},
+        {"&Help", {{kAbout, "&About gridtint..."}}},
+    };
+    return menu;
+}
+
+const std::vector<int>& toolbarSlots() {
+    using namespace cmd;
+    static const std::vector<int> slots{kLoadDataFile, 0,          kMapAndImage,  0,
+                                        kSmoothing,    kInvert,    0,             kColorSetup,
+                                        kDataSettingsButton, 0,    kNextRgbOrder, kNextRgbSlope,
+                                        kGrayscale};
+    return slots;
+}
+
+void onOpenDataFile(AppState& s, Ui& ui) { openDataFile(s, ui); }
+
+void onLoadConfig(AppState& s, Ui& ui) {
+    std::string path = s.configFileName;
+    if (!chooseFile(ui, 0, "Open config file", configFilter(), path)) return;
+    s.mapReady = 0;
+    s.imageReady = 0;
+    s.configFileName = path;
+    if (!readConfig(s)) {
+        showMessage(ui, kConfigLoadFailure);
+        return;
+    }
+    if (s.dataLoaded == 0) return;
+    {
+        DlgMapCnf map(s, ui);
+        // autoProcess is read after the dialog closed: its own check box
+        // applies to this very chain.
+        if (closedWithOk(ui, map) && s.autoProcess && !buildMap(s, ui)) return;
+    }
+    DlgColor color(s, ui);
+    if (closedWithOk(ui, color) && s.autoProcess && buildImage(s, ui)) ui.invalidate();
+}
+
+void onSaveConfig(AppState& s, Ui& ui) {
+    std::string path = s.configFileName;
+    if (!chooseFile(ui, 1, "Save config file", configFilter(), path)) return;
+    s.configFileName = path;
+    // A save that did not happen must not be reported as done.
+    if (writeConfig(s))
+        showMessage(ui, kConfigSaved);
+    else
+        showMessage(ui, "The configuration could not be saved to\n" + path +
+                            "\n\nThe file, if there was one, is unchanged.");
+}
+
+void onRefresh(AppState&, Ui& ui) { ui.invalidate(); }
+
+void onViewDataFile(AppState& s, Ui& ui) { openInEditor(ui, s.dataFileName); }
+
+void onCreateMap(AppState& s, Ui& ui) {
+    if (buildMap(s, ui)) showMessage(ui, kMapIsReady);
+}
+
+void onCreateImage(AppState& s, Ui& ui) {
+    (void)buildImage(s, ui);
+    ui.invalidate();
+}
+
+void onDataSettings(AppState& s, Ui& ui) {
+    if (s.dataLoaded == 0) {
+        showMessage(ui, kDataNotLoaded);
+        return;
+    }
+    {
+        DlgData data(s, ui);
+        if (!closedWithOk(ui, data)) return;
+    }
+    int loaded = s.useRepair ? loadGridBinned(s, ui) : loadGridOrdered(s, ui);
+    s.imageReady = 0;
+    s.mapReady = 0;
+    s.dataLoaded = loaded == 0 ? 1 : 0;
+    if (s.autoProcess && buildMap(s, ui) && buildImage(s, ui)) ui.invalidate();
+}
+
+void onMapSettings(AppState& s, Ui& ui) {
+    DlgMapCnf map(s, ui);
+    if (closedWithOk(ui, map) && s.autoProcess && buildMap(s, ui)) {
+        DlgColor color(s, ui);
+        if (closedWithOk(ui, color) && s.autoProcess) (void)buildImage(s, ui);
+    }
+    ui.invalidate();
+}
+
+void onColorSettings(AppState& s, Ui& ui) {
+    DlgColor color(s, ui);
+    if (closedWithOk(ui, color) && s.autoProcess) (void)buildImage(s, ui);
+    ui.invalidate();
+}
+
+void onColorSetup(AppState& s, Ui& ui) {
+    DlgColor color(s, ui);
+    if (!closedWithOk(ui, color)) return;
+    (void)buildImage(s, ui);
+    ui.invalidate();
+}
+
+void onAxesSettings(AppState& s, Ui& ui) {
+    DlgAxes axes(s, ui);
+    if (closedWithOk(ui, axes)) ui.invalidate();
+}
+
+void onAbout(AppState&, Ui& ui) {
+    CAboutDlg about(ui);
+    ui.runModal(about);
+}
+
+void onMapAndImage(AppState& s, Ui& ui) {
+    (void)buildMap(s, ui);
+    (void)buildImage(s, ui);
+    ui.invalidate();
+}
+
+void onSmoothing(AppState& s, Ui& ui) {
+    s.smoothing = notFlag(s.smoothing);
+    onMapAndImage(s, ui);
+}
+
+void onInvert(AppState& s, Ui& ui) {
+    s.invertLevels = notFlag(s.invertLevels);
+    onMapAndImage(s, ui);
+}
+
+void onNextRgbOrder(AppState& s, Ui& ui) {
+    // x + 1 > 5, written so that INT_MAX from a configuration file cannot wrap.
+    s.rgbOrder = s.rgbOrder >= 5 ? 0 : s.rgbOrder + 1;
+    onCreateImage(s, ui);
+}
+
+void onNextRgbSlope(AppState& s, Ui& ui) {
+    s.rgbSlope = s.rgbSlope >= 2 ? 0 : s.rgbSlope + 1;
+    onCreateImage(s, ui);
+}
+
+void onGrayscale(AppState& s, Ui& ui) {
+    s.displayMode = 2;
+    onCreateImage(s, ui);
+}
+
+}  // namespace gridtint

@@ -1,0 +1,106 @@
+// The frame's commands: their numbers, status-bar prompts and the chain each
+// one runs over AppState. The window builds its menu and toolbar actions from
+// this table, and tests run every chain by its number without a window.
+//
+// It does not draw and holds no state of its own. The three commands the
+// window frame answers itself (Exit and the two bar toggles) are in the table
+// with a prompt but no handler.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui.h"
+#include "state/app_state.h"
+
+namespace gridtint {
+
+namespace cmd {
+inline constexpr int kOpen = 57601;
+inline constexpr int kLoadDataFile = 32781;  // toolbar: same chain as kOpen
+inline constexpr int kLoadConfig = 32776;
+inline constexpr int kSaveConfig = 32777;
+inline constexpr int kExit = 57665;
+inline constexpr int kRefresh = 32780;
+inline constexpr int kStatusBar = 59393;
+inline constexpr int kToolbar = 59392;
+inline constexpr int kDataFile = 32791;
+inline constexpr int kCreateMap = 32772;
+inline constexpr int kCreateImage = 32773;
+inline constexpr int kDataSettings = 32778;
+inline constexpr int kDataSettingsButton = 32790;  // toolbar: same chain as kDataSettings
+inline constexpr int kMapSettings = 32774;
+inline constexpr int kColorSettings = 32775;
+inline constexpr int kAxesSettings = 32779;
+inline constexpr int kAbout = 57664;
+inline constexpr int kMapAndImage = 32783;
+inline constexpr int kSmoothing = 32784;
+inline constexpr int kInvert = 32785;
+inline constexpr int kColorSetup = 32786;
+inline constexpr int kNextRgbOrder = 32787;
+inline constexpr int kNextRgbSlope = 32788;
+inline constexpr int kGrayscale = 32789;
+}  // namespace cmd
+
+inline constexpr const char* kConfigLoadFailure = "Error\n\nConfiguration loading failure";
+inline constexpr const char* kConfigSaved = "Configuration was saved";
+inline constexpr const char* kMapIsReady = "Map is ready for creating image";
+inline constexpr const char* kDataNotLoaded = "Data have not been loaded";
+
+using CommandHandler = void (*)(AppState&, Ui&);
+
+struct Command {
+    int id;
+    const char* prompt;      // the whole prompt string; empty when there is none
+    CommandHandler handler;  // null: the window frame handles the command
+};
+
+// Every command, menu items first in menu order, then the toolbar's own.
+const std::vector<Command>& commands();
+const Command* findCommand(int id);
+
+// What the status bar shows while the command is highlighted: the prompt up
+// to its first line feed (empty for a command without a prompt).
+std::string statusPrompt(const Command& c);
+
+// Runs the command's chain to its end. False when the id is unknown or the
+// command belongs to the frame (no handler); nothing is done then.
+bool runCommand(int id, AppState& s, Ui& ui);
+
+// Menu 128. An item with id 0 is a separator.
+struct MenuItem {
+    int id;
+    const char* text;  // "&" marks the mnemonic
+};
+struct Menu {
+    const char* title;
+    std::vector<MenuItem> items;
+};
+const std::vector<Menu>& mainMenu();
+
+// Toolbar 128, slot by slot; 0 is a separator. Button images come in the
+// same order (toolbar_images.h).
+const std::vector<int>& toolbarSlots();
+
+// The chains, one per frame command.
+void onOpenDataFile(AppState& s, Ui& ui);
+void onLoadConfig(AppState& s, Ui& ui);
+void onSaveConfig(AppState& s, Ui& ui);
+void onRefresh(AppState& s, Ui& ui);
+void onViewDataFile(AppState& s, Ui& ui);
+void onCreateMap(AppState& s, Ui& ui);
+void onCreateImage(AppState& s, Ui& ui);
+void onDataSettings(AppState& s, Ui& ui);
+void onMapSettings(AppState& s, Ui& ui);
+void onColorSettings(AppState& s, Ui& ui);
+void onColorSetup(AppState& s, Ui& ui);
+void onAxesSettings(AppState& s, Ui& ui);
+void onAbout(AppState& s, Ui& ui);
+void onMapAndImage(AppState& s, Ui& ui);
+void onSmoothing(AppState& s, Ui& ui);
+void onInvert(AppState& s, Ui& ui);
+void onNextRgbOrder(AppState& s, Ui& ui);
+void onNextRgbSlope(AppState& s, Ui& ui);
+void onGrayscale(AppState& s, Ui& ui);
+
+}  // namespace gridtint

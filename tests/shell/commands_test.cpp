@@ -1,0 +1,343 @@
+#include "shell/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "platform/headless_ui.h"
+#include "shell/dlg_map_cnf.h"
+#include "shell/file_chooser.h"
+#include "shell/open_data_file.h"
+#include "shell/toolbar_images.h"
+#include "state/config.h"
+#include "support/temp_dir.h"
+
+namespace gridtint {
+namespace {
+
+const char* kGrid = "x y z\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n";
+
+// A state with the small grid loaded and its image built, and a Ui whose
+// message and repaint records start empty.
+struct Loaded {
+    testing::TempDir dir;
+    std::unique_ptr<AppState> s = std::make_unique<AppState>();
+    HeadlessUi ui;
+
+    explicit Loaded(bool load = true) {
+        s->columnCount = 3;
+        s->mapWidth = s->mapHeight = 40;
+        if (!load) return;
+        ui.scriptFiles({dir.write("grid.dat", kGrid)});
+        EXPECT_TRUE(openDataFile(*s, ui));
+        EXPECT_EQ(s->imageReady, 1);
+        ui.clear();
+        repaints = ui.invalidateCount();
+    }
+    int newRepaints() const { return ui.invalidateCount() - repaints; }
+    int repaints = 0;
+};
+
+// Plays a user who presses Cancel in every dialog and counts them.
+struct CancelAll {
+    int dialogs = 0;
+    std::function<DialogResult(Dialog&)> hook() {
+        return [this](Dialog&) {
+            ++dialogs;
+            return DialogResult::Cancel;
+        };
+    }
+};
+
+TEST(Commands, TableMenuAndToolbarAgree) {
+    std::set<int> ids;
+    for (const auto& c : commands()) EXPECT_TRUE(ids.insert(c.id).second) << c.id;
+    for (const auto& menu : mainMenu())
+        for (const auto& item : menu.items)
+            if (item.id) {
+                EXPECT_NE(findCommand(item.id), nullptr) << item.text;
+            }
+    int buttons = 0;
+    for (int id : toolbarSlots())
+        if (id) {
+            ++buttons;
+            EXPECT_NE(findCommand(id), nullptr) << id;
+        }
+    EXPECT_EQ(toolbarSlots().size(), 13u);
+    EXPECT_EQ(buttons, kToolbarImageCount);
+    EXPECT_EQ(statusPrompt(*findCommand(cmd::kExit)), "Quit the application; prompts to save documents");
+    EXPECT_EQ(statusPrompt(*findCommand(cmd::kSmoothing)), "Smoothing  on/off");
+    EXPECT_EQ(statusPrompt(*findCommand(cmd::kLoadConfig)), "");
+    // The frame's own commands have no chain here.
+    Loaded f(false);
+    for (int id : {cmd::kExit, cmd::kStatusBar, cmd::kToolbar, 12345})
+        EXPECT_FALSE(runCommand(id, *f.s, f.ui)) << id;
+}
+
+TEST(Commands, ToolbarImagesAreWholeAndMostlyOpaque) {
+    for (int i = 0; i < kToolbarImageCount; ++i) {
+        int opaque = 0;
+        Color c;
+        for (int y = 0; y < kToolbarImageHeight; ++y)
+            for (int x = 0; x < kToolbarImageWidth; ++x) opaque += toolbarPixel(i, x, y, c);
+        EXPECT_GT(opaque, 40) << "image " << i;
+    }
+    Color c;
+    EXPECT_FALSE(toolbarPixel(9, 0, 0, c));
+    EXPECT_FALSE(toolbarPixel(0, 16, 0, c));
+}
+
+TEST(Commands, CancelledChoosersChangeNothing) {
+    for (int id : {cmd::kOpen, cmd::kLoadDataFile, cmd::kLoadConfig, cmd::kSaveConfig}) {
+        Loaded f;
+        f.s->configFileName = f.dir.write("a.gcnf", "junk");
+        ASSERT_TRUE(runCommand(id, *f.s, f.ui));
+        EXPECT_EQ(f.s->imageReady, 1) << id;
+        EXPECT_EQ(f.s->configFileName, f.dir.file("a.gcnf"));
+        EXPECT_EQ(f.s->dataFileName, f.dir.file("grid.dat"));
+        EXPECT_TRUE(f.ui.messages().empty()) << id;
+        EXPECT_EQ(f.newRepaints(), 0);
+        EXPECT_EQ(testing::TempDir::read(f.dir.file("a.gcnf")), "junk");
+    }
+}
+
+TEST(Commands, OpenThenCancelKeepsThePathAndPaintsNothing) {
+    Loaded f(false);
+    f.ui.scriptFiles({f.dir.write("other.dat", kGrid)});
+    CancelAll user;
+    f.ui.onModal = user.hook();
+    runCommand(cmd::kLoadDataFile, *f.s, f.ui);
+    EXPECT_EQ(user.dialogs, 1);
+    EXPECT_EQ(f.s->dataFileName, f.dir.file("other.dat"));
+    EXPECT_EQ(f.s->mapReady, 0);
+    EXPECT_EQ(f.newRepaints(), 0);
+}
+
+TEST(Commands, OpenWithAGivenPathSkipsTheChooserAndKeepsItsLengthRule) {
+    Loaded f(false);
+    OpenOptions o;
+    o.path = f.dir.write("grid.dat", kGrid);
+    EXPECT_TRUE(openDataFile(*f.s, f.ui, o));
+    EXPECT_TRUE(f.ui.chooserTitles().empty());
+    EXPECT_EQ(f.s->imageReady, 1);
+
+    o.path = std::string(255, 'x');
+    EXPECT_FALSE(openDataFile(*f.s, f.ui, o));
+    EXPECT_EQ(f.s->dataFileName, f.dir.file("grid.dat"));
+    ASSERT_EQ(f.ui.messages().size(), 1u);
+    EXPECT_NE(f.ui.messages()[0].text.find("longer than 254 characters"), std::string::npos);
+}
+
+TEST(Commands, DataSettingsNeedsLoadedData) {
+    for (int id : {cmd::kDataSettings, cmd::kDataSettingsButton}) {
+        Loaded f(false);
+        CancelAll user;
+        f.ui.onModal = user.hook();
+        runCommand(id, *f.s, f.ui);
+        EXPECT_EQ(f.ui.texts(), std::vector<std::string>{kDataNotLoaded});
+        EXPECT_EQ(user.dialogs, 0);
+    }
+}
+
+TEST(Commands, DataSettingsReloadsAndRebuilds) {
+    Loaded f;
+    f.s->mapWidth = 20;  // the rebuild must follow the state, not the old map
+    runCommand(cmd::kDataSettings, *f.s, f.ui);
+    EXPECT_TRUE(f.ui.messages().empty());
+    EXPECT_EQ(f.s->dataLoaded, 1);
+    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(f.s->imageGrid.cols(), 20);
+    EXPECT_EQ(f.newRepaints(), 1);
+
+    // A failed reload leaves no data; the chain stops at the map stage.
+    std::remove(f.dir.file("grid.dat").c_str());
+    runCommand(cmd::kDataSettings, *f.s, f.ui);
+    EXPECT_EQ(f.s->dataLoaded, 0);
+    EXPECT_EQ(f.s->imageReady, 0);
+    EXPECT_EQ(f.newRepaints(), 1);
+}
+
+TEST(Commands, CreateMapAndImageMessages) {
+    Loaded none(false);
+    runCommand(cmd::kCreateMap, *none.s, none.ui);
+    EXPECT_EQ(none.ui.texts(), std::vector<std::string>{"Error : No data"});
+    EXPECT_EQ(none.newRepaints(), 0);
+
+    none.ui.clear();
+    runCommand(cmd::kMapAndImage, *none.s, none.ui);
+    EXPECT_EQ(none.ui.texts(), (std::vector<std::string>{"Error : No data", "Error : No Map file"}));
+    EXPECT_EQ(none.newRepaints(), 1);
+
+    Loaded f;
+    runCommand(cmd::kCreateMap, *f.s, f.ui);
+    EXPECT_EQ(f.ui.texts(), std::vector<std::string>{kMapIsReady});
+    EXPECT_EQ(f.s->imageReady, 0);
+    EXPECT_EQ(f.newRepaints(), 0);
+    runCommand(cmd::kCreateImage, *f.s, f.ui);
+    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(f.newRepaints(), 1);
+}
+
+TEST(Commands, TogglesAndCyclesRebuildAndRepaint) {
+    Loaded f;
+    runCommand(cmd::kSmoothing, *f.s, f.ui);
+    EXPECT_EQ(f.s->smoothing, 1);
+    EXPECT_EQ(f.s->sampleFn, SampleFn::SampleWeighted);
+    runCommand(cmd::kInvert, *f.s, f.ui);
+    EXPECT_EQ(f.s->invertLevels, 1);
+    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(f.newRepaints(), 2);
+
+    // Six presses bring the order back; from 5 the next is 0, also from a
+    // value a configuration file put beyond the range.
+    f.s->rgbOrder = 3;
+    std::vector<int> seen;
+    for (int i = 0; i < 6; ++i) {
+        runCommand(cmd::kNextRgbOrder, *f.s, f.ui);
+        seen.push_back(f.s->rgbOrder);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{4, 5, 0, 1, 2, 3}));
+    f.s->rgbOrder = 2147483647;
+    runCommand(cmd::kNextRgbOrder, *f.s, f.ui);
+    EXPECT_EQ(f.s->rgbOrder, 0);
+    f.s->rgbSlope = 2;
+    runCommand(cmd::kNextRgbSlope, *f.s, f.ui);
+    EXPECT_EQ(f.s->rgbSlope, 0);
+    runCommand(cmd::kNextRgbSlope, *f.s, f.ui);
+    EXPECT_EQ(f.s->rgbSlope, 1);
+    EXPECT_EQ(f.s->displayMode, 3);
+
+    f.s->displayMode = 0;
+    runCommand(cmd::kGrayscale, *f.s, f.ui);
+    EXPECT_EQ(f.s->displayMode, 2);
+    EXPECT_EQ(f.s->colorFn, ColorFn::ColorGray);
+    EXPECT_TRUE(f.ui.messages().empty());
+}
+
+TEST(Commands, LoadConfig) {
+    // Without data: the file applies, the flags clear, no dialog, no repaint.
+    Loaded none(false);
+    std::string text = formatConfig(*none.s);
+    none.s->mapWidth = 77;
+    none.s->mapReady = none.s->imageReady = 1;
+    none.ui.scriptFiles({none.dir.write("b.gcnf", text)});
+    CancelAll user;
+    none.ui.onModal = user.hook();
+    runCommand(cmd::kLoadConfig, *none.s, none.ui);
+    EXPECT_EQ(none.s->mapWidth, 40);
+    EXPECT_EQ(none.s->mapReady + none.s->imageReady, 0);
+    EXPECT_EQ(none.s->configFileName, none.dir.file("b.gcnf"));
+    EXPECT_EQ(user.dialogs, 0);
+    EXPECT_EQ(none.newRepaints(), 0);
+    EXPECT_EQ(none.ui.chooserTitles(), std::vector<std::string>{"Open config file"});
+
+    // A short file: the message, the new path kept.
+    none.ui.scriptFiles({none.dir.write("short.gcnf", "1 2 3")});
+    runCommand(cmd::kLoadConfig, *none.s, none.ui);
+    EXPECT_EQ(none.ui.texts(), std::vector<std::string>{kConfigLoadFailure});
+    EXPECT_EQ(none.s->configFileName, none.dir.file("short.gcnf"));
+
+    // With data: both dialogs, then the rebuilt image is painted.
+    Loaded f;
+    f.ui.scriptFiles({f.dir.write("c.gcnf", formatConfig(*f.s))});
+    int dialogs = 0;
+    f.ui.onModal = [&](Dialog& d) {
+        ++dialogs;
+        d.press(kIdOk);
+        return d.result();
+    };
+    runCommand(cmd::kLoadConfig, *f.s, f.ui);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(f.newRepaints(), 1);
+
+    // Cancel in both: the image stays unbuilt and nothing is painted.
+    f.ui.scriptFiles({f.dir.file("c.gcnf")});
+    CancelAll both;
+    f.ui.onModal = both.hook();
+    runCommand(cmd::kLoadConfig, *f.s, f.ui);
+    EXPECT_EQ(both.dialogs, 2);
+    EXPECT_EQ(f.s->imageReady, 0);
+    EXPECT_EQ(f.newRepaints(), 1);
+}
+
+TEST(Commands, SaveConfigReportsOnlyWhatHappened) {
+    Loaded f(false);
+    f.ui.scriptFiles({f.dir.file("new.gcnf")});
+    runCommand(cmd::kSaveConfig, *f.s, f.ui);
+    EXPECT_EQ(f.ui.texts(), std::vector<std::string>{kConfigSaved});
+    EXPECT_EQ(testing::TempDir::read(f.dir.file("new.gcnf")), formatConfig(*f.s));
+    EXPECT_EQ(f.ui.chooserTitles(), std::vector<std::string>{"Save config file"});
+
+    f.ui.clear();
+    f.ui.scriptFiles({f.dir.file("no-such-folder/x.gcnf")});
+    runCommand(cmd::kSaveConfig, *f.s, f.ui);
+    ASSERT_EQ(f.ui.messages().size(), 1u);
+    EXPECT_NE(f.ui.messages()[0].text.find("could not be saved"), std::string::npos);
+}
+
+TEST(Commands, SettingsDialogsRepaintAsTheirChainsSay) {
+    struct Case {
+        int id;
+        int repaintsAfterCancel;
+    } cases[] = {{cmd::kMapSettings, 1}, {cmd::kColorSettings, 1}, {cmd::kAxesSettings, 0},
+                 {cmd::kColorSetup, 0}, {cmd::kAbout, 0}};
+    for (const auto& c : cases) {
+        Loaded f;
+        CancelAll user;
+        f.ui.onModal = user.hook();
+        runCommand(c.id, *f.s, f.ui);
+        EXPECT_EQ(user.dialogs, 1) << c.id;
+        EXPECT_EQ(f.newRepaints(), c.repaintsAfterCancel) << c.id;
+        EXPECT_EQ(f.s->imageReady, 1) << c.id;
+    }
+}
+
+TEST(Commands, ColorSetupBuildsTheImageWhateverAutoProcessHolds) {
+    for (int id : {cmd::kColorSetup, cmd::kColorSettings}) {
+        Loaded f;
+        f.s->autoProcess = 0;
+        f.s->imageReady = 0;
+        runCommand(id, *f.s, f.ui);
+        EXPECT_EQ(f.s->imageReady, id == cmd::kColorSetup ? 1 : 0) << id;
+        EXPECT_EQ(f.newRepaints(), 1) << id;
+    }
+}
+
+TEST(Commands, MapSettingsRunsTheImageDialogOnlyAfterABuiltMap) {
+    Loaded f;
+    int dialogs = 0;
+    f.ui.onModal = [&](Dialog& d) {
+        ++dialogs;
+        d.press(kIdOk);
+        return d.result();
+    };
+    f.s->autoProcess = 0;
+    runCommand(cmd::kMapSettings, *f.s, f.ui);
+    EXPECT_EQ(dialogs, 1);
+    f.s->autoProcess = 1;
+    runCommand(cmd::kMapSettings, *f.s, f.ui);
+    EXPECT_EQ(dialogs, 3);
+    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(f.newRepaints(), 2);
+}
+
+TEST(Commands, DataFileOpensInTheFirstEditorThatStarts) {
+    Loaded f(false);
+    f.s->dataFileName = "a file; with $pace.dat";
+    f.ui.refusedPrograms = {editorPrograms()[0], editorPrograms()[1]};
+    runCommand(cmd::kDataFile, *f.s, f.ui);
+    ASSERT_EQ(f.ui.programsRun().size(), 3u);
+    EXPECT_EQ(f.ui.programsRun()[2], std::make_pair(editorPrograms()[2], f.s->dataFileName));
+    EXPECT_TRUE(f.ui.messages().empty());
+
+    f.ui.refusedPrograms = editorPrograms();
+    runCommand(cmd::kDataFile, *f.s, f.ui);
+    ASSERT_EQ(f.ui.messages().size(), 1u);
+    EXPECT_NE(f.ui.messages()[0].text.find("No text editor"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gridtint
