@@ -1,16 +1,82 @@
 #include "qt/application.h"
 
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QScreen>
+#include <QTimer>
+
+#include "qt/icons.h"
+#include "qt/main_frame.h"
+#include "qt/qt_ui.h"
+#include "shell/open_data_file.h"
+#include "state/config.h"
 
 namespace gridtint::qt {
 
+namespace {
+
+const char* kUsage = "Usage: gridtint [DATAFILE]\nOpens the window; with DATAFILE, opens that file as File > Open does.\n";
+
+class CGridtintApp {
+public:
+    explicit CGridtintApp(std::optional<std::string> dataFile) : dataFile_(std::move(dataFile)) {}
+
+    bool InitInstance() {
+        // The toolkit's per-user settings go under this name; the program
+        // stores nothing there.
+        QApplication::setOrganizationName("gridtint");
+        QApplication::setApplicationName("gridtint");
+        QApplication::setWindowIcon(programIcon());
+        frame_ = std::make_unique<CMainFrame>(*state_, ui_);
+        // The restored size is the whole screen as well, so that the map has
+        // room also where no window manager maximises windows.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) frame_->setGeometry(screen->availableGeometry());
+        frame_->showMaximized();
+        // Start-up runs once the window is on screen and painted, so that its
+        // warnings appear over the window.
+        QTimer::singleShot(0, frame_.get(), [this] { startUpAndOpen(); });
+        return true;
+    }
+
+private:
+    void startUpAndOpen() {
+        frame_->repaint();
+        startUp(*state_, ui_);
+        if (!dataFile_) return;
+        OpenOptions open;
+        open.path = *dataFile_;
+        openDataFile(*state_, ui_, open);
+    }
+
+    std::optional<std::string> dataFile_;
+    std::unique_ptr<AppState> state_ = std::make_unique<AppState>();
+    QtUi ui_;
+    std::unique_ptr<CMainFrame> frame_;
+};
+
+}  // namespace
+
 int runApplication(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("gridtint");
-    QMainWindow frame;
-    frame.setWindowTitle("gridtint");
-    frame.showMaximized();
+    // Qt has taken its own options out; what is left is ours.
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    if (!args.isEmpty() && (args.first() == "--help" || args.first() == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args.size() > 1) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::optional<std::string> dataFile;
+    if (!args.isEmpty()) dataFile = args.first().toStdString();
+    CGridtintApp gridtint(dataFile);
+    gridtint.InitInstance();
     return QApplication::exec();
 }
 

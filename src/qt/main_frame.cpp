@@ -1,0 +1,162 @@
+#include "qt/main_frame.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "qt/child_view.h"
+#include "qt/icons.h"
+#include "shell/commands.h"
+
+namespace gridtint::qt {
+
+namespace {
+
+QLabel* indicatorPane(const QString& widest, QWidget* parent) {
+    auto* pane = new QLabel(parent);
+    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pane->setAlignment(Qt::AlignCenter);
+    pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(widest) + 12);
+    return pane;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(AppState& s, QtUi& ui) : s_(s), ui_(ui) {
+    setWindowTitle(kAppTitle);
+    setWindowIcon(programIcon());
+    ui_.setMainWindow(this);
+    createView();
+    createActions();
+    createMenus();
+    createToolBar();
+    createStatusBar();
+}
+
+void CMainFrame::createView() {
+    view_ = new CChildView(s_, ui_, this);
+    setCentralWidget(view_);
+    ui_.setView(view_);
+}
+
+void CMainFrame::createActions() {
+    for (const Command& c : commands()) {
+        auto* a = new QAction(this);
+        // The status bar shows the prompt while the item is highlighted; a
+        // command without one leaves the pane blank meanwhile rather than
+        // showing the idle text.
+        const std::string prompt = statusPrompt(c);
+        a->setStatusTip(prompt.empty() ? QStringLiteral(" ") : QString::fromStdString(prompt));
+        const int id = c.id;
+        connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+        actions_[id] = a;
+    }
+}
+
+QAction* CMainFrame::action(int id) const {
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::createMenus() {
+    for (const Menu& m : mainMenu()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromStdString(m.title));
+        for (const MenuItem& item : m.items) {
+            if (item.id == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = action(item.id);
+            a->setText(QString::fromStdString(item.text));
+            menu->addAction(a);
+        }
+    }
+}
+
+void CMainFrame::createToolBar() {
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName("toolbar");
+    toolBar_->setWindowTitle(QStringLiteral("Toolbar"));
+    toolBar_->setMovable(true);
+    toolBar_->setFloatable(true);
+    toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+    toolBar_->setIconSize(QSize(16, 15));
+    int image = 0;
+    for (int id : toolbarSlots()) {
+        if (id == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        // The buttons have no text, so they show no tooltip either.
+        QAction* a = action(id);
+        a->setIcon(toolbarIcon(image++));
+        toolBar_->addAction(a);
+    }
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+
+    QAction* toggle = action(cmd::kToolbar);
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+    connect(toggle, &QAction::toggled, toolBar_, &QToolBar::setVisible);
+    // Closing a floating toolbar also unchecks the item.
+    connect(toolBar_, &QToolBar::visibilityChanged, toggle, [this, toggle](bool visible) {
+        if (!isMinimized()) toggle->setChecked(visible);
+    });
+}
+
+void CMainFrame::createStatusBar() {
+    readyPane_ = new QLabel(QStringLiteral("Ready"), this);
+    statusBar()->addWidget(readyPane_, 1);
+    capPane_ = indicatorPane(QStringLiteral("CAP"), this);
+    numPane_ = indicatorPane(QStringLiteral("NUM"), this);
+    scrlPane_ = indicatorPane(QStringLiteral("SCRL"), this);
+    statusBar()->addPermanentWidget(capPane_);
+    statusBar()->addPermanentWidget(numPane_);
+    statusBar()->addPermanentWidget(scrlPane_);
+
+    QAction* toggle = action(cmd::kStatusBar);
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+    connect(toggle, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
+
+    // The lock keys change without any event reaching the window (another
+    // window may have the keyboard), so their state is looked at often.
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &CMainFrame::updateLockIndicators);
+    timer->start(250);
+    updateLockIndicators();
+}
+
+void CMainFrame::updateLockIndicators() {
+    if (!readLockKeys(locks_)) return;
+    capPane_->setText(locks_.caps ? QStringLiteral("CAP") : QString());
+    numPane_->setText(locks_.num ? QStringLiteral("NUM") : QString());
+    scrlPane_->setText(locks_.scroll ? QStringLiteral("SCRL") : QString());
+}
+
+QString CMainFrame::messagePaneText() const {
+    const QString message = statusBar()->currentMessage();
+    if (message.isEmpty()) return readyPane_->text();
+    return message.trimmed();
+}
+
+void CMainFrame::runCommand(int id) {
+    if (id == cmd::kExit) {
+        close();
+        return;
+    }
+    gridtint::runCommand(id, s_, ui_);
+}
+
+void CMainFrame::focusInEvent(QFocusEvent*) { view_->setFocus(); }
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) updateLockIndicators();
+    return QMainWindow::event(event);
+}
+
+}  // namespace gridtint::qt

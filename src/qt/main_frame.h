@@ -1,0 +1,62 @@
+// The main window: menu, toolbar, status bar and the map view, built in
+// small named steps from the shell's command table. Every menu item and
+// toolbar button runs its command's chain over AppState; the frame itself
+// answers only Exit and the two bar toggles.
+//
+// It owns its widgets, not the state, and keeps no program data.
+#pragma once
+
+#include <map>
+
+#include <QMainWindow>
+
+#include "qt/lock_keys.h"
+#include "qt/qt_ui.h"
+#include "state/app_state.h"
+
+class QLabel;
+class QToolBar;
+
+namespace gridtint::qt {
+
+class CChildView;
+
+class CMainFrame : public QMainWindow {
+public:
+    CMainFrame(AppState& s, QtUi& ui);
+
+    // Runs the command of that number as its menu item or button would.
+    void runCommand(int id);
+
+    CChildView* view() const { return view_; }
+    QToolBar* toolBar() const { return toolBar_; }
+    QAction* action(int id) const;
+    // The message pane's text as the user sees it: a prompt, or the idle
+    // text "Ready".
+    QString messagePaneText() const;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;  // OnSetFocus
+    bool event(QEvent* event) override;
+
+private:
+    void createView();
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void updateLockIndicators();
+
+    AppState& s_;
+    QtUi& ui_;
+    CChildView* view_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* readyPane_ = nullptr;
+    QLabel* capPane_ = nullptr;
+    QLabel* numPane_ = nullptr;
+    QLabel* scrlPane_ = nullptr;
+    std::map<int, QAction*> actions_;
+    LockKeys locks_;
+};
+
+}  // namespace gridtint::qt

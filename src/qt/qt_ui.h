@@ -1,0 +1,38 @@
+// The Ui on Qt Widgets: message boxes modal to the active window, the wait
+// cursor, repaint requests to the map view, Qt's file dialogs, starting the
+// editor, and modal dialog windows built from a Dialog's template.
+//
+// It holds no program state. The main frame tells it which widgets are the
+// main window and the view once they exist.
+#pragma once
+
+#include "platform/ui.h"
+
+class QWidget;
+
+namespace gridtint::qt {
+
+class QtUi : public Ui {
+public:
+    void setMainWindow(QWidget* w) { main_ = w; }
+    void setView(QWidget* v) { view_ = v; }
+
+    Answer messageBox(const std::string& text, Buttons buttons) override;
+    void setBusyCursor(bool on) override;
+    void invalidate() override;
+    bool chooseFile(int mode, const std::string& title, const std::vector<FileFilter>& filter,
+                    std::string& path) override;
+    bool runProgram(const std::string& program, const std::string& argument) override;
+    DialogResult runModal(Dialog& dialog) override;
+
+    // The window that owns a box or dialog opened now: the open dialog, or
+    // else the main window.
+    QWidget* owner() const;
+
+private:
+    QWidget* main_ = nullptr;
+    QWidget* view_ = nullptr;
+    bool busy_ = false;
+};
+
+}  // namespace gridtint::qt
