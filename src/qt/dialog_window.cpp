@@ -223,11 +223,15 @@ void DialogWindow::buildForm() {
     outer->addWidget(buttons);
 }
 
-DialogResult DialogWindow::run() {
+void DialogWindow::start() {
     dialog_.resetEnd();
     dialog_.attachUi(ui_);
     dialog_.setControls(this);
     dialog_.onOpen();
+}
+
+DialogResult DialogWindow::run() {
+    start();
     exec();
     dialog_.setControls(nullptr);
     return dialog_.ended() ? dialog_.result() : DialogResult::Cancel;

@@ -25,6 +25,9 @@ public:
     // Opens the dialog (its copy is shown), runs it until a handler ends it
     // and returns how it ended.
     DialogResult run();
+    // The first half of run(): attaches the dialog to these widgets and
+    // shows its copy, without waiting (tests then drive the widgets).
+    void start();
 
     // The widget of a control or button, for tests; null when there is none.
     QWidget* widget(int id) const;

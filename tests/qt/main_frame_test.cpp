@@ -1,0 +1,141 @@
+#include "qt/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/headless_ui.h"
+#include "qt/child_view.h"
+#include "shell/commands.h"
+#include "shell/open_data_file.h"
+
+namespace gridtint::qt {
+namespace {
+
+struct Frame {
+    std::unique_ptr<AppState> s = std::make_unique<AppState>();
+    QtUi ui;
+    CMainFrame frame{*s, ui};
+    Frame() {
+        frame.resize(1200, 800);
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    }
+    // Loads the bundled example as File > Open with every dialog accepted.
+    void loadExample() {
+        HeadlessUi headless;
+        OpenOptions o;
+        o.path = std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/test3col.dat";
+        ASSERT_TRUE(openDataFile(*s, headless, o)) << ::testing::PrintToString(headless.texts());
+    }
+};
+
+std::vector<std::string> itemsOf(QMenu* menu) {
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions()) out.push_back(a->isSeparator() ? "---" : a->text().toStdString());
+    return out;
+}
+
+TEST(MainFrame, MenuHasEveryItemInOrder) {
+    Frame f;
+    QList<QAction*> titles = f.frame.menuBar()->actions();
+    ASSERT_EQ(titles.size(), 4);
+    EXPECT_EQ(titles[0]->text(), "&File");
+    EXPECT_EQ(titles[1]->text(), "&View");
+    EXPECT_EQ(titles[2]->text(), "Map");
+    EXPECT_EQ(titles[3]->text(), "&Help");
+    EXPECT_EQ(itemsOf(titles[0]->menu()),
+              (std::vector<std::string>{"Open", "---", "Load config", "Save config", "---", "E&xit"}));
+    EXPECT_EQ(itemsOf(titles[1]->menu()),
+              (std::vector<std::string>{"Refresh", "---", "&Status Bar", "&Toolbar", "---", "data file"}));
+    EXPECT_EQ(itemsOf(titles[2]->menu()),
+              (std::vector<std::string>{"Create map", "Create Image", "---", "Data Settings", "Map settings",
+                                        "Color Settings", "---", "Axes settings"}));
+    EXPECT_EQ(itemsOf(titles[3]->menu()), std::vector<std::string>{"&About gridtint..."});
+}
+
+TEST(MainFrame, ViewItemsHideAndShowTheBarsWithTheirCheckMarks) {
+    Frame f;
+    QAction* statusItem = f.frame.action(cmd::kStatusBar);
+    QAction* toolbarItem = f.frame.action(cmd::kToolbar);
+    ASSERT_TRUE(statusItem->isCheckable() && toolbarItem->isCheckable());
+    EXPECT_TRUE(statusItem->isChecked());
+    statusItem->trigger();
+    EXPECT_FALSE(f.frame.statusBar()->isVisible());
+    EXPECT_FALSE(statusItem->isChecked());
+    toolbarItem->trigger();
+    EXPECT_FALSE(f.frame.toolBar()->isVisible());
+    toolbarItem->trigger();
+    statusItem->trigger();
+    EXPECT_TRUE(f.frame.toolBar()->isVisible());
+    EXPECT_TRUE(f.frame.statusBar()->isVisible());
+}
+
+TEST(MainFrame, ToolbarButtonsShowTheirPromptInTheStatusBarAndNoTooltip) {
+    Frame f;
+    QToolBar* bar = f.frame.toolBar();
+    EXPECT_EQ(bar->actions().size(), 13);
+    EXPECT_TRUE(bar->isMovable() && bar->isFloatable());
+    EXPECT_EQ(bar->allowedAreas(), Qt::AllToolBarAreas);
+    EXPECT_EQ(f.frame.messagePaneText(), "Ready");
+
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(f.frame.action(cmd::kMapAndImage)));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->toolTip().isEmpty());
+    QTest::mouseMove(button);
+    QApplication::processEvents();
+    EXPECT_EQ(f.frame.messagePaneText(), "Create map and display image");
+
+    // A button without a prompt leaves the pane blank, not "Ready".
+    QTest::mouseMove(bar->widgetForAction(f.frame.action(cmd::kDataSettingsButton)));
+    QApplication::processEvents();
+    EXPECT_EQ(f.frame.messagePaneText(), "");
+    QTest::mouseMove(f.frame.view());
+    QApplication::processEvents();
+    EXPECT_EQ(f.frame.messagePaneText(), "Ready");
+}
+
+TEST(MainFrame, ViewPaintsTheMapAndTakesClicks) {
+    Frame f;
+    f.loadExample();
+    RasterSurface painted = f.frame.view()->paintToSurface();
+    // The map's centre is colored, the view's margin is the window color.
+    const Color centre = painted.pixel(400 + 256, 50 + 256);
+    EXPECT_NE(centre, kWhite);
+    EXPECT_EQ(painted.pixel(300, 700), kWhite);
+
+    const QPoint inside = f.frame.view()->contentsRect().topLeft() + QPoint(656, 300);
+    QTest::mouseClick(f.frame.view(), Qt::LeftButton, {}, inside);
+    EXPECT_EQ(f.s->pickValid, 1);
+    EXPECT_EQ(f.s->pickMapX, 256);
+    EXPECT_EQ(f.s->pickMapY, 262);
+    // The grabbed widget shows what the display layer painted.
+    const QImage shot = f.frame.view()->grab().toImage();
+    const QColor c = shot.pixelColor(inside + QPoint(0, -40));
+    EXPECT_EQ(rgbColor(c.red(), c.green(), c.blue()),
+              f.frame.view()->paintToSurface().pixel(656, 260));
+}
+
+TEST(MainFrame, CommandsRunTheirChainsAndExitCloses) {
+    Frame f;
+    f.loadExample();
+    f.frame.runCommand(cmd::kGrayscale);
+    EXPECT_EQ(f.s->displayMode, 2);
+    f.frame.action(cmd::kNextRgbOrder)->trigger();
+    EXPECT_EQ(f.s->rgbOrder, 1);
+    f.frame.action(cmd::kExit)->trigger();
+    EXPECT_FALSE(f.frame.isVisible());
+}
+
+}  // namespace
+}  // namespace gridtint::qt
