@@ -46,7 +46,7 @@ const DialogTemplate* DlgMapCnf::dialogTemplate() const {
             {ItemKind::Control, kInvertLevelsCheck, "", 7, 116, 138, 10, Align::Left},
             {ItemKind::DefaultButton, kIdOk, "OK", 154, 7, 50, 14, Align::Centre},
             {ItemKind::Button, kIdCancel, "Cancel", 154, 25, 50, 14, Align::Centre},
-            {ItemKind::Control, kAutoProcessCheck, "", 154, 50, 54, 10, Align::Left},
+            {ItemKind::Control, kAutoProcessCheck, "", 154, 50, 56, 10, Align::Left},
         },
     };
     return &t;

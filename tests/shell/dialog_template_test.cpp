@@ -55,6 +55,16 @@ std::string where(const TemplateItem& i) {
     return out.str();
 }
 
+// The dialog's arrangement; templates are static, so it outlives the dialog.
+const DialogTemplate& templateOf(const DialogCase& c) {
+    AppState s;
+    HeadlessUi ui;
+    const DialogTemplate* t = c.make(s, ui)->dialogTemplate();
+    EXPECT_NE(t, nullptr);
+    static const DialogTemplate none;
+    return t ? *t : none;
+}
+
 bool overlap(const TemplateItem& a, const TemplateItem& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
@@ -118,21 +128,15 @@ TEST(DialogTemplate, EveryControlOnceEveryItemInsideAndTheStandardButtons) {
 TEST(DialogTemplate, NothingOverlapsAndGroupsHoldTheirItemsWhole) {
     for (const auto& c : dialogs()) {
         SCOPED_TRACE(c.caption);
-        AppState s;
-        HeadlessUi ui;
-        auto dlg = c.make(s, ui);
-        const auto& items = dlg->dialogTemplate()->items;
+        const auto& items = templateOf(c).items;
         for (std::size_t a = 0; a < items.size(); ++a)
             for (std::size_t b = a + 1; b < items.size(); ++b) {
                 const auto& p = items[a];
                 const auto& q = items[b];
                 if (!overlap(p, q)) continue;
                 bool pGroup = p.kind == ItemKind::GroupBox;
-                bool qGroup = q.kind == ItemKind::GroupBox;
-                if (pGroup && qGroup)
-                    ADD_FAILURE() << where(p) << " and " << where(q) << " overlap";
-                else if (pGroup || qGroup)
-                    EXPECT_TRUE(pGroup ? inside(q, p) : inside(p, q)) << where(p) << " and " << where(q);
+                if (pGroup != (q.kind == ItemKind::GroupBox))
+                    EXPECT_TRUE(pGroup ? inside(q, p) : inside(p, q)) << where(p) << " straddles " << where(q);
                 else
                     ADD_FAILURE() << where(p) << " and " << where(q) << " overlap";
             }
@@ -145,10 +149,7 @@ TEST(DialogTemplate, NothingOverlapsAndGroupsHoldTheirItemsWhole) {
 TEST(DialogTemplate, MultiLineLabelsLineUpWithTheirBoxes) {
     for (const auto& c : dialogs()) {
         SCOPED_TRACE(c.caption);
-        AppState s;
-        HeadlessUi ui;
-        auto dlg = c.make(s, ui);
-        const auto& items = dlg->dialogTemplate()->items;
+        const auto& items = templateOf(c).items;
         for (const auto& label : items) {
             if (label.kind != ItemKind::Label || label.text.find("\n\n") == std::string::npos) continue;
             std::vector<std::string> lines;
