@@ -29,12 +29,12 @@ void DlgColor::DoDataExchange(ExchangeTable& t) {
     t.radioGroup("displayMode", displayMode,
                  {{kPaletteRadio, "Palette"}, {kBwRadio, "BW"}, {kGrayscaleRadio, "Grayscale"}, {kRgbRadio, "RGB"}});
     t.radioGroup("rgbOrder", rgbOrder,
-                 {{kRgbOrderRadio, "rgb"},
-                  {kRbgRadio, "rbg"},
-                  {kGrbRadio, "grb"},
-                  {kGbrRadio, "gbr"},
-                  {kBgrRadio, "bgr"},
-                  {kBrgRadio, "brg"}});
+                 {{kOrderRgbRadio, "rgb"},
+                  {kOrderRbgRadio, "rbg"},
+                  {kOrderGrbRadio, "grb"},
+                  {kOrderGbrRadio, "gbr"},
+                  {kOrderBgrRadio, "bgr"},
+                  {kOrderBrgRadio, "brg"}});
     t.checkBox(kAutoProcessCheck, "autoProcess", autoProcess, kNoFlags, "Auto process");
     t.radioGroup("rgbSlope", rgbSlope, {{kSlope0Radio, "sl0"}, {kSlope1Radio, "sl1"}, {kSlope2Radio, "sl2"}});
     t.integerBox(kRgbSetBox, "rgbSet", rgbSet, kNoFlags, "set No");
@@ -64,12 +64,12 @@ const DialogTemplate* DlgColor::dialogTemplate() const {
             {ItemKind::Button, kEditButton, "Edit", 254, 42, 50, 14, Align::Centre},
 
             {ItemKind::GroupBox, 0, "RGB combination", 7, 93, 138, 44, Align::Left},
-            {ItemKind::Control, kRgbOrderRadio, "", 14, 106, 38, 10, Align::Left},
-            {ItemKind::Control, kRbgRadio, "", 14, 120, 38, 10, Align::Left},
-            {ItemKind::Control, kGrbRadio, "", 58, 106, 38, 10, Align::Left},
-            {ItemKind::Control, kGbrRadio, "", 58, 120, 38, 10, Align::Left},
-            {ItemKind::Control, kBgrRadio, "", 102, 106, 38, 10, Align::Left},
-            {ItemKind::Control, kBrgRadio, "", 102, 120, 38, 10, Align::Left},
+            {ItemKind::Control, kOrderRgbRadio, "", 14, 106, 38, 10, Align::Left},
+            {ItemKind::Control, kOrderRbgRadio, "", 14, 120, 38, 10, Align::Left},
+            {ItemKind::Control, kOrderGrbRadio, "", 58, 106, 38, 10, Align::Left},
+            {ItemKind::Control, kOrderGbrRadio, "", 58, 120, 38, 10, Align::Left},
+            {ItemKind::Control, kOrderBgrRadio, "", 102, 106, 38, 10, Align::Left},
+            {ItemKind::Control, kOrderBrgRadio, "", 102, 120, 38, 10, Align::Left},
 
             {ItemKind::Label, 0,
              "Max number of color levels =\n\nBW-Threshold level =\n\nColor balance control (1:linear) =", 151,

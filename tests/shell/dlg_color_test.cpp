@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "mapping/colors.h"
 #include "platform/headless_ui.h"
 #include "shell/file_chooser.h"
 #include "shell/palette_choice.h"
@@ -37,7 +38,7 @@ TEST(DlgColor, OkStoresTheSettingsAndClearsImageReady) {
                   EXPECT_TRUE(u.type(DlgColor::kColorBalanceBox, "0.5"));
                   EXPECT_TRUE(u.type(DlgColor::kColorLevelsBox, "64"));
                   u.clickRadio(DlgColor::kGrayscaleRadio);
-                  u.clickRadio(DlgColor::kBrgRadio);
+                  u.clickRadio(DlgColor::kOrderBrgRadio);
                   u.clickRadio(DlgColor::kSlope2Radio);
                   u.setChecked(DlgColor::kAutoProcessCheck, false);
                   EXPECT_TRUE(u.type(DlgColor::kRgbSetBox, "2"));
@@ -57,6 +58,29 @@ TEST(DlgColor, OkStoresTheSettingsAndClearsImageReady) {
     f.s->imageReady = 1;
     ASSERT_EQ(f.run(nullptr), DialogResult::Ok);
     EXPECT_EQ(f.s->imageReady, 0);
+}
+
+TEST(DlgColor, ModeAndSetChooseTheColorFunction) {
+    struct Case {
+        int modeRadio;
+        const char* set;
+        ColorFn fn;
+    } cases[] = {
+        {DlgColor::kRgbRadio, "2", ColorFn::ColorRgbBands},
+        {DlgColor::kRgbRadio, "1", ColorFn::ColorRgbRamp},
+        {DlgColor::kGrayscaleRadio, "2", ColorFn::ColorGray},
+        {DlgColor::kBwRadio, "1", ColorFn::ColorBW},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modeRadio);
+        Fixture f;
+        ASSERT_EQ(f.run([&](DialogUser& u) {
+                      u.clickRadio(c.modeRadio);
+                      u.type(DlgColor::kRgbSetBox, c.set);
+                  }),
+                  DialogResult::Ok);
+        EXPECT_EQ(colorFnFor(*f.s), c.fn);
+    }
 }
 
 TEST(DlgColor, ReadFailuresShowTheirMessageAndFocusTheBox) {
@@ -265,7 +289,7 @@ TEST(DlgColor, ModeOrOrderOutOfRangeChecksNoButtonAndReadsMinusOne) {
     f.s->displayMode = 7;
     f.s->rgbOrder = -2;
     ASSERT_EQ(f.run([](DialogUser& u) {
-                  for (int id = DlgColor::kPaletteRadio; id <= DlgColor::kBrgRadio; ++id)
+                  for (int id = DlgColor::kPaletteRadio; id <= DlgColor::kOrderBrgRadio; ++id)
                       EXPECT_FALSE(u.checked(id)) << id;
                   EXPECT_TRUE(u.checked(DlgColor::kSlope0Radio));
               }),
