@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "shell/program_icon.h"
 #include "shell/toolbar_images.h"
 
 namespace gridtint::qt {
@@ -18,9 +19,14 @@ QIcon toolbarIcon(int image) {
 }
 
 QPixmap programPixmap(int size) {
-    QPixmap p(size, size);
-    p.fill(Qt::transparent);
-    return p;
+    const std::vector<Color> pixels = gridtint::programIcon(size);
+    QImage img(size, size, QImage::Format_RGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const Color c = pixels[static_cast<std::size_t>(y) * size + x];
+            img.setPixel(x, y, qRgb(redOf(c), greenOf(c), blueOf(c)));
+        }
+    return QPixmap::fromImage(img);
 }
 
 QIcon programIcon() {

@@ -1,4 +1,6 @@
-// The About box. (Its texts and icon are still to come.)
+// The About box: the program icon, the two version lines, who wrote the
+// program, where to reach them, and what the program does. OK, Escape and
+// the close box end it; nothing else happens.
 #pragma once
 
 #include "platform/dialog.h"
@@ -6,9 +8,14 @@
 
 namespace gridtint {
 
+inline constexpr const char* kVersionLine10 = "gridtint Version 1.0,  Sep 2006";
+inline constexpr const char* kVersionLine11 = "gridtint Version 1.1,  February 2007";
+
 class CAboutDlg : public Dialog {
 public:
     explicit CAboutDlg(Ui& ui) : Dialog(ui) {}
+
+    const DialogTemplate* dialogTemplate() const override;
 };
 
 }  // namespace gridtint

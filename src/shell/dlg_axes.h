@@ -1,5 +1,9 @@
-// The "Axes Settings" dialog. (Its controls and handlers are still to come; until
-// then it opens empty and its OK only closes it.)
+// The "Axes Settings" dialog: ticks, labels, frame, color scale and capture
+// points of the map view. Every number box is digits only without a range
+// check; a negative value held in the state is still shown with its sign
+// and read back as it is.
+//
+// It paints nothing; the command that ran it repaints after OK.
 #pragma once
 
 #include "platform/dialog.h"
@@ -10,11 +14,57 @@ namespace gridtint {
 
 class DlgAxes : public Dialog {
 public:
+    static constexpr int kHTickCountBox = 1051;
+    static constexpr int kHTickSizeBox = 1052;
+    static constexpr int kHLabelDecimalsBox = 1053;
+    static constexpr int kHLabelShiftXBox = 1054;
+    static constexpr int kHLabelShiftYBox = 1055;
+    static constexpr int kVTickCountBox = 1056;
+    static constexpr int kVTickSizeBox = 1057;
+    static constexpr int kVLabelDecimalsBox = 1058;
+    static constexpr int kVLabelShiftXBox = 1059;
+    static constexpr int kVLabelShiftYBox = 1060;
+    static constexpr int kShowTicksCheck = 1061;
+    static constexpr int kShowLabelsCheck = 1062;
+    static constexpr int kShowFrameCheck = 1063;
+    static constexpr int kShowScaleCheck = 1064;
+    static constexpr int kShowCapturePointsCheck = 1065;
+    static constexpr int kScaleLengthBox = 1066;
+    static constexpr int kScaleWidthBox = 1067;
+    static constexpr int kScaleLevelsBox = 1068;
+    static constexpr int kScaleDecimalsBox = 1069;
+
     // Prepares the copy from s.
-    DlgAxes(AppState& s, Ui& ui) : Dialog(ui), s_(s) {}
+    DlgAxes(AppState& s, Ui& ui);
+
+    void DoDataExchange(ExchangeTable& t) override;
+    const DialogTemplate* dialogTemplate() const override;
+    // Read; store the nineteen fields; close with OK.
+    void OnOK() override;
+
+    // The dialog copy.
+    int showFrame;
+    int showLabels;
+    int showTicks;
+    int hLabelDecimals;
+    int hTickCount;
+    int vLabelDecimals;
+    int vTickCount;
+    int hTickSize;
+    int vTickSize;
+    int hLabelShiftX;
+    int hLabelShiftY;
+    int vLabelShiftX;
+    int vLabelShiftY;
+    int showCapturePoints;
+    int showScale;
+    int scaleDecimals;
+    int scaleLength;
+    int scaleLevels;
+    int scaleWidth;
 
 private:
-    [[maybe_unused]] AppState& s_;
+    AppState& s_;
 };
 
 }  // namespace gridtint

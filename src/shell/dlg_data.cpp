@@ -62,6 +62,60 @@ void DlgData::DoDataExchange(ExchangeTable& t) {
                  {{kFirstFoundRadio, "first found"}, {kAverageRadio, "average"}, {kRandomRadio, "random"}});
 }
 
+const DialogTemplate* DlgData::dialogTemplate() const {
+    // Each range label serves three boxes, one on every other line. The file
+    // name is only shown and comes last in the tab order.
+    static const DialogTemplate t{
+        "Data",
+        297,
+        265,
+        {
+            {ItemKind::Label, 0, "N data : ", 7, 28, 34, 8, Align::Right},
+            {ItemKind::Control, kDataCountBox, "", 44, 26, 50, 12, Align::Left},
+            {ItemKind::Label, 0, "Grid size (XxY or columns x raws): ", 7, 46, 115, 8, Align::Right},
+            {ItemKind::Control, kGridNxBox, "", 124, 44, 28, 12, Align::Left},
+            {ItemKind::Label, 0, "x", 155, 46, 6, 8, Align::Centre},
+            {ItemKind::Control, kGridNyBox, "", 164, 44, 30, 12, Align::Left},
+            {ItemKind::Control, kXFirstCheck, "", 200, 27, 90, 10, Align::Left},
+            {ItemKind::Control, kTakeLogCheck, "", 200, 45, 90, 10, Align::Left},
+            {ItemKind::Button, kRefreshInfoButton, "Refresh data info", 214, 62, 76, 14, Align::Centre},
+            {ItemKind::Label, 0, "Step dx = ", 7, 66, 36, 8, Align::Right},
+            {ItemKind::Control, kDxBox, "", 46, 64, 60, 12, Align::Left},
+            {ItemKind::Label, 0, "Step dy =", 112, 66, 34, 8, Align::Right},
+            {ItemKind::Control, kDyBox, "", 149, 64, 45, 12, Align::Left},
+
+            {ItemKind::Label, 0, "Xmin = \n\nYmin =\n\nZmin =", 7, 90, 30, 40, Align::Right},
+            {ItemKind::Control, kXMinBox, "", 40, 88, 90, 12, Align::Left},
+            {ItemKind::Control, kYMinBox, "", 40, 104, 90, 12, Align::Left},
+            {ItemKind::Control, kZMinBox, "", 40, 120, 90, 12, Align::Left},
+            {ItemKind::Label, 0, "Xmax = \n\nYmax =\n\nZmax =", 140, 90, 30, 40, Align::Right},
+            {ItemKind::Control, kXMaxBox, "", 173, 88, 90, 12, Align::Left},
+            {ItemKind::Control, kYMaxBox, "", 173, 104, 90, 12, Align::Left},
+            {ItemKind::Control, kZMaxBox, "", 173, 120, 90, 12, Align::Left},
+
+            {ItemKind::GroupBox, 0, "for color range", 7, 140, 283, 48, Align::Left},
+            {ItemKind::Label, 0, "zmin = ", 14, 155, 28, 8, Align::Right},
+            {ItemKind::Control, kColorZminBox, "", 45, 153, 70, 12, Align::Left},
+            {ItemKind::Label, 0, "zmax = ", 124, 155, 28, 8, Align::Right},
+            {ItemKind::Control, kColorZmaxBox, "", 155, 153, 70, 12, Align::Left},
+            {ItemKind::Control, kAutoColorRangeCheck, "", 14, 171, 110, 10, Align::Left},
+
+            {ItemKind::Control, kUseRepairCheck, "", 7, 198, 100, 10, Align::Left},
+            {ItemKind::Label, 0, "repair loops", 7, 216, 45, 8, Align::Left},
+            {ItemKind::Control, kRepairLoopsBox, "", 55, 214, 40, 12, Align::Left},
+            {ItemKind::GroupBox, 0, "neigbourhood", 110, 194, 110, 58, Align::Left},
+            {ItemKind::Control, kFirstFoundRadio, "", 117, 207, 90, 10, Align::Left},
+            {ItemKind::Control, kAverageRadio, "", 117, 221, 90, 10, Align::Left},
+            {ItemKind::Control, kRandomRadio, "", 117, 235, 90, 10, Align::Left},
+
+            {ItemKind::DefaultButton, kIdOk, "OK", 233, 234, 50, 14, Align::Centre},
+            {ItemKind::Button, kIdCancel, "Cancel", 233, 214, 50, 14, Align::Centre},
+            {ItemKind::Control, kFileNameBox, "", 7, 7, 283, 12, Align::Centre},
+        },
+    };
+    return &t;
+}
+
 void DlgData::OnOK() {
     // The grid test looks at the survey as last shown and at the stored
     // repair flag, not at anything typed since.

@@ -48,6 +48,7 @@ public:
     DlgData(AppState& s, Ui& ui);
 
     void DoDataExchange(ExchangeTable& t) override;
+    const DialogTemplate* dialogTemplate() const override;
     void OnOK() override;
     // "Refresh data info": read, store takeLog, survey again and show the
     // new survey; the color range and repair settings keep their copy values.

@@ -36,6 +36,40 @@ void DlgFdataSet::DoDataExchange(ExchangeTable& t) {
     t.checkBox(kAutoProcessCheck, "autoProcess", autoProcess, kNoFlags, "Auto process");
 }
 
+const DialogTemplate* DlgFdataSet::dialogTemplate() const {
+    // The column boxes come first in the tab order: the file and its preview
+    // are only shown, and the column count is what a user sets first.
+    static const DialogTemplate t{
+        "Data file settings",
+        298,
+        156,
+        {
+            {ItemKind::Label, 0, "Number of Columns in data file :", 7, 82, 110, 8, Align::Right},
+            {ItemKind::Control, kColumnCountBox, "", 120, 80, 30, 12, Align::Left},
+            {ItemKind::Label, 0, "X column : ", 7, 97, 110, 8, Align::Right},
+            {ItemKind::Control, kXColumnBox, "", 120, 95, 30, 12, Align::Left},
+            {ItemKind::Label, 0, "Y column : ", 7, 112, 110, 8, Align::Right},
+            {ItemKind::Control, kYColumnBox, "", 120, 110, 30, 12, Align::Left},
+            {ItemKind::Label, 0, "Z column : ", 7, 127, 110, 8, Align::Right},
+            {ItemKind::Control, kZColumnBox, "", 120, 125, 30, 12, Align::Left},
+            {ItemKind::Label, 0, "Header Lines to skip :", 160, 97, 76, 8, Align::Right},
+            {ItemKind::Control, kHeaderLinesBox, "", 240, 95, 30, 12, Align::Left},
+            {ItemKind::Control, kAutoProcessCheck, "", 7, 142, 60, 10, Align::Left},
+            {ItemKind::DefaultButton, kIdOk, "OK", 185, 135, 50, 14, Align::Centre},
+            {ItemKind::Button, kIdCancel, "Cancel", 241, 135, 50, 14, Align::Centre},
+            {ItemKind::Button, kRefreshButton, "refresh", 241, 76, 50, 14, Align::Centre},
+            {ItemKind::Button, kEditButton, "Edit", 241, 6, 50, 14, Align::Centre},
+            {ItemKind::Label, 0, "Data File", 7, 9, 36, 8, Align::Left},
+            {ItemKind::Control, kFileNameBox, "", 46, 7, 186, 12, Align::Left},
+            {ItemKind::Label, 0, "First line", 7, 25, 60, 8, Align::Left},
+            {ItemKind::Control, kFirstLineBox, "", 7, 34, 284, 12, Align::Left},
+            {ItemKind::Label, 0, "Second line", 7, 50, 60, 8, Align::Left},
+            {ItemKind::Control, kSecondLineBox, "", 7, 59, 284, 12, Align::Left},
+        },
+    };
+    return &t;
+}
+
 void DlgFdataSet::OnOK() {
     if (!updateData(Exchange::Read)) return;
     s_.columnCount = columnCount;

@@ -33,6 +33,7 @@ public:
     DlgFdataSet(AppState& s, Ui& ui);
 
     void DoDataExchange(ExchangeTable& t) override;
+    const DialogTemplate* dialogTemplate() const override;
     // Read; store the layout and autoProcess; survey (a failure keeps the
     // dialog open); run "Data"; on its OK load the grid (binned when
     // useRepair is set) and close with OK when the load succeeded.

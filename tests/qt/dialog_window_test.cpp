@@ -135,10 +135,8 @@ TEST(DialogWindow, OkAndButtonsRunTheDialogsHandlers) {
     DialogWindow w(d, ui, nullptr);
     w.start();
     showActive(w);
-    if (d.dialogTemplate()) {
-        QTest::mouseClick(qobject_cast<QAbstractButton*>(w.widget(DlgFdataSet::kEditButton)), Qt::LeftButton);
-        EXPECT_EQ(ui.programsRun().size(), 1u);
-    }
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(w.widget(DlgFdataSet::kEditButton)), Qt::LeftButton);
+    EXPECT_EQ(ui.programsRun().size(), 1u);
     control<QLineEdit>(w, DlgFdataSet::kColumnCountBox)->setText("2");
     QTest::mouseClick(qobject_cast<QAbstractButton*>(w.widget(kIdOk)), Qt::LeftButton);
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"Enter an integer between 3 and 256."});

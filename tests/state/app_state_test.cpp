@@ -135,6 +135,20 @@ TEST(EnsureGrid, HostileSizesFailCleanlyAndRetry) {
     }
 }
 
+TEST(EnsureGrid, ForcedFailureHitsOnlyTheNextRealAllocation) {
+    auto s = std::make_unique<AppState>();
+    s->mapWidth = s->mapHeight = 4;
+    ASSERT_EQ(ensureMapGrid(*s), 1);
+    failNextGridAllocation();
+    EXPECT_EQ(ensureMapGrid(*s), 1);  // unchanged size: nothing to allocate
+    EXPECT_EQ(ensureImageGrid(*s), 0);
+    EXPECT_FALSE(s->imageGrid.present());
+    EXPECT_EQ(ensureImageGrid(*s), 1);
+    s->mapWidth = 5;
+    EXPECT_EQ(ensureMapGrid(*s), 1);
+    EXPECT_EQ(s->mapGrid.cols(), 5);
+}
+
 TEST(EnsureGrid, ByteCountLimitIsThirtyTwoBits) {
     std::uint64_t bytes = 0;
     EXPECT_TRUE(Grid<double>::byteCount(1, 536870911, bytes));

@@ -1,0 +1,29 @@
+#include "shell/about_dlg.h"
+
+namespace gridtint {
+
+const DialogTemplate* CAboutDlg::dialogTemplate() const {
+    static const DialogTemplate t{
+        "About gridtint",
+        235,
+        121,
+        {
+            {ItemKind::Icon, 0, "", 11, 11, 21, 20, Align::Left},
+            {ItemKind::Label, 0, kVersionLine10, 42, 10, 128, 8, Align::Left},
+            {ItemKind::Label, 0, kVersionLine11, 42, 22, 128, 8, Align::Left},
+            {ItemKind::Label, 0, "Written by the gridtint developers, with thanks\nto everyone who reported a problem.", 42, 38, 180,
+             16, Align::Left},
+            {ItemKind::Label, 0, "Questions and bug reports: the gridtint issue tracker.", 42, 58, 180, 8,
+             Align::Left},
+            {ItemKind::GroupBox, 0, "", 7, 72, 221, 42, Align::Left},
+            {ItemKind::Label, 0,
+             "The application loads grid data from an ascii n-column file and\ndisplays the grid as a color "
+             "map  ",
+             14, 84, 207, 20, Align::Left},
+            {ItemKind::DefaultButton, kIdOk, "OK", 178, 7, 50, 14, Align::Centre},
+        },
+    };
+    return &t;
+}
+
+}  // namespace gridtint

@@ -1,0 +1,102 @@
+#include "shell/dlg_axes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/headless_ui.h"
+#include "support/run_dialog.h"
+
+namespace gridtint {
+namespace {
+
+using testing::runDialog;
+
+struct Box {
+    int id;
+    int AppState::*field;
+};
+
+const Box kBoxes[] = {
+    {DlgAxes::kHTickCountBox, &AppState::hTickCount},
+    {DlgAxes::kHTickSizeBox, &AppState::hTickSize},
+    {DlgAxes::kHLabelDecimalsBox, &AppState::hLabelDecimals},
+    {DlgAxes::kHLabelShiftXBox, &AppState::hLabelShiftX},
+    {DlgAxes::kHLabelShiftYBox, &AppState::hLabelShiftY},
+    {DlgAxes::kVTickCountBox, &AppState::vTickCount},
+    {DlgAxes::kVTickSizeBox, &AppState::vTickSize},
+    {DlgAxes::kVLabelDecimalsBox, &AppState::vLabelDecimals},
+    {DlgAxes::kVLabelShiftXBox, &AppState::vLabelShiftX},
+    {DlgAxes::kVLabelShiftYBox, &AppState::vLabelShiftY},
+    {DlgAxes::kScaleLengthBox, &AppState::scaleLength},
+    {DlgAxes::kScaleWidthBox, &AppState::scaleWidth},
+    {DlgAxes::kScaleLevelsBox, &AppState::scaleLevels},
+    {DlgAxes::kScaleDecimalsBox, &AppState::scaleDecimals},
+};
+
+const Box kChecks[] = {
+    {DlgAxes::kShowFrameCheck, &AppState::showFrame},
+    {DlgAxes::kShowLabelsCheck, &AppState::showLabels},
+    {DlgAxes::kShowTicksCheck, &AppState::showTicks},
+    {DlgAxes::kShowCapturePointsCheck, &AppState::showCapturePoints},
+    {DlgAxes::kShowScaleCheck, &AppState::showScale},
+};
+
+TEST(DlgAxes, OkStoresEveryBoxAndCheckWithoutARangeCheck) {
+    auto s = std::make_unique<AppState>();
+    HeadlessUi ui;
+    DlgAxes d(*s, ui);
+    // Each box gets its own large value, so a swapped binding shows.
+    ASSERT_EQ(runDialog(ui, d,
+                        [](DialogUser& u) {
+                            int value = 100000;
+                            for (const auto& b : kBoxes) ASSERT_TRUE(u.type(b.id, std::to_string(value++)));
+                            for (const auto& c : kChecks) ASSERT_TRUE(u.setChecked(c.id, c.id % 2 == 0));
+                        }),
+              DialogResult::Ok);
+    EXPECT_TRUE(ui.messages().empty());
+    int value = 100000;
+    for (const auto& b : kBoxes) EXPECT_EQ((*s).*b.field, value++) << b.id;
+    for (const auto& c : kChecks) EXPECT_EQ((*s).*c.field, c.id % 2 == 0 ? 1 : 0) << c.id;
+}
+
+TEST(DlgAxes, NegativeValuesFromTheStateAreShownWithTheirSignAndKept) {
+    auto s = std::make_unique<AppState>();
+    int value = -1;
+    for (const auto& b : kBoxes) (*s).*b.field = value--;
+    s->mapReady = s->imageReady = 1;
+    HeadlessUi ui;
+    DlgAxes d(*s, ui);
+    ASSERT_EQ(runDialog(ui, d,
+                        [](DialogUser& u) {
+                            EXPECT_EQ(u.text(DlgAxes::kHTickCountBox), "-1");
+                            EXPECT_EQ(u.text(DlgAxes::kScaleDecimalsBox), "-14");
+                            // The sign cannot be typed back in.
+                            EXPECT_FALSE(u.type(DlgAxes::kHTickCountBox, "-1"));
+                        }),
+              DialogResult::Ok);
+    value = -1;
+    for (const auto& b : kBoxes) EXPECT_EQ((*s).*b.field, value--) << b.id;
+    EXPECT_EQ(s->mapReady, 1);  // the map and image stay as they are
+    EXPECT_EQ(s->imageReady, 1);
+}
+
+TEST(DlgAxes, AnEmptiedBoxStopsTheReadThere) {
+    auto s = std::make_unique<AppState>();
+    HeadlessUi ui;
+    DlgAxes d(*s, ui);
+    EXPECT_EQ(runDialog(ui, d,
+                        [](DialogUser& u) {
+                            u.setChecked(DlgAxes::kShowFrameCheck, false);
+                            u.type(DlgAxes::kVTickSizeBox, "");
+                            u.type(DlgAxes::kScaleWidthBox, "9");
+                        }),
+              DialogResult::Cancel);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"Enter an integer."});
+    EXPECT_EQ(d.controls().focus(), DlgAxes::kVTickSizeBox);
+    EXPECT_EQ(s->showFrame, 1);
+    EXPECT_EQ(s->scaleWidth, 30);
+}
+
+}  // namespace
+}  // namespace gridtint
