@@ -42,9 +42,34 @@ sleep 2
 import -window root shot.png
 colors=$(convert shot.png -format %k info:)
 [ "$colors" -ge 200 ] || fail "no color map on the screen ($colors colors)"
-# The map lies where the view puts it: a colored, not a white, centre.
-centre=$(convert shot.png -crop 1x1+656+385 -format '%[hex:u.p{0,0}]' info:)
-[ "$centre" != "FFFFFF" ] || fail "the map's centre is white"
+# The view's client area starts at (1, 50) on this screen; the map lies at
+# (400, 50) in it, 512 x 512.
+pixel() { convert "$1" -crop "1x1+$2+$3" -format '%[hex:u.p{0,0}]' info:; }
+[ "$(pixel shot.png 657 356)" != "FFFFFF" ] || fail "the map's centre is white"
+[ "$(pixel shot.png 801 356)" != "FFFFFF" ] || fail "the map's right half is white"
+
+# Map settings: width 256 in "Map configuration", then Grayscale in the
+# image settings dialog that follows it (the focus starts on "Palette").
+press "$main" alt+f Right Right Down Down Down Return
+press "$(await 'Map configuration')" ctrl+a 2 5 6 Return
+press "$(await 'Map Display - Image settings')" Tab Tab space Return
+sleep 1.5
+import -window root settings.png
+[ "$(pixel settings.png 657 356)" != "FFFFFF" ] || fail "no map after Map settings"
+[ "$(pixel settings.png 801 356)" = "FFFFFF" ] || fail "the map is not 256 pixels wide"
+saturation=$(convert settings.png -crop 250x500+403+103 -colorspace HSL -channel G -separate +channel \
+    -format '%[fx:maxima]' info:)
+[ "$saturation" = "0" ] || fail "the map is not gray (saturation up to $saturation)"
+
+# Axes settings: ten intervals instead of five put more tick pixels below
+# the axis.
+ticks() { convert "$1" -crop 257x14+401+613 -colorspace Gray -format '%[fx:mean]' info:; }
+press "$main" alt+f Right Right Up Return
+press "$(await 'Axes Settings')" ctrl+a 1 0 Return
+sleep 1.5
+import -window root axes.png
+awk -v a="$(ticks settings.png)" -v b="$(ticks axes.png)" 'BEGIN { exit !(b < a) }' ||
+    fail "no more ticks after Axes settings ($(ticks settings.png) -> $(ticks axes.png))"
 press "$main" alt+f x
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "File > Exit did not end the program"
