@@ -93,7 +93,9 @@ TEST(GridtintRender, FailedStagesPrintTheirMessagesAndWriteNothing) {
         std::vector<std::string> args;
         std::vector<std::string> err;
     } cases[] = {
-        {{"missing.dat"}, {kNoConfig, "gridtint: File does not exist"}},
+        // The preview says it first and the chain goes on, as in the window,
+        // to the survey, which says it again and ends the run.
+        {{"missing.dat"}, {kNoConfig, "gridtint: File does not exist", "gridtint: File does not exist"}},
         {{"--set", "columnCount=3", "--set", "useRepair=1", "--answer", "no", "g.dat"},
          {kNoConfig, "gridtint: GridPoints(Empty,Overwitten,Total)=(2,2,6), Continue [no]"}},
         {{"--set", "columnCount=3", "--edit", "colorZmin=low", "g.dat"}, {kNoConfig, "gridtint: Enter a number."}},
