@@ -28,38 +28,51 @@ void onLButtonDown(AppState& s, Ui& ui, int x, int y) {
     ui.invalidate();
 }
 
+CellReading readCell(const AppState& s, int mapX, int mapY) {
+    CellReading r;
+    // The position at which the map sampled this cell, whether or not it
+    // still lies inside the grid.
+    double gx = 0;
+    double gy = 0;
+    mapToGrid(s, mapX, mapY, gx, gy);
+    r.gridX = truncToInt(gx + 0.5);
+    r.gridY = truncToInt(gy + 0.5);
+    // The 1-based record that an ordered load puts into this cell; shown as
+    // a 32-bit number however large the grid description is.
+    long long pos = s.xFirst ? static_cast<long long>(r.gridY) * s.gridNx + r.gridX + 1
+                             : static_cast<long long>(r.gridX) * s.gridNy + r.gridY + 1;
+    r.record = static_cast<int>(static_cast<std::uint32_t>(pos));
+    if (!callSampleFn(s, gx, gy, r.x, r.y, r.z)) return r;
+    r.sampled = true;
+    r.level = levelOf(s, r.z);
+    r.levelCount = s.displayMode != 0 ? s.colorLevels : s.paletteCount;
+    return r;
+}
+
 PointBox describePick(const AppState& s) {
     PointBox box;
     if (!s.pickValid) return box;
     box.lines.push_back("------- Map Point data --------");
     box.lines.push_back(formatText("Screen point= %4d , %4d", s.pickScreenX, s.pickScreenY));
     box.lines.push_back(formatText("Mapping point= %4d , %4d", s.pickMapX, s.pickMapY));
-
-    // The position at which the map sampled this cell, whether or not it
-    // still lies inside the grid.
-    double gx = 0;
-    double gy = 0;
-    mapToGrid(s, s.pickMapX, s.pickMapY, gx, gy);
-    int ix = truncToInt(gx + 0.5);
-    int iy = truncToInt(gy + 0.5);
-    // The 1-based record that an ordered load puts into this cell; shown as
-    // a 32-bit number however large the grid description is.
-    long long pos = s.xFirst ? static_cast<long long>(iy) * s.gridNx + ix + 1
-                             : static_cast<long long>(ix) * s.gridNy + iy + 1;
-    box.lines.push_back(formatText("Grid point= %4d , %4d (pos %d)", ix, iy,
-                                   static_cast<int>(static_cast<std::uint32_t>(pos))));
-
-    double x = 0;
-    double y = 0;
-    double z = 0;
-    if (!callSampleFn(s, gx, gy, x, y, z)) return box;
-    box.lines.push_back(formatText("Data point  x=%f , y=%f", x, y));
-    int level = levelOf(s, z);
-    int count = s.displayMode != 0 ? s.colorLevels : s.paletteCount;
-    box.lines.push_back(formatText("z value =%f  (level=%d of %d)", z, wrapSub(level, -1), count));
+    const CellReading r = readCell(s, s.pickMapX, s.pickMapY);
+    box.lines.push_back(formatText("Grid point= %4d , %4d (pos %d)", r.gridX, r.gridY, r.record));
+    if (!r.sampled) return box;
+    box.lines.push_back(formatText("Data point  x=%f , y=%f", r.x, r.y));
+    box.lines.push_back(formatText("z value =%f  (level=%d of %d)", r.z, wrapSub(r.level, -1), r.levelCount));
     box.hasSwatch = true;
-    box.swatch = callColorFn(s, level);
+    box.swatch = callColorFn(s, r.level);
     return box;
+}
+
+std::string readoutText(const AppState& s, int sx, int sy) {
+    if (!s.imageReady) return {};
+    int mapX = 0;
+    int mapY = 0;
+    if (!screenToMap(s, sx, sy, mapX, mapY)) return {};
+    const CellReading r = readCell(s, mapX, mapY);
+    if (!r.sampled) return {};
+    return formatText("x=%f  y=%f  z=%f  level=%d of %d", r.x, r.y, r.z, wrapSub(r.level, -1), r.levelCount);
 }
 
 std::vector<std::string> pointBoxLines(const AppState& s) { return describePick(s).lines; }

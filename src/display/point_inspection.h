@@ -41,6 +41,29 @@ struct PointBox {
 
 PointBox describePick(const AppState& s);
 
+// What the point box reads for map cell (mapX, mapY): the grid position the
+// map sampled there, the record an ordered load put there, and, when the
+// sampler can give one, the data point, its value and level.
+struct CellReading {
+    int gridX = 0;
+    int gridY = 0;
+    int record = 0;  // 1-based, as a 32-bit number
+    bool sampled = false;
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    int level = 0;       // levelOf(z)
+    int levelCount = 0;  // colorLevels, or paletteCount in palette mode
+};
+CellReading readCell(const AppState& s, int mapX, int mapY);
+
+// The live readout for the pointer at client pixel (sx, sy): "x=%f  y=%f
+// z=%f  level=%d of %d" with the numbers the point box would show for a
+// click there (the level 1-based, as in the box). Empty while no image is
+// ready, off the map, or where the sampler gives no value. One sample, no
+// state change: cheap enough for every pointer move.
+std::string readoutText(const AppState& s, int sx, int sy);
+
 // The text lines of describePick(s), for printing the box without a surface.
 std::vector<std::string> pointBoxLines(const AppState& s);
 

@@ -31,6 +31,14 @@ public:
     void invalidate() override { ++invalidateCount_; }
     bool chooseFile(int mode, const std::string& title, const std::vector<FileFilter>& filter,
                     std::string& path) override;
+    // Records the path; the result is saveViewResult.
+    bool saveViewImage(const std::string& path) override {
+        savedViews_.push_back(path);
+        return saveViewResult;
+    }
+    bool saveViewResult = true;
+    const std::vector<std::string>& savedViews() const { return savedViews_; }
+
     // Records the call; true unless the program is in refusedPrograms.
     bool runProgram(const std::string& program, const std::string& argument) override;
     std::vector<std::string> refusedPrograms;
@@ -71,6 +79,7 @@ private:
     std::deque<std::string> files_;
     std::vector<std::string> chooserTitles_;
     std::vector<std::pair<std::string, std::string>> programsRun_;
+    std::vector<std::string> savedViews_;
     bool busy_ = false;
     int busyOnCount_ = 0;
     int invalidateCount_ = 0;

@@ -50,6 +50,11 @@ public:
 
     // Runs a dialog modally until one of its handlers ends it.
     virtual DialogResult runModal(Dialog& dialog) = 0;
+
+    // Writes the view as it is painted now (its client area) to path as a
+    // PNG, whole or not at all. False when it could not be written; any old
+    // file is then left as it was.
+    virtual bool saveViewImage(const std::string& path) = 0;
 };
 
 // Shorthand for the OK box every failure uses.

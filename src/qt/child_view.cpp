@@ -15,6 +15,7 @@ CChildView::CChildView(AppState& s, Ui& ui, QWidget* parent) : QFrame(parent), s
     setLineWidth(1);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
 }
 
 RasterSurface CChildView::paintToSurface() {
@@ -40,6 +41,24 @@ void CChildView::paintEvent(QPaintEvent* event) {
     }
     painter.end();
     QFrame::paintEvent(event);  // the border
+    updateReadout();
+}
+
+void CChildView::mouseMoveEvent(QMouseEvent* event) {
+    pointerInside_ = true;
+    pointer_ = event->position().toPoint() - contentsRect().topLeft();
+    updateReadout();
+}
+
+void CChildView::leaveEvent(QEvent*) {
+    pointerInside_ = false;
+    updateReadout();
+}
+
+void CChildView::updateReadout() {
+    if (!onReadout) return;
+    const std::string text = pointerInside_ ? readoutText(s_, pointer_.x(), pointer_.y()) : std::string();
+    onReadout(QString::fromStdString(text));
 }
 
 void CChildView::mousePressEvent(QMouseEvent* event) {

@@ -6,6 +6,8 @@
 // It handles no commands (the frame does) and owns no data.
 #pragma once
 
+#include <functional>
+
 #include <QFrame>
 
 #include "platform/raster_surface.h"
@@ -19,17 +21,28 @@ class CChildView : public QFrame {
 public:
     CChildView(AppState& s, Ui& ui, QWidget* parent);
 
-    // The client area as the last paint drew it (for tests and export).
+    // The client area painted anew, as the window shows it (export, tests).
     RasterSurface paintToSurface();
+
+    // Told the readout for the pointer's place whenever it may change: on
+    // moves, on leaving, and after each paint (the state may have changed
+    // under a still pointer). Empty off the map or without an image.
+    std::function<void(const QString&)> onReadout;
 
 protected:
     void paintEvent(QPaintEvent* event) override;       // OnPaint
     void mousePressEvent(QMouseEvent* event) override;  // OnLButtonDown
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     AppState& s_;
     Ui& ui_;
+    void updateReadout();
+
     RasterTextRenderer text_;
+    bool pointerInside_ = false;
+    QPoint pointer_;  // client pixel
 };
 
 }  // namespace gridtint::qt

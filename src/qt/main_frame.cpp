@@ -1,7 +1,10 @@
 #include "qt/main_frame.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -35,6 +38,7 @@ CMainFrame::CMainFrame(AppState& s, QtUi& ui) : s_(s), ui_(ui) {
     createMenus();
     createToolBar();
     createStatusBar();
+    setAcceptDrops(true);
 }
 
 void CMainFrame::createView() {
@@ -111,6 +115,13 @@ void CMainFrame::createToolBar() {
 void CMainFrame::createStatusBar() {
     readyPane_ = new QLabel(QStringLiteral("Ready"), this);
     statusBar()->addWidget(readyPane_, 1);
+    // Between the message pane and the key indicators: the value under the
+    // pointer, which must not hide the prompts nor be hidden by them.
+    readoutPane_ = new QLabel(this);
+    readoutPane_->setMinimumWidth(readoutPane_->fontMetrics().horizontalAdvance(
+        QStringLiteral("x=-0000.000000  y=-0000.000000  z=-0000.000000  level=255 of 255")));
+    statusBar()->addPermanentWidget(readoutPane_);
+    view_->onReadout = [this](const QString& text) { readoutPane_->setText(text); };
     capPane_ = indicatorPane(QStringLiteral("CAP"), this);
     numPane_ = indicatorPane(QStringLiteral("NUM"), this);
     scrlPane_ = indicatorPane(QStringLiteral("SCRL"), this);
@@ -136,6 +147,22 @@ void CMainFrame::updateLockIndicators() {
     capPane_->setText(locks_.caps ? QStringLiteral("CAP") : QString());
     numPane_->setText(locks_.num ? QStringLiteral("NUM") : QString());
     scrlPane_->setText(locks_.scroll ? QStringLiteral("SCRL") : QString());
+}
+
+QString CMainFrame::readoutText() const { return readoutPane_->text(); }
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        paths.push_back(url.isLocalFile() ? url.toLocalFile().toStdString() : std::string());
+    event->acceptProposedAction();
+    // The drop's own event loop is still running; the chain, with its
+    // dialogs, starts once it has ended.
+    QTimer::singleShot(0, this, [this, paths] { openDroppedFiles(s_, ui_, paths); });
 }
 
 QString CMainFrame::messagePaneText() const {

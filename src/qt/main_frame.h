@@ -34,10 +34,14 @@ public:
     // The message pane's text as the user sees it: a prompt, or the idle
     // text "Ready".
     QString messagePaneText() const;
+    // The live readout pane's text (empty while the pointer is off the map).
+    QString readoutText() const;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;  // OnSetFocus
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createView();
@@ -52,6 +56,7 @@ private:
     CChildView* view_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* readyPane_ = nullptr;
+    QLabel* readoutPane_ = nullptr;
     QLabel* capPane_ = nullptr;
     QLabel* numPane_ = nullptr;
     QLabel* scrlPane_ = nullptr;

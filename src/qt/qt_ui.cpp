@@ -7,7 +7,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "qt/child_view.h"
 #include "qt/dialog_window.h"
+#include "qt/png_file.h"
 
 namespace gridtint::qt {
 
@@ -95,6 +97,11 @@ bool QtUi::runProgram(const std::string& program, const std::string& argument) {
     if (exe.isEmpty()) return false;
     // One argument, no shell: the path's spaces and signs mean nothing.
     return QProcess::execute(exe, {fromUtf8(argument)}) != -2;
+}
+
+bool QtUi::saveViewImage(const std::string& path) {
+    if (!view_) return false;
+    return writePng(view_->paintToSurface(), path);
 }
 
 DialogResult QtUi::runModal(Dialog& dialog) {

@@ -12,10 +12,12 @@ class QWidget;
 
 namespace gridtint::qt {
 
+class CChildView;
+
 class QtUi : public Ui {
 public:
     void setMainWindow(QWidget* w) { main_ = w; }
-    void setView(QWidget* v) { view_ = v; }
+    void setView(CChildView* v) { view_ = v; }
 
     Answer messageBox(const std::string& text, Buttons buttons) override;
     void setBusyCursor(bool on) override;
@@ -24,6 +26,7 @@ public:
                     std::string& path) override;
     bool runProgram(const std::string& program, const std::string& argument) override;
     DialogResult runModal(Dialog& dialog) override;
+    bool saveViewImage(const std::string& path) override;
 
     // The window that owns a box or dialog opened now: the open dialog, or
     // else the main window.
@@ -31,7 +34,7 @@ public:
 
 private:
     QWidget* main_ = nullptr;
-    QWidget* view_ = nullptr;
+    CChildView* view_ = nullptr;
     bool busy_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "shell/commands.h"
 
+#include <filesystem>
+
 #include "data/grid_loader.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
@@ -40,6 +42,7 @@ const std::vector<Command>& commands() {
         {kColorSettings, "", onColorSettings},
         {kAxesSettings, "", onAxesSettings},
         {kAbout, "Display program information, version number and copyright\nAbout", onAbout},
+        {kExportImage, "Save the view as a PNG image\nExport image", onExportImage},
         {kLoadDataFile, "Load data file", onOpenDataFile},
         {kMapAndImage, "Create map and display image", onMapAndImage},
         {kSmoothing, "Smoothing  on/off", onSmoothing},
@@ -75,7 +78,7 @@ const std::vector<Menu>& mainMenu() {
     using namespace cmd;
     static const std::vector<Menu> menu{
         {"&File", {{kOpen, "Open"}, {0, ""}, {kLoadConfig, "Load config"}, {kSaveConfig, "Save config"},
-                   {0, ""}, {kExit, "E&xit"}}},
+                   {kExportImage, "Export image..."}, {0, ""}, {kExit, "E&xit"}}},
         {"&View", {{kRefresh, "Refresh"}, {0, ""}, {kStatusBar, "&Status Bar"}, {kToolbar, "&Toolbar"},
                    {0, ""}, {kDataFile, "data file"}}},
         {"Map", {{kCreateMap, "Create map"}, {kCreateImage, "Create Image"}, {0, ""},
@@ -221,6 +224,45 @@ void onNextRgbSlope(AppState& s, Ui& ui) {
 void onGrayscale(AppState& s, Ui& ui) {
     s.displayMode = 2;
     onCreateImage(s, ui);
+}
+
+const std::vector<FileFilter>& pngFilter() {
+    static const std::vector<FileFilter> f{{"PNG images", "*.png"}, {"All Files", "*.*"}};
+    return f;
+}
+
+void onExportImage(AppState& s, Ui& ui) {
+    // Proposed beside the data file, under its name.
+    std::filesystem::path proposal(s.dataFileName);
+    proposal.replace_extension(".png");
+    std::string path = proposal.string();
+    if (!chooseFile(ui, 1, "Export image", pngFilter(), path)) return;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        ui.messageBox(path + " already exists.\nDo you want to replace it?", Buttons::YesNo) != Answer::Yes)
+        return;
+    if (!ui.saveViewImage(path))
+        showMessage(ui, "The image could not be saved to\n" + path + "\n\nThe file, if there was one, is unchanged.");
+}
+
+void openDroppedFiles(AppState& s, Ui& ui, const std::vector<std::string>& paths) {
+    if (paths.size() != 1) {
+        showMessage(ui, "Drop one data file at a time: " + std::to_string(paths.size()) + " items were dropped.");
+        return;
+    }
+    const std::string& path = paths.front();
+    if (path.empty()) {
+        showMessage(ui, "Only a file on this computer can be opened as a data file.");
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        showMessage(ui, "A folder cannot be opened as a data file:\n" + path);
+        return;
+    }
+    OpenOptions open;
+    open.path = path;
+    openDataFile(s, ui, open);
 }
 
 }  // namespace gridtint

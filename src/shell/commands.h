@@ -40,6 +40,7 @@ inline constexpr int kColorSetup = 32786;
 inline constexpr int kNextRgbOrder = 32787;
 inline constexpr int kNextRgbSlope = 32788;
 inline constexpr int kGrayscale = 32789;
+inline constexpr int kExportImage = 32800;
 }  // namespace cmd
 
 inline constexpr const char* kConfigLoadFailure = "Error\n\nConfiguration loading failure";
@@ -102,5 +103,16 @@ void onInvert(AppState& s, Ui& ui);
 void onNextRgbOrder(AppState& s, Ui& ui);
 void onNextRgbSlope(AppState& s, Ui& ui);
 void onGrayscale(AppState& s, Ui& ui);
+
+// File > "Export image...": the view as painted, to a PNG file chosen in a
+// save chooser that asks before replacing a file. A failed write is
+// reported and leaves the old file.
+void onExportImage(AppState& s, Ui& ui);
+const std::vector<FileFilter>& pngFilter();  // "PNG images" "*.png", "All Files"
+
+// Files dropped on the window: one file runs the Open chain on it; several
+// files, a folder or something that is not a local file get a message.
+// Empty strings stand for dropped items that are not local files.
+void openDroppedFiles(AppState& s, Ui& ui, const std::vector<std::string>& paths);
 
 }  // namespace gridtint

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <tuple>
+
 #include "display_support.h"
 #include "mapping/colors.h"
 #include "platform/headless_ui.h"
@@ -94,6 +97,34 @@ TEST(PointBox, LinesOfAClickedCell) {
                                  }));
     s->xFirst = 0;
     EXPECT_EQ(pointBoxLines(*s)[3], "Grid point=   50 ,   26 (pos 2577)");
+}
+
+TEST(Readout, ReadsWhatAClickThereWouldShow) {
+    auto s = pickedState(1);
+    EXPECT_EQ(readoutText(*s, 656, 300), "x=35.000000  y=4.500000  z=26050.000000  level=131 of 255");
+    // Every on-map pixel agrees with the box a click there shows.
+    HeadlessUi ui;
+    for (auto [x, y] : {std::pair{400, 562}, {911, 51}, {500, 100}, {777, 333}}) {
+        onLButtonDown(*s, ui, x, y);
+        const auto box = pointBoxLines(*s);
+        ASSERT_EQ(box.size(), 6u);
+        double bx, by, bz, rx, ry, rz;
+        int bl, bn, rl, rn;
+        ASSERT_EQ(std::sscanf(box[4].c_str(), "Data point  x=%lf , y=%lf", &bx, &by), 2);
+        ASSERT_EQ(std::sscanf(box[5].c_str(), "z value =%lf  (level=%d of %d)", &bz, &bl, &bn), 3);
+        const std::string readout = readoutText(*s, x, y);
+        ASSERT_EQ(std::sscanf(readout.c_str(), "x=%lf  y=%lf  z=%lf  level=%d of %d", &rx, &ry, &rz, &rl, &rn), 5)
+            << readout;
+        EXPECT_EQ(std::tie(rx, ry, rz, rl, rn), std::tie(bx, by, bz, bl, bn)) << x << "," << y;
+    }
+    // Off the map, without an image, or where nothing can be sampled: empty.
+    EXPECT_EQ(readoutText(*s, 399, 300), "");
+    EXPECT_EQ(readoutText(*s, 656, 563), "");
+    s->sampleFn = SampleFn::None;
+    EXPECT_EQ(readoutText(*s, 656, 300), "");
+    s->sampleFn = SampleFn::SampleNearest;
+    s->imageReady = 0;
+    EXPECT_EQ(readoutText(*s, 656, 300), "");
 }
 
 TEST(PointBox, PaletteLevelsCountFromZero) {

@@ -11,12 +11,19 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "platform/headless_ui.h"
+#include "display/point_inspection.h"
 #include "qt/child_view.h"
+#include "qt/png_file.h"
+#include "qt/raster_text.h"
+#include "shell/batch_render.h"
+#include "support/temp_dir.h"
 #include "shell/commands.h"
 #include "shell/open_data_file.h"
+#include "state/config.h"
 
 namespace gridtint::qt {
 namespace {
@@ -35,10 +42,21 @@ struct Frame {
     void loadExample() {
         HeadlessUi headless;
         OpenOptions o;
-        o.path = std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/test3col.dat";
+        const std::string examples = std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/";
+        // The example's own settings, as the window reads them at start.
+        s->configFileName = examples + "default.gcnf";
+        startUp(*s, headless);
+        headless.clear();
+        o.path = examples + "test3col.dat";
         ASSERT_TRUE(openDataFile(*s, headless, o)) << ::testing::PrintToString(headless.texts());
     }
 };
+
+// On a real display the pointer's events arrive a little later.
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 100 && !done(); ++i) QTest::qWait(20);
+    return done();
+}
 
 std::vector<std::string> itemsOf(QMenu* menu) {
     std::vector<std::string> out;
@@ -55,7 +73,7 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
     EXPECT_EQ(titles[2]->text(), "Map");
     EXPECT_EQ(titles[3]->text(), "&Help");
     EXPECT_EQ(itemsOf(titles[0]->menu()),
-              (std::vector<std::string>{"Open", "---", "Load config", "Save config", "---", "E&xit"}));
+              (std::vector<std::string>{"Open", "---", "Load config", "Save config", "Export image...", "---", "E&xit"}));
     EXPECT_EQ(itemsOf(titles[1]->menu()),
               (std::vector<std::string>{"Refresh", "---", "&Status Bar", "&Toolbar", "---", "data file"}));
     EXPECT_EQ(itemsOf(titles[2]->menu()),
@@ -93,16 +111,14 @@ TEST(MainFrame, ToolbarButtonsShowTheirPromptInTheStatusBarAndNoTooltip) {
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->toolTip().isEmpty());
     QTest::mouseMove(button);
-    QApplication::processEvents();
-    EXPECT_EQ(f.frame.messagePaneText(), "Create map and display image");
+    EXPECT_TRUE(waitFor([&] { return f.frame.messagePaneText() == "Create map and display image"; }))
+        << f.frame.messagePaneText().toStdString();
 
     // A button without a prompt leaves the pane blank, not "Ready".
     QTest::mouseMove(bar->widgetForAction(f.frame.action(cmd::kDataSettingsButton)));
-    QApplication::processEvents();
-    EXPECT_EQ(f.frame.messagePaneText(), "");
+    EXPECT_TRUE(waitFor([&] { return f.frame.messagePaneText() == ""; }));
     QTest::mouseMove(f.frame.view());
-    QApplication::processEvents();
-    EXPECT_EQ(f.frame.messagePaneText(), "Ready");
+    EXPECT_TRUE(waitFor([&] { return f.frame.messagePaneText() == "Ready"; }));
 }
 
 TEST(MainFrame, ViewPaintsTheMapAndTakesClicks) {
@@ -124,6 +140,54 @@ TEST(MainFrame, ViewPaintsTheMapAndTakesClicks) {
     const QColor c = shot.pixelColor(inside + QPoint(0, -40));
     EXPECT_EQ(rgbColor(c.red(), c.green(), c.blue()),
               f.frame.view()->paintToSurface().pixel(656, 260));
+}
+
+TEST(MainFrame, ReadoutFollowsThePointerOverTheMap) {
+    Frame f;
+    f.loadExample();
+    f.frame.view()->repaint();
+    const QPoint origin = f.frame.view()->contentsRect().topLeft();
+    EXPECT_EQ(f.frame.readoutText(), "");
+    QTest::mouseMove(f.frame.view(), origin + QPoint(656, 300));
+    EXPECT_TRUE(waitFor([&] { return !f.frame.readoutText().isEmpty(); }));
+    EXPECT_EQ(f.frame.readoutText().toStdString(), readoutText(*f.s, 656, 300));
+    EXPECT_EQ(f.frame.readoutText().left(2), "x=");
+    // The prompts keep their pane.
+    EXPECT_EQ(f.frame.messagePaneText(), "Ready");
+    QTest::mouseMove(f.frame.view(), origin + QPoint(100, 300));
+    EXPECT_TRUE(waitFor([&] { return f.frame.readoutText().isEmpty(); }));
+}
+
+TEST(MainFrame, ExportedImageEqualsTheBatchRenderersPicture) {
+    Frame f;
+    f.loadExample();
+    const QPoint origin = f.frame.view()->contentsRect().topLeft();
+    QTest::mouseClick(f.frame.view(), Qt::LeftButton, {}, origin + QPoint(700, 200));
+    testing::TempDir dir;
+    ASSERT_TRUE(f.ui.saveViewImage(dir.file("window.png")));
+
+    // The renderer with the same file, click and canvas.
+    const QSize client = f.frame.view()->contentsRect().size();
+    RenderServices io;
+    io.errorLine = [](const std::string&) {};
+    io.outputLine = [](const std::string&) {};
+    io.writePng = writePng;
+    RasterTextRenderer text;
+    io.textRenderer = &text;
+    const std::string canvas = std::to_string(client.width()) + "x" + std::to_string(client.height());
+    ASSERT_EQ(runBatchRender({"--config", std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/default.gcnf",
+                              "--click", "700,200", "--canvas", canvas, "--output", dir.file("batch.png"),
+                              std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/test3col.dat"},
+                             io),
+              kExitOk);
+    int w1, h1, w2, h2;
+    std::vector<Color> a, b;
+    ASSERT_TRUE(readPng(dir.file("window.png"), w1, h1, a));
+    ASSERT_TRUE(readPng(dir.file("batch.png"), w2, h2, b));
+    EXPECT_EQ(w1, client.width());
+    EXPECT_EQ(h1, client.height());
+    EXPECT_EQ(std::make_pair(w1, h1), std::make_pair(w2, h2));
+    EXPECT_TRUE(a == b) << "the exported view differs from the batch renderer's picture";
 }
 
 TEST(MainFrame, CommandsRunTheirChainsAndExitCloses) {

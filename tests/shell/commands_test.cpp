@@ -341,3 +341,71 @@ TEST(Commands, DataFileOpensInTheFirstEditorThatStarts) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+TEST(ExportImage, AsksBeforeReplacingAndReportsAFailedWrite) {
+    Loaded f;
+    // Cancelled: nothing written, nothing said.
+    runCommand(cmd::kExportImage, *f.s, f.ui);
+    EXPECT_TRUE(f.ui.savedViews().empty());
+    EXPECT_EQ(f.ui.chooserTitles().back(), "Export image");
+
+    // A new file: written without a question.
+    f.ui.scriptFiles({f.dir.file("map.png")});
+    runCommand(cmd::kExportImage, *f.s, f.ui);
+    EXPECT_EQ(f.ui.savedViews(), std::vector<std::string>{f.dir.file("map.png")});
+    EXPECT_TRUE(f.ui.messages().empty());
+
+    // An existing file: No keeps it, Yes replaces it.
+    f.dir.write("old.png", "old");
+    f.ui.scriptFiles({f.dir.file("old.png"), f.dir.file("old.png")});
+    f.ui.scriptAnswers({Answer::No, Answer::Yes});
+    runCommand(cmd::kExportImage, *f.s, f.ui);
+    EXPECT_EQ(f.ui.savedViews().size(), 1u);
+    runCommand(cmd::kExportImage, *f.s, f.ui);
+    EXPECT_EQ(f.ui.savedViews().size(), 2u);
+    ASSERT_EQ(f.ui.messages().size(), 2u);
+    EXPECT_EQ(f.ui.messages()[0].text, f.dir.file("old.png") + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(f.ui.messages()[0].buttons, Buttons::YesNo);
+
+    f.ui.clear();
+    f.ui.saveViewResult = false;
+    f.ui.scriptFiles({f.dir.file("x.png")});
+    runCommand(cmd::kExportImage, *f.s, f.ui);
+    ASSERT_EQ(f.ui.messages().size(), 1u);
+    EXPECT_NE(f.ui.messages()[0].text.find("could not be saved"), std::string::npos);
+}
+
+TEST(DropFiles, OneFileOpensAnythingElseIsExplained) {
+    struct Case {
+        std::vector<std::string> paths;
+        const char* message;  // start of the message; null: the file opens
+    };
+    Loaded f(false);
+    const std::string grid = f.dir.write("grid.dat", kGrid);
+    const Case cases[] = {
+        {{grid, grid}, "Drop one data file at a time: 2 items"},
+        {{}, "Drop one data file at a time: 0 items"},
+        {{f.dir.path().string()}, "A folder cannot be opened"},
+        {{""}, "Only a file on this computer"},
+        {{grid}, nullptr},
+    };
+    for (const auto& c : cases) {
+        f.ui.clear();
+        openDroppedFiles(*f.s, f.ui, c.paths);
+        if (c.message) {
+            ASSERT_EQ(f.ui.messages().size(), 1u);
+            EXPECT_EQ(f.ui.messages()[0].text.rfind(c.message, 0), 0u) << f.ui.messages()[0].text;
+            EXPECT_EQ(f.s->dataLoaded, 0);
+        } else {
+            EXPECT_TRUE(f.ui.messages().empty());
+            EXPECT_EQ(f.s->imageReady, 1);
+            EXPECT_EQ(f.s->dataFileName, grid);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gridtint
