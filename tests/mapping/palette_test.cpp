@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,35 @@ TEST(LoadPalette, HoldsAtMost256Entries) {
     EXPECT_EQ(ui.texts(), Texts{"Palette file has more than 256 entries"});
     EXPECT_EQ(s.paletteCount, 0);
     EXPECT_EQ(s.showFrame, 1);  // the field after the tables is untouched
+}
+
+// The palettes shipped for the example data: every line must count (a
+// missing last line end would drop the top entry), the values must ascend,
+// and the bands must reach from the data's lowest value to past its highest,
+// or part of the map would share one end color.
+TEST(LoadPalette, BundledPalettesFitTheExampleData) {
+    const double exampleZmin = 2.002779;  // z range of examples/test3col.dat
+    const double exampleZmax = 8.711486;
+    const char* source = std::getenv("GRIDTINT_SOURCE_DIR");  // set by CTest
+    ASSERT_NE(source, nullptr) << "run through ctest, or set GRIDTINT_SOURCE_DIR";
+    const std::string folder = std::string(source) + "/examples/palettes/";
+    for (const char* name : {"viridis", "cividis", "magma", "coolwarm"}) {
+        SCOPED_TRACE(name);
+        AppState s;
+        HeadlessUi ui;
+        s.paletteFileName = folder + name + ".pal";
+        ASSERT_EQ(loadPalette(s, ui), 1);
+        EXPECT_TRUE(ui.messages().empty());
+        std::ifstream in(s.paletteFileName);
+        int lines = 0;
+        for (std::string line; std::getline(in, line);) ++lines;
+        EXPECT_EQ(s.paletteCount, lines);
+        ASSERT_GE(s.paletteCount, 2);
+        for (int k = 1; k < s.paletteCount; ++k) EXPECT_LT(s.paletteValues[k - 1], s.paletteValues[k]) << k;
+        EXPECT_LE(s.paletteValues[0], exampleZmin);
+        EXPECT_GT(s.paletteValues[1], exampleZmin);
+        EXPECT_LT(s.paletteValues[s.paletteCount - 1], exampleZmax);
+    }
 }
 
 }  // namespace
