@@ -39,6 +39,14 @@ public:
     bool saveViewResult = true;
     const std::vector<std::string>& savedViews() const { return savedViews_; }
 
+    // Records the report and passes it to onProgress.
+    void progress(int percent) override {
+        progressReports_.push_back(percent);
+        if (onProgress) onProgress(percent);
+    }
+    std::function<void(int)> onProgress;
+    const std::vector<int>& progressReports() const { return progressReports_; }
+
     // Records the call; true unless the program is in refusedPrograms.
     bool runProgram(const std::string& program, const std::string& argument) override;
     std::vector<std::string> refusedPrograms;
@@ -80,6 +88,7 @@ private:
     std::vector<std::string> chooserTitles_;
     std::vector<std::pair<std::string, std::string>> programsRun_;
     std::vector<std::string> savedViews_;
+    std::vector<int> progressReports_;
     bool busy_ = false;
     int busyOnCount_ = 0;
     int invalidateCount_ = 0;

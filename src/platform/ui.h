@@ -55,6 +55,11 @@ public:
     // PNG, whole or not at all. False when it could not be written; any old
     // file is then left as it was.
     virtual bool saveViewImage(const std::string& path) = 0;
+
+    // How far a long read of a file has come: 0 to 100 while it runs, -1
+    // once it has ended. A window shows it and keeps painting meanwhile;
+    // no command may run before the read has ended.
+    virtual void progress(int percent) = 0;
 };
 
 // Shorthand for the OK box every failure uses.

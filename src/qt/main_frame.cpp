@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -122,6 +123,16 @@ void CMainFrame::createStatusBar() {
         QStringLiteral("x=-0000.000000  y=-0000.000000  z=-0000.000000  level=255 of 255")));
     statusBar()->addPermanentWidget(readoutPane_);
     view_->onReadout = [this](const QString& text) { readoutPane_->setText(text); };
+    progressPane_ = new QProgressBar(this);
+    progressPane_->setRange(0, 100);
+    progressPane_->setMaximumWidth(200);
+    progressPane_->setFormat(QStringLiteral("Reading %p%"));
+    progressPane_->hide();
+    statusBar()->addPermanentWidget(progressPane_);
+    ui_.onProgress = [this](int percent) {
+        progressPane_->setVisible(percent >= 0);
+        if (percent >= 0) progressPane_->setValue(percent);
+    };
     capPane_ = indicatorPane(QStringLiteral("CAP"), this);
     numPane_ = indicatorPane(QStringLiteral("NUM"), this);
     scrlPane_ = indicatorPane(QStringLiteral("SCRL"), this);

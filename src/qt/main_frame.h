@@ -15,6 +15,7 @@
 #include "state/app_state.h"
 
 class QLabel;
+class QProgressBar;
 class QToolBar;
 
 namespace gridtint::qt {
@@ -36,6 +37,8 @@ public:
     QString messagePaneText() const;
     // The live readout pane's text (empty while the pointer is off the map).
     QString readoutText() const;
+    // The progress pane: visible while a long read runs.
+    QProgressBar* progressPane() const { return progressPane_; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;  // OnSetFocus
@@ -57,6 +60,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     QLabel* readyPane_ = nullptr;
     QLabel* readoutPane_ = nullptr;
+    QProgressBar* progressPane_ = nullptr;
     QLabel* capPane_ = nullptr;
     QLabel* numPane_ = nullptr;
     QLabel* scrlPane_ = nullptr;

@@ -104,6 +104,14 @@ bool QtUi::saveViewImage(const std::string& path) {
     return writePng(view_->paintToSurface(), path);
 }
 
+void QtUi::progress(int percent) {
+    if (onProgress) onProgress(percent);
+    if (percent < 0) return;
+    // The window repaints and the progress shows while the read goes on;
+    // the user's input waits until it has ended.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 DialogResult QtUi::runModal(Dialog& dialog) {
     DialogWindow window(dialog, *this, owner());
     return window.run();

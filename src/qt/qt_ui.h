@@ -6,6 +6,8 @@
 // main window and the view once they exist.
 #pragma once
 
+#include <functional>
+
 #include "platform/ui.h"
 
 class QWidget;
@@ -27,6 +29,10 @@ public:
     bool runProgram(const std::string& program, const std::string& argument) override;
     DialogResult runModal(Dialog& dialog) override;
     bool saveViewImage(const std::string& path) override;
+    void progress(int percent) override;
+
+    // Shows how far a long read has come; null shows nothing.
+    std::function<void(int)> onProgress;
 
     // The window that owns a box or dialog opened now: the open dialog, or
     // else the main window.

@@ -405,6 +405,7 @@ int runBatchRender(const std::vector<std::string>& args, RenderServices& io) {
     HeadlessUi ui;
     ui.defaultAnswer = o.answer;
     ui.onMessage = [&io](const RecordedMessage& m) { io.errorLine(messageLine(m)); };
+    ui.onProgress = io.progress;
     return renderWithOptions(o, *s, ui, io);
 }
 

@@ -54,6 +54,9 @@ struct RenderServices {
     std::function<void(const std::string&)> outputLine;
     // Draws the painted texts; null leaves text cells out of the picture.
     TextRenderer* textRenderer = nullptr;
+    // How far a long read has come (0 to 100, -1 at its end); null shows
+    // nothing.
+    std::function<void(int)> progress;
     // Writes the painted surface as PNG; false when it could not.
     std::function<bool(const RasterSurface&, const std::string&)> writePng;
 };
