@@ -1,9 +1,16 @@
 #include "data/data_stream.h"
 
+#include <algorithm>
 #include <clocale>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <locale.h>
+#include <sys/stat.h>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/cfile.h"
 
@@ -26,7 +33,249 @@ double convertC(const std::string& token, bool& ok) {
     return v;
 }
 
+// A run of numbers converted ahead never spans more than this; it bounds
+// the memory of the converted values whatever the block size.
+constexpr std::size_t kMaxRun = std::size_t(1) << 19;
+constexpr int kMaxThreads = 8;
+
+// Every power of ten that a double holds exactly.
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The number at p as readDouble's quick path takes it: it must start like a
+// number and end at white space before e. Returns the end of the number, or
+// null when the quick path would not take it. A decimal of at most 19
+// digits without exponent whose digits fit 53 bits is one exact integer
+// divided by an exact power of ten, which IEEE division rounds correctly,
+// as std::from_chars does: the bits are the same, for a fraction of the work.
+const char* plainNumber(const char* p, const char* e, double& v) {
+    const char c = p[0];
+    if (!(DataStream::isDigit(c) || c == '.' ||
+          (c == '-' && (DataStream::isDigit(p[1]) || p[1] == '.'))))
+        return nullptr;
+    const char* t = p + (c == '-' ? 1 : 0);
+    std::uint64_t w = 0;
+    const char* d = t;
+    while (t < e && DataStream::isDigit(*t)) w = w * 10 + static_cast<unsigned>(*t++ - '0');
+    std::ptrdiff_t digits = t - d, fraction = 0;
+    if (t < e && *t == '.') {
+        const char* f = ++t;
+        while (t < e && DataStream::isDigit(*t)) w = w * 10 + static_cast<unsigned>(*t++ - '0');
+        fraction = t - f;
+        digits += fraction;
+    }
+    if (digits > 0 && digits <= 19 && w <= (std::uint64_t(1) << 53) && t < e && DataStream::isSpace(*t)) {
+        double m = static_cast<double>(w);
+        m = fraction ? m / kExactPow10[fraction] : m;
+        v = c == '-' ? -m : m;
+        return t;
+    }
+    auto r = std::from_chars(p, e, v);
+    if (r.ec != std::errc() || r.ptr >= e || !DataStream::isSpace(*r.ptr)) return nullptr;
+    return r.ptr;
+}
+
 }  // namespace
+
+// Helper threads that each convert one part of a run while the reading
+// thread converts the first.
+class DataStream::Workers {
+public:
+    explicit Workers(int helpers) {
+        // A thread that cannot be started only means fewer parts.
+        try {
+            for (int i = 0; i < helpers; ++i) threads_.emplace_back([this, i] { serve(i + 1); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~Workers() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    int size() const { return static_cast<int>(threads_.size()) + 1; }
+
+    // job(0) here and job(1..size()-1) on the helpers; returns when all ran.
+    void run(const std::function<void(int)>& job) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            job_ = &job;
+            busy_ = static_cast<int>(threads_.size());
+            ++round_;
+        }
+        wake_.notify_all();
+        job(0);
+        std::unique_lock<std::mutex> lock(m_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    void serve(int index) {
+        unsigned seen = 0;
+        for (;;) {
+            const std::function<void(int)>* job;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+                if (stop_) return;
+                seen = round_;
+                job = job_;
+            }
+            (*job)(index);
+            std::lock_guard<std::mutex> lock(m_);
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    const std::function<void(int)>* job_ = nullptr;
+    unsigned round_ = 0;
+    int busy_ = 0;
+    bool stop_ = false;
+};
+
+// One part of a run: block positions from..to, `to` at white space.
+struct DataStream::Run {
+    std::size_t from = 0, to = 0;
+    std::size_t first = 0;  // where its values go in vals_ and ends_
+    std::size_t n = 0;
+    bool whole = false;     // every number of the part was converted
+};
+
+DataStream::DataStream(std::size_t blockSize, BulkOptions bulk)
+    : block_(std::clamp<std::size_t>(blockSize, 1, std::size_t(1) << 30)), bulk_(bulk) {
+    if (bulk_.threads <= 0) bulk_.threads = static_cast<int>(std::thread::hardware_concurrency());
+    bulk_.threads = std::clamp(bulk_.threads, 1, kMaxThreads);
+}
+
+DataStream::~DataStream() {
+    close();
+    delete workers_;
+}
+
+bool DataStream::stamp(FileStamp& out) const {
+    struct stat st;
+    if (!file_ || ::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    out.device = static_cast<unsigned long long>(st.st_dev);
+    out.inode = static_cast<unsigned long long>(st.st_ino);
+    out.size = static_cast<long long>(st.st_size);
+    out.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    out.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return true;
+}
+
+void DataStream::convertRun(Run& run) {
+    const char* base = buf_.data();
+    const char* p = base + run.from;
+    const char* limit = base + run.to;
+    const char* e = base + end_;
+    double* vals = vals_.data() + run.first;
+    std::uint32_t* ends = ends_.data() + run.first;
+    std::size_t n = 0;
+    for (;;) {
+        while (p < limit && isSpace(*p)) ++p;
+        if (p >= limit) {
+            run.whole = true;
+            break;
+        }
+        const char* q = plainNumber(p, e, vals[n]);
+        if (!q) break;
+        ends[n++] = static_cast<std::uint32_t>(q - base);
+        p = q;
+    }
+    run.n = n;
+}
+
+// Converts the plain numbers from pos_ on, up to the last white space of
+// the block (a number needs one after it to be known as ended). Returns how
+// many are ready.
+std::size_t DataStream::convertAhead() {
+    next_ = count_ = 0;
+    if (pos_ >= end_) return 0;
+    std::size_t to = std::min(end_, pos_ + kMaxRun);
+    do {
+        --to;
+    } while (to > pos_ && !isSpace(buf_[to]));
+    if (to <= pos_) return 0;
+
+    if (vals_.empty()) {
+        std::size_t cap = std::min(block_ + 1, kMaxRun) / 2 + 2 * kMaxThreads + 2;
+        vals_.resize(cap);
+        ends_.resize(cap);
+    }
+    Run runs[kMaxThreads];
+    int parts = 1;
+    if (bulk_.threads > 1 && to - pos_ >= bulk_.parallelFrom) {
+        if (!workers_) workers_ = new Workers(bulk_.threads - 1);
+        parts = workers_->size();
+    }
+    // Each part ends at white space; a part of k bytes holds at most k / 2 + 1
+    // numbers, each needing a character and a blank after it.
+    std::size_t from = pos_, first = 0;
+    for (int k = 0; k < parts; ++k) {
+        std::size_t stop = to;
+        if (k + 1 < parts) {
+            stop = std::max(from, pos_ + (to - pos_) * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(parts));
+            while (stop < to && !isSpace(buf_[stop])) ++stop;
+        }
+        runs[k].from = from;
+        runs[k].to = stop;
+        runs[k].first = first;
+        first += (stop - from) / 2 + 2;
+        from = stop;
+    }
+    if (parts == 1) {
+        convertRun(runs[0]);
+    } else {
+        std::function<void(int)> job = [&](int k) { convertRun(runs[k]); };
+        workers_->run(job);
+    }
+    // The values stand in reading order only up to the first part that
+    // stopped early; the one-at-a-time reading takes over there.
+    std::size_t n = runs[0].n;
+    for (int k = 1; k < parts && runs[k - 1].whole; ++k) {
+        if (runs[k].n && runs[k].first != n) {
+            std::memmove(&vals_[n], &vals_[runs[k].first], runs[k].n * sizeof(double));
+            std::memmove(&ends_[n], &ends_[runs[k].first], runs[k].n * sizeof(std::uint32_t));
+        }
+        n += runs[k].n;
+    }
+    count_ = n;
+    return n;
+}
+
+int DataStream::readDoubleFresh(double& value) {
+    if (convertAhead() > 0) {
+        value = vals_[0];
+        pos_ = ends_[0];
+        next_ = 1;
+        return 1;
+    }
+    // The common case the run missed: a plain decimal number inside the
+    // current block, ended by white space. Everything else takes the
+    // careful path.
+    while (pos_ < end_ && isSpace(buf_[pos_])) ++pos_;
+    if (pos_ + 1 < end_) {
+        const char* p = buf_.data() + pos_;
+        const char* e = buf_.data() + end_;
+        char c = p[0];
+        if (isDigit(c) || c == '.' || (c == '-' && (isDigit(p[1]) || p[1] == '.'))) {
+            auto r = std::from_chars(p, e, value_);
+            if (r.ec == std::errc() && r.ptr < e && isSpace(*r.ptr)) {
+                pos_ = static_cast<std::size_t>(r.ptr - buf_.data());
+                value = value_;
+                return 1;
+            }
+        }
+    }
+    return readDoubleSlow(value);
+}
 
 bool DataStream::open(const std::string& path) {
     close();
@@ -35,6 +284,7 @@ bool DataStream::open(const std::string& path) {
     std::setvbuf(file_, nullptr, _IONBF, 0);  // we read whole blocks ourselves
     buf_.resize(block_ + 1);  // a block and a CR held over from the one before
     pos_ = end_ = 0;
+    next_ = count_ = 0;
     heldCr_ = fileDone_ = eof_ = failed_ = false;
     return true;
 }
@@ -43,6 +293,7 @@ void DataStream::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     pos_ = end_ = 0;
+    next_ = count_ = 0;
 }
 
 // Reads the next block, translating CR LF to LF. Called only once every

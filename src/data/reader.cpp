@@ -42,6 +42,13 @@ std::string recordLayoutProblem(const AppState& s) {
 }
 
 int readDataRecord(const AppState& s, DataStream& in, double& x, double& y, double& z) {
+    double rz;
+    if (readDataFields(s, in, x, y, rz) != 0) return -1;
+    z = recordZ(s, rz);
+    return 0;
+}
+
+int readDataFields(const AppState& s, DataStream& in, double& x, double& y, double& z) {
     const int n = s.columnCount;
     if (n < 1 || n > kMaxRecordFields) return -1;
     const int xc = s.xColumn, yc = s.yColumn, zc = s.zColumn;
@@ -55,7 +62,6 @@ int readDataRecord(const AppState& s, DataStream& in, double& x, double& y, doub
         if (field == yc) ry = v;
         if (field == zc) rz = v;
     }
-    if (s.takeLog) rz = std::log10(std::fabs(rz) + 1e-16);
     x = rx;
     y = ry;
     z = rz;

@@ -8,6 +8,7 @@
 // path.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "data/data_stream.h"
@@ -34,6 +35,12 @@ std::string recordLayoutProblem(const AppState& s);
 // outputs are then unchanged and the numbers already read are dropped) or
 // when the record layout is refused by recordLayoutProblem (nothing read).
 int readDataRecord(const AppState& s, DataStream& in, double& x, double& y, double& z);
+
+// readDataRecord with z as read, before takeLog.
+int readDataFields(const AppState& s, DataStream& in, double& x, double& y, double& z);
+
+// The z that a record read as z stands for under takeLog.
+inline double recordZ(const AppState& s, double z) { return s.takeLog ? std::log10(std::fabs(z) + 1e-16) : z; }
 
 // Skips headerLines header lines, reading single characters, and stops
 // after the headerLines-th line feed, at the end of the file, or after

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "data/reader.h"
+#include "data/survey_cache.h"
 #include "platform/format.h"
 
 namespace gridtint {
@@ -11,20 +12,15 @@ namespace {
 // Survey values count as different only beyond this tolerance.
 bool differs(double a, double b) { return std::fabs(a - b) > 1e-10; }
 
-}  // namespace
-
-int surveyDataFile(AppState& s, Ui& ui) {
-    std::string problem = recordLayoutProblem(s);
-    if (!problem.empty()) return failDataInput(s, ui, problem);
-
-    DataStream in;
-    if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
+int survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     if (s.headerLines > 0) skipHeader(s, in);
     if (in.eof()) return failDataInput(s, ui, "File Error while skipping header");
 
     double x1, y1, z1;
-    if (readDataRecord(s, in, x1, y1, z1) != 0)
+    if (readDataFields(s, in, x1, y1, z1) != 0)
         return failDataInput(s, ui, "File Error reading data after header");
+    cache.add(z1);
+    z1 = recordZ(s, z1);
     s.xMin = s.xMax = x1;
     s.yMin = s.yMax = y1;
     s.zMin = s.zMax = z1;
@@ -32,7 +28,7 @@ int surveyDataFile(AppState& s, Ui& ui) {
     s.gridNx = s.gridNy = 0;
 
     double x = x1, y = y1, z = z1;
-    int pending = readDataRecord(s, in, x, y, z);
+    int pending = readDataFields(s, in, x, y, z);
     int r = 2;
     // Which coordinate moves between the first two records decides whether
     // the first full row or the first full column gives the grid size.
@@ -41,6 +37,8 @@ int surveyDataFile(AppState& s, Ui& ui) {
     // The record whose read met the end of the file is not used.
     while (!in.eof()) {
         if (pending != 0) return failDataInput(s, ui, formatText("File error at data line %d \n", r));
+        cache.add(z);
+        z = recordZ(s, z);
         // A negative step counts as unset; decreasing coordinates keep
         // setting it.
         if (s.dx < 0 && differs(x, x1)) s.dx = x - x1;
@@ -65,10 +63,12 @@ int surveyDataFile(AppState& s, Ui& ui) {
         // The record count is an int; a file beyond it is refused rather
         // than counted wrong.
         if (r == INT_MAX) return failDataInput(s, ui, formatText("More than %d records in the data file", INT_MAX - 1));
-        pending = readDataRecord(s, in, x, y, z);
+        pending = readDataFields(s, in, x, y, z);
         ++r;
     }
     s.dataCount = r - 1;
+    // The load reads that last record too, when it was read whole.
+    if (pending == 0) cache.add(z);
 
     if (s.gridNx != 0) {
         s.gridNy = s.dataCount / s.gridNx;
@@ -80,6 +80,22 @@ int surveyDataFile(AppState& s, Ui& ui) {
                     "no record differs from the first one in both x and y");
     }
     return 0;
+}
+
+}  // namespace
+
+int surveyDataFile(AppState& s, Ui& ui) {
+    SurveyCache& cache = SurveyCache::instance();
+    cache.clear();
+    std::string problem = recordLayoutProblem(s);
+    if (!problem.empty()) return failDataInput(s, ui, problem);
+
+    DataStream in;
+    if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
+    cache.start(s, in);
+    int result = survey(s, ui, in, cache);
+    cache.finish(in, result == 0);
+    return result;
 }
 
 }  // namespace gridtint
