@@ -42,12 +42,54 @@ constexpr int kMaxThreads = 8;
 constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+std::uint64_t load8(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+// How many of the eight bytes in x (the first in the lowest byte) lead as
+// decimal digits. A byte's high nibble must be 3, and stay 3 after adding 6;
+// a carry out of a byte only disturbs the bytes after it.
+int leadingDigits(std::uint64_t x) {
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
+    std::uint64_t bad = ((x & kHigh) ^ kThrees) | (((x + 0x0606060606060606ull) & kHigh) ^ kThrees);
+    return bad ? __builtin_ctzll(bad) / 8 : 8;
+}
+
+// The value of the first n (1..8) digits in x: shifted up so that zeros lead,
+// then paired, quadrupled and joined by multiplication.
+std::uint64_t digitsValue(std::uint64_t x, int n) {
+    std::uint64_t d = (x & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - n));
+    d = d * 10 + (d >> 8);
+    return (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+            (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+           32;
+}
+
+// Takes a run of digits at t into w, eight at a time; returns their count.
+// The run ends before `limit`, which is white space.
+[[gnu::always_inline]] inline std::ptrdiff_t takeDigits(const char*& t, std::uint64_t& w) {
+    const char* start = t;
+    for (;;) {
+        std::uint64_t x = load8(t);
+        int n = leadingDigits(x);
+        if (n == 0) return t - start;
+        w = w * kPow10Int[n] + digitsValue(x, n);
+        t += n;
+        if (n < 8) return t - start;
+    }
+}
+
 // The number at p as readDouble's quick path takes it: it must start like a
 // number and end at white space before e. Returns the end of the number, or
 // null when the quick path would not take it. A decimal of at most 19
 // digits without exponent whose digits fit 53 bits is one exact integer
 // divided by an exact power of ten, which IEEE division rounds correctly,
 // as std::from_chars does: the bits are the same, for a fraction of the work.
+// Reads up to 8 bytes past a digit run, which the buffer's padding allows.
 const char* plainNumber(const char* p, const char* e, double& v) {
     const char c = p[0];
     if (!(DataStream::isDigit(c) || c == '.' ||
@@ -55,15 +97,13 @@ const char* plainNumber(const char* p, const char* e, double& v) {
         return nullptr;
     const char* t = p + (c == '-' ? 1 : 0);
     std::uint64_t w = 0;
-    const char* d = t;
-    while (t < e && DataStream::isDigit(*t)) w = w * 10 + static_cast<unsigned>(*t++ - '0');
-    std::ptrdiff_t digits = t - d, fraction = 0;
-    if (t < e && *t == '.') {
-        const char* f = ++t;
-        while (t < e && DataStream::isDigit(*t)) w = w * 10 + static_cast<unsigned>(*t++ - '0');
-        fraction = t - f;
+    std::ptrdiff_t digits = takeDigits(t, w), fraction = 0;
+    if (*t == '.') {
+        ++t;
+        fraction = takeDigits(t, w);
         digits += fraction;
     }
+    // w wrapped if more than 19 digits were taken; those go the long way.
     if (digits > 0 && digits <= 19 && w <= (std::uint64_t(1) << 53) && t < e && DataStream::isSpace(*t)) {
         double m = static_cast<double>(w);
         m = fraction ? m / kExactPow10[fraction] : m;
@@ -282,7 +322,9 @@ bool DataStream::open(const std::string& path) {
     file_ = openFileToRead(path, "rb");
     if (!file_) return false;
     std::setvbuf(file_, nullptr, _IONBF, 0);  // we read whole blocks ourselves
-    buf_.resize(block_ + 1);  // a block and a CR held over from the one before
+    // A block, a CR held over from the one before, and room for reading
+    // eight bytes at once anywhere in them.
+    buf_.resize(block_ + 1 + 8);
     pos_ = end_ = 0;
     next_ = count_ = 0;
     heldCr_ = fileDone_ = eof_ = failed_ = false;

@@ -48,26 +48,6 @@ int readDataRecord(const AppState& s, DataStream& in, double& x, double& y, doub
     return 0;
 }
 
-int readDataFields(const AppState& s, DataStream& in, double& x, double& y, double& z) {
-    const int n = s.columnCount;
-    if (n < 1 || n > kMaxRecordFields) return -1;
-    const int xc = s.xColumn, yc = s.yColumn, zc = s.zColumn;
-    if (xc < 1 || xc > n || yc < 1 || yc > n || zc < 1 || zc > n) return -1;
-    double rx = 0, ry = 0, rz = 0;
-    for (int field = 1; field <= n; ++field) {
-        double v;
-        if (in.readDouble(v) != 1) return -1;
-        // Two of the three may name the same field.
-        if (field == xc) rx = v;
-        if (field == yc) ry = v;
-        if (field == zc) rz = v;
-    }
-    x = rx;
-    y = ry;
-    z = rz;
-    return 0;
-}
-
 void skipHeader(const AppState& s, DataStream& in) {
     const long long limit = static_cast<long long>(s.headerLines) * 1024;
     long long lineFeeds = 0;

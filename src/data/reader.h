@@ -36,8 +36,27 @@ std::string recordLayoutProblem(const AppState& s);
 // when the record layout is refused by recordLayoutProblem (nothing read).
 int readDataRecord(const AppState& s, DataStream& in, double& x, double& y, double& z);
 
-// readDataRecord with z as read, before takeLog.
-int readDataFields(const AppState& s, DataStream& in, double& x, double& y, double& z);
+// readDataRecord with z as read, before takeLog. Inline: it runs once a
+// record in every read of the file.
+inline int readDataFields(const AppState& s, DataStream& in, double& x, double& y, double& z) {
+    const int n = s.columnCount;
+    if (n < 1 || n > kMaxRecordFields) return -1;
+    const int xc = s.xColumn, yc = s.yColumn, zc = s.zColumn;
+    if (xc < 1 || xc > n || yc < 1 || yc > n || zc < 1 || zc > n) return -1;
+    double rx = 0, ry = 0, rz = 0;
+    for (int field = 1; field <= n; ++field) {
+        double v;
+        if (in.readDouble(v) != 1) return -1;
+        // Two of the three may name the same field.
+        if (field == xc) rx = v;
+        if (field == yc) ry = v;
+        if (field == zc) rz = v;
+    }
+    x = rx;
+    y = ry;
+    z = rz;
+    return 0;
+}
 
 // The z that a record read as z stands for under takeLog.
 inline double recordZ(const AppState& s, double z) { return s.takeLog ? std::log10(std::fabs(z) + 1e-16) : z; }
