@@ -36,7 +36,6 @@ double convertC(const std::string& token, bool& ok) {
 // A run of numbers converted ahead never spans more than this; it bounds
 // the memory of the converted values whatever the block size.
 constexpr std::size_t kMaxRun = std::size_t(1) << 19;
-constexpr int kMaxThreads = 8;
 
 // Every power of ten that a double holds exactly.
 constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -191,7 +190,7 @@ struct DataStream::Run {
 DataStream::DataStream(std::size_t blockSize, BulkOptions bulk)
     : block_(std::clamp<std::size_t>(blockSize, 1, std::size_t(1) << 30)), bulk_(bulk) {
     if (bulk_.threads <= 0) bulk_.threads = static_cast<int>(std::thread::hardware_concurrency());
-    bulk_.threads = std::clamp(bulk_.threads, 1, kMaxThreads);
+    bulk_.threads = std::clamp(bulk_.threads, 1, DataStream::kMaxThreads);
 }
 
 DataStream::~DataStream() {
@@ -236,7 +235,7 @@ void DataStream::convertRun(Run& run) {
 // the block (a number needs one after it to be known as ended). Returns how
 // many are ready.
 std::size_t DataStream::convertAhead() {
-    next_ = count_ = 0;
+    dropConverted();
     if (pos_ >= end_) return 0;
     std::size_t to = std::min(end_, pos_ + kMaxRun);
     do {
@@ -278,23 +277,36 @@ std::size_t DataStream::convertAhead() {
     }
     // The values stand in reading order only up to the first part that
     // stopped early; the one-at-a-time reading takes over there.
-    std::size_t n = runs[0].n;
-    for (int k = 1; k < parts && runs[k - 1].whole; ++k) {
-        if (runs[k].n && runs[k].first != n) {
-            std::memmove(&vals_[n], &vals_[runs[k].first], runs[k].n * sizeof(double));
-            std::memmove(&ends_[n], &ends_[runs[k].first], runs[k].n * sizeof(std::uint32_t));
-        }
+    std::size_t n = 0;
+    parts_ = 0;
+    for (int k = 0; k < parts; ++k) {
+        partFirst_[k] = runs[k].first;
+        partCount_[k] = runs[k].n;
         n += runs[k].n;
+        ++parts_;
+        if (!runs[k].whole) break;
     }
-    count_ = n;
+    part_ = -1;
     return n;
 }
 
+// Moves to the next part that holds values; false when none is left.
+bool DataStream::nextPart() {
+    while (part_ + 1 < parts_) {
+        ++part_;
+        next_ = partFirst_[part_];
+        count_ = next_ + partCount_[part_];
+        if (next_ < count_) return true;
+    }
+    dropConverted();
+    return false;
+}
+
 int DataStream::readDoubleFresh(double& value) {
-    if (convertAhead() > 0) {
-        value = vals_[0];
-        pos_ = ends_[0];
-        next_ = 1;
+    if (nextPart() || (convertAhead() > 0 && nextPart())) {
+        value = vals_[next_];
+        pos_ = ends_[next_];
+        ++next_;
         return 1;
     }
     // The common case the run missed: a plain decimal number inside the
@@ -326,7 +338,7 @@ bool DataStream::open(const std::string& path) {
     // eight bytes at once anywhere in them.
     buf_.resize(block_ + 1 + 8);
     pos_ = end_ = 0;
-    next_ = count_ = 0;
+    dropConverted();
     heldCr_ = fileDone_ = eof_ = failed_ = false;
     return true;
 }
@@ -335,7 +347,7 @@ void DataStream::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     pos_ = end_ = 0;
-    next_ = count_ = 0;
+    dropConverted();
 }
 
 // Reads the next block, translating CR LF to LF. Called only once every

@@ -57,7 +57,7 @@ struct FileStamp {
 // once a run spans at least `parallelFrom` bytes, else on the calling
 // thread. Tests make both small to split tiny files at every place.
 struct BulkOptions {
-    int threads = 0;  // 0: as many as the machine has cores, at most 8
+    int threads = 0;  // 0: as many as the machine has cores, at most DataStream::kMaxThreads
     std::size_t parallelFrom = std::size_t(1) << 16;
 };
 
@@ -97,7 +97,7 @@ public:
     // One "%c" conversion: the next character (0..255), or -1 at the end of
     // the file (which sets the end-of-file indicator).
     int readChar() {
-        next_ = count_ = 0;
+        dropConverted();
         if (pos_ < end_) return static_cast<unsigned char>(buf_[pos_++]);
         int c = peek();
         if (c >= 0) ++pos_;
@@ -111,9 +111,17 @@ public:
     static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+    static constexpr int kMaxThreads = 8;
+
 private:
     class Workers;
     struct Run;
+
+    void dropConverted() {
+        next_ = count_ = 0;
+        parts_ = part_ = 0;
+    }
+    bool nextPart();
 
     int peek();
     bool refill();
@@ -139,6 +147,11 @@ private:
     std::vector<std::uint32_t> ends_;
     std::size_t next_ = 0;
     std::size_t count_ = 0;
+    // The converted values stand in parts, one a thread, in reading order.
+    std::size_t partFirst_[kMaxThreads] = {};
+    std::size_t partCount_[kMaxThreads] = {};
+    int parts_ = 0;
+    int part_ = 0;
     Workers* workers_ = nullptr;  // started at the first long run
 };
 

@@ -2,13 +2,42 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
+
 namespace gridtint {
 
 namespace {
 
-constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+constexpr std::size_t kChunkBytes = std::size_t(1) << 21;
+
+// A chunk on a boundary of its own size, so that the system can back it
+// with one large page instead of hundreds of small ones, each of which
+// would cost a fault when first written.
+void* mapChunk() {
+    void* p = ::mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    auto start = reinterpret_cast<std::uintptr_t>(p);
+    std::uintptr_t aligned = (start + kChunkBytes - 1) & ~(std::uintptr_t(kChunkBytes) - 1);
+    if (aligned > start) ::munmap(p, aligned - start);
+    std::size_t tail = start + 2 * kChunkBytes - (aligned + kChunkBytes);
+    if (tail) ::munmap(reinterpret_cast<void*>(aligned + kChunkBytes), tail);
+    adviseLargePages(reinterpret_cast<void*>(aligned), kChunkBytes);
+    return reinterpret_cast<void*>(aligned);
+}
 
 }  // namespace
+
+void adviseLargePages(void* start, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kLarge = std::uintptr_t(1) << 21;
+    auto from = (reinterpret_cast<std::uintptr_t>(start) + kLarge - 1) & ~(kLarge - 1);
+    auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kLarge - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
 
 SurveyCache& SurveyCache::instance() {
     static SurveyCache cache;
@@ -46,8 +75,8 @@ void SurveyCache::start(const AppState& s, const DataStream& in) {
 
 void SurveyCache::addToNewChunk(double z) {
     if (!active_) return;
-    void* p = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) {
+    void* p = mapChunk();
+    if (!p) {
         clear();  // the survey goes on; the load will read the file
         return;
     }

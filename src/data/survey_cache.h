@@ -8,7 +8,7 @@
 // with the same size and times, and the same columnCount, zColumn and
 // headerLines. A survey with useRepair set keeps nothing, since the binned
 // load needs x and y as well and a scattered file may hold far more records
-// than its grid. Memory: 8 bytes a record, in 1 MiB chunks that the load
+// than its grid. Memory: 8 bytes a record, in 2 MiB chunks that the load
 // hands back one by one as it fills the grid, so the two together stay near
 // the size of the grid.
 //
@@ -25,6 +25,10 @@
 #include "state/app_state.h"
 
 namespace gridtint {
+
+// Asks the system to back the whole 2 MiB pages within the range with large
+// pages: one fault each instead of one every 4 KiB when first written.
+void adviseLargePages(void* start, std::size_t bytes);
 
 class SurveyCache {
 public:
@@ -76,7 +80,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kChunkValues = (std::size_t(1) << 20) / sizeof(double);
+    static constexpr std::size_t kChunkValues = (std::size_t(1) << 21) / sizeof(double);
 
     void addToNewChunk(double z);
     void releaseChunk(std::size_t k);
