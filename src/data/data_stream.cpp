@@ -58,9 +58,10 @@ int leadingDigits(std::uint64_t x) {
     return bad ? __builtin_ctzll(bad) / 8 : 8;
 }
 
-// The value of the first n (1..8) digits in x: shifted up so that zeros lead,
+// The value of the first n (0..8) digits in x: shifted up so that zeros lead,
 // then paired, quadrupled and joined by multiplication.
 std::uint64_t digitsValue(std::uint64_t x, int n) {
+    if (n == 0) return 0;
     std::uint64_t d = (x & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - n));
     d = d * 10 + (d >> 8);
     return (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
@@ -95,6 +96,28 @@ const char* plainNumber(const char* p, const char* e, double& v) {
           (c == '-' && (DataStream::isDigit(p[1]) || p[1] == '.'))))
         return nullptr;
     const char* t = p + (c == '-' ? 1 : 0);
+    // The usual shape first: at most seven digits on either side of the point.
+    const std::uint64_t a = load8(t);
+    const int whole = leadingDigits(a);
+    if (whole < 8) {
+        if (t[whole] == '.') {
+            const std::uint64_t b = load8(t + whole + 1);
+            const int fraction = leadingDigits(b);
+            const char* end = t + whole + 1 + fraction;
+            if (fraction < 8 && (whole | fraction) && end < e && DataStream::isSpace(*end)) {
+                std::uint64_t w = digitsValue(a, whole) * kPow10Int[fraction] + digitsValue(b, fraction);
+                if (w <= (std::uint64_t(1) << 53)) {
+                    double m = static_cast<double>(w) / kExactPow10[fraction];
+                    v = c == '-' ? -m : m;
+                    return end;
+                }
+            }
+        } else if (whole && t + whole < e && DataStream::isSpace(t[whole])) {
+            double m = static_cast<double>(digitsValue(a, whole));
+            v = c == '-' ? -m : m;
+            return t + whole;
+        }
+    }
     std::uint64_t w = 0;
     std::ptrdiff_t digits = takeDigits(t, w), fraction = 0;
     if (*t == '.') {
