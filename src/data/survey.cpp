@@ -12,6 +12,27 @@ namespace {
 // Survey values count as different only beyond this tolerance.
 bool differs(double a, double b) { return std::fabs(a - b) > 1e-10; }
 
+// What the survey derives, kept in locals while the records stream by so that
+// the compiler need not reload them after every value kept for the load.
+struct Found {
+    double xMin, xMax, yMin, yMax, zMin, zMax, dx, dy;
+    int gridNx, gridNy, xFirst;
+
+    void storeInto(AppState& s) const {
+        s.xMin = xMin;
+        s.xMax = xMax;
+        s.yMin = yMin;
+        s.yMax = yMax;
+        s.zMin = zMin;
+        s.zMax = zMax;
+        s.dx = dx;
+        s.dy = dy;
+        s.gridNx = gridNx;
+        s.gridNy = gridNy;
+        s.xFirst = xFirst;
+    }
+};
+
 int survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     if (s.headerLines > 0) skipHeader(s, in);
     if (in.eof()) return failDataInput(s, ui, "File Error while skipping header");
@@ -21,11 +42,7 @@ int survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
         return failDataInput(s, ui, "File Error reading data after header");
     cache.add(z1);
     z1 = recordZ(s, z1);
-    s.xMin = s.xMax = x1;
-    s.yMin = s.yMax = y1;
-    s.zMin = s.zMax = z1;
-    s.dx = s.dy = -1.0;
-    s.gridNx = s.gridNy = 0;
+    Found f{x1, x1, y1, y1, z1, z1, -1.0, -1.0, 0, 0, s.xFirst};
 
     double x = x1, y = y1, z = z1;
     int pending = readDataFields(s, in, x, y, z);
@@ -36,36 +53,43 @@ int survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
 
     // The record whose read met the end of the file is not used.
     while (!in.eof()) {
-        if (pending != 0) return failDataInput(s, ui, formatText("File error at data line %d \n", r));
+        if (pending != 0) {
+            f.storeInto(s);
+            return failDataInput(s, ui, formatText("File error at data line %d \n", r));
+        }
         cache.add(z);
         z = recordZ(s, z);
         // A negative step counts as unset; decreasing coordinates keep
         // setting it.
-        if (s.dx < 0 && differs(x, x1)) s.dx = x - x1;
-        if (s.dy < 0 && differs(y, y1)) s.dy = y - y1;
-        if (x < s.xMin) s.xMin = x;
-        if (x > s.xMax) s.xMax = x;
-        if (y < s.yMin) s.yMin = y;
-        if (y > s.yMax) s.yMax = y;
-        if (z < s.zMin) s.zMin = z;
-        if (z > s.zMax) s.zMax = z;
-        if (s.gridNx == 0 && s.gridNy == 0 && differs(x, x1) && differs(y, y1)) {
+        if (f.dx < 0 && differs(x, x1)) f.dx = x - x1;
+        if (f.dy < 0 && differs(y, y1)) f.dy = y - y1;
+        if (x < f.xMin) f.xMin = x;
+        if (x > f.xMax) f.xMax = x;
+        if (y < f.yMin) f.yMin = y;
+        if (y > f.yMax) f.yMax = y;
+        if (z < f.zMin) f.zMin = z;
+        if (z > f.zMax) f.zMax = z;
+        if (f.gridNx == 0 && f.gridNy == 0 && differs(x, x1) && differs(y, y1)) {
             // The first record off both the first row and the first column
             // is two past the end of the first full row (or column).
             if (xAlongFirst) {
-                s.gridNx = r - 2;
-                s.xFirst = 1;
+                f.gridNx = r - 2;
+                f.xFirst = 1;
             } else {
-                s.gridNy = r - 2;
-                s.xFirst = 0;
+                f.gridNy = r - 2;
+                f.xFirst = 0;
             }
         }
         // The record count is an int; a file beyond it is refused rather
         // than counted wrong.
-        if (r == INT_MAX) return failDataInput(s, ui, formatText("More than %d records in the data file", INT_MAX - 1));
+        if (r == INT_MAX) {
+            f.storeInto(s);
+            return failDataInput(s, ui, formatText("More than %d records in the data file", INT_MAX - 1));
+        }
         pending = readDataFields(s, in, x, y, z);
         ++r;
     }
+    f.storeInto(s);
     s.dataCount = r - 1;
     // The load reads that last record too, when it was read whole.
     if (pending == 0) cache.add(z);
