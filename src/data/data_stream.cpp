@@ -33,9 +33,6 @@ double convertC(const std::string& token, bool& ok) {
     return v;
 }
 
-// A run of numbers converted ahead never spans more than this; it bounds
-// the memory of the converted values whatever the block size.
-constexpr std::size_t kMaxRun = std::size_t(1) << 19;
 
 // Every power of ten that a double holds exactly.
 constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -160,8 +157,9 @@ public:
     }
     int size() const { return static_cast<int>(threads_.size()) + 1; }
 
-    // job(0) here and job(1..size()-1) on the helpers; returns when all ran.
-    void run(const std::function<void(int)>& job) {
+    // job(1..size()-1) on the helpers, returning at once; wait() returns
+    // when they are done. job must live until then.
+    void start(const std::function<void(int)>& job) {
         {
             std::lock_guard<std::mutex> lock(m_);
             job_ = &job;
@@ -169,10 +167,18 @@ public:
             ++round_;
         }
         wake_.notify_all();
-        job(0);
+    }
+    void wait() {
         std::unique_lock<std::mutex> lock(m_);
         done_.wait(lock, [this] { return busy_ == 0; });
         job_ = nullptr;
+    }
+
+    // job(0) here and job(1..size()-1) on the helpers; returns when all ran.
+    void run(const std::function<void(int)>& job) {
+        start(job);
+        job(0);
+        wait();
     }
 
 private:
@@ -202,18 +208,13 @@ private:
     bool stop_ = false;
 };
 
-// One part of a run: block positions from..to, `to` at white space.
-struct DataStream::Run {
-    std::size_t from = 0, to = 0;
-    std::size_t first = 0;  // where its values go in vals_ and ends_
-    std::size_t n = 0;
-    bool whole = false;     // every number of the part was converted
-};
 
 DataStream::DataStream(std::size_t blockSize, BulkOptions bulk)
     : block_(std::clamp<std::size_t>(blockSize, 1, std::size_t(1) << 30)), bulk_(bulk) {
     if (bulk_.threads <= 0) bulk_.threads = static_cast<int>(std::thread::hardware_concurrency());
     bulk_.threads = std::clamp(bulk_.threads, 1, DataStream::kMaxThreads);
+    bulk_.runBytes = std::clamp<std::size_t>(bulk_.runBytes, 2, std::size_t(1) << 24);
+    nextJob_ = [this](int k) { convertRun(nextRuns_[k]); };
 }
 
 DataStream::~DataStream() {
@@ -254,49 +255,111 @@ void DataStream::convertRun(Run& run) {
     run.n = n;
 }
 
-// Converts the plain numbers from pos_ on, up to the last white space of
-// the block (a number needs one after it to be known as ended). Returns how
-// many are ready.
-std::size_t DataStream::convertAhead() {
-    dropConverted();
-    if (pos_ >= end_) return 0;
-    std::size_t to = std::min(end_, pos_ + kMaxRun);
+// The last white space of the block within a run's reach from `from`, or
+// `from` when there is none: a number needs one after it to be known as
+// ended.
+std::size_t DataStream::runEnd(std::size_t from) const {
+    std::size_t to = std::min(end_, from + bulk_.runBytes);
+    if (to <= from) return from;
     do {
         --to;
-    } while (to > pos_ && !isSpace(buf_[to]));
-    if (to <= pos_) return 0;
+    } while (to > from && !isSpace(buf_[to]));
+    return to;
+}
 
-    if (vals_.empty()) {
-        std::size_t cap = std::min(block_ + 1, kMaxRun) / 2 + 2 * kMaxThreads + 2;
-        vals_.resize(cap);
-        ends_.resize(cap);
-    }
-    Run runs[kMaxThreads];
-    int parts = 1;
-    if (bulk_.threads > 1 && to - pos_ >= bulk_.parallelFrom) {
-        if (!workers_) workers_ = new Workers(bulk_.threads - 1);
-        parts = workers_->size();
-    }
+// Splits from..to at white space into `parts` parts whose lengths follow
+// the weights (firstWeight for the first part, otherWeight for each other),
+// with their values going to the given bank.
+void DataStream::planRuns(Run* runs, int parts, std::size_t from, std::size_t to, std::size_t firstWeight,
+                          std::size_t otherWeight, int bank) const {
+    const std::size_t total = firstWeight + otherWeight * static_cast<std::size_t>(parts - 1);
+    const std::size_t start = from;
     // Each part ends at white space; a part of k bytes holds at most k / 2 + 1
     // numbers, each needing a character and a blank after it.
-    std::size_t from = pos_, first = 0;
+    std::size_t first = static_cast<std::size_t>(bank) * bankSize_;
     for (int k = 0; k < parts; ++k) {
         std::size_t stop = to;
         if (k + 1 < parts) {
-            stop = std::max(from, pos_ + (to - pos_) * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(parts));
+            std::size_t weight = firstWeight + otherWeight * static_cast<std::size_t>(k);
+            stop = std::max(from, start + (to - start) * weight / total);
             while (stop < to && !isSpace(buf_[stop])) ++stop;
         }
+        runs[k] = Run();
         runs[k].from = from;
         runs[k].to = stop;
         runs[k].first = first;
         first += (stop - from) / 2 + 2;
         from = stop;
     }
-    if (parts == 1) {
-        convertRun(runs[0]);
-    } else {
-        std::function<void(int)> job = [&](int k) { convertRun(runs[k]); };
-        workers_->run(job);
+}
+
+// Sets the helpers converting their parts of the run after the one that
+// ends at `from`, while the reading thread hands out the current one. The
+// reading thread converts the first, smaller part when it gets there.
+void DataStream::startNext(std::size_t from, int bank) {
+    std::size_t to = runEnd(from);
+    if (to <= from || workers_->size() < 2) return;
+    nextParts_ = workers_->size();
+    // The reading thread also walks the records, so its part is half a
+    // helper's.
+    planRuns(nextRuns_, nextParts_, from, to, 1, 2, bank);
+    nextBank_ = bank;
+    workers_->start(nextJob_);
+}
+
+// Waits for the helpers and drops a run converted ahead.
+void DataStream::settleNext() {
+    if (!nextParts_) return;
+    workers_->wait();
+    nextParts_ = 0;
+}
+
+// Converts the plain numbers from pos_ on, up to the last white space of
+// the block, or takes the run converted ahead when nothing but white space
+// lies before it. Returns how many values are ready.
+std::size_t DataStream::convertAhead() {
+    dropConverted();
+    if (pos_ >= end_) {
+        settleNext();
+        return 0;
+    }
+    if (vals_.empty()) {
+        bankSize_ = std::min(block_ + 1, bulk_.runBytes) / 2 + 2 * kMaxThreads + 2;
+        vals_.resize(2 * bankSize_);
+        ends_.resize(2 * bankSize_);
+    }
+    Run runs[kMaxThreads];
+    int parts = 0;
+    if (nextParts_) {
+        workers_->wait();
+        parts = nextParts_;
+        nextParts_ = 0;
+        std::size_t gap = pos_;
+        while (gap < nextRuns_[0].from && isSpace(buf_[gap])) ++gap;
+        if (gap == nextRuns_[0].from) {
+            std::copy(nextRuns_, nextRuns_ + parts, runs);
+            startNext(runs[parts - 1].to, 1 - nextBank_);
+            convertRun(runs[0]);
+        } else {
+            parts = 0;  // the reading went elsewhere: convert from where it stands
+        }
+    }
+    if (!parts) {
+        std::size_t to = runEnd(pos_);
+        if (to <= pos_) return 0;
+        parts = 1;
+        if (bulk_.threads > 1 && to - pos_ >= bulk_.parallelFrom) {
+            if (!workers_) workers_ = new Workers(bulk_.threads - 1);
+            parts = workers_->size();
+        }
+        planRuns(runs, parts, pos_, to, 1, 1, 0);
+        if (parts == 1) {
+            convertRun(runs[0]);
+        } else {
+            std::function<void(int)> job = [&](int k) { convertRun(runs[k]); };
+            workers_->run(job);
+            startNext(to, 1);
+        }
     }
     // The values stand in reading order only up to the first part that
     // stopped early; the one-at-a-time reading takes over there.
@@ -367,6 +430,7 @@ bool DataStream::open(const std::string& path) {
 }
 
 void DataStream::close() {
+    settleNext();
     if (file_) std::fclose(file_);
     file_ = nullptr;
     pos_ = end_ = 0;
@@ -377,6 +441,7 @@ void DataStream::close() {
 // buffered character has been taken. Returns false when the file has
 // nothing more to give.
 bool DataStream::refill() {
+    settleNext();  // the helpers may still be reading the block
     if (!file_) return false;
     pos_ = end_ = 0;
     while (!fileDone_ || heldCr_) {

@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,17 +56,20 @@ struct FileStamp {
 
 // How runs of plain numbers are converted: by `threads` threads together
 // once a run spans at least `parallelFrom` bytes, else on the calling
-// thread. Tests make both small to split tiny files at every place.
+// thread. A run spans at most `runBytes`, which bounds the memory of the
+// converted values; while one run is handed out the helpers convert the
+// next. Tests make all three small to split tiny files at every place.
 struct BulkOptions {
     int threads = 0;  // 0: as many as the machine has cores, at most DataStream::kMaxThreads
     std::size_t parallelFrom = std::size_t(1) << 16;
+    std::size_t runBytes = std::size_t(1) << 18;
 };
 
 class DataStream {
 public:
     // The block size is the amount read from the file at a time; tests use
     // tiny blocks to exercise every boundary.
-    static constexpr std::size_t kDefaultBlock = std::size_t(1) << 20;
+    static constexpr std::size_t kDefaultBlock = std::size_t(1) << 21;
     explicit DataStream(std::size_t blockSize = kDefaultBlock, BulkOptions bulk = {});
     ~DataStream();
     DataStream(const DataStream&) = delete;
@@ -115,7 +119,13 @@ public:
 
 private:
     class Workers;
-    struct Run;
+    // One part of a run: block positions from..to, `to` at white space.
+    struct Run {
+        std::size_t from = 0, to = 0;
+        std::size_t first = 0;  // where its values go in vals_ and ends_
+        std::size_t n = 0;
+        bool whole = false;     // every number of the part was converted
+    };
 
     void dropConverted() {
         next_ = count_ = 0;
@@ -129,6 +139,11 @@ private:
     int readDoubleSlow(double& value);
     std::size_t convertAhead();
     void convertRun(Run& run);
+    std::size_t runEnd(std::size_t from) const;
+    void planRuns(Run* runs, int parts, std::size_t from, std::size_t to, std::size_t firstWeight,
+                  std::size_t otherWeight, int bank) const;
+    void startNext(std::size_t from, int bank);
+    void settleNext();
 
     std::size_t block_;
     BulkOptions bulk_;
@@ -153,6 +168,13 @@ private:
     int parts_ = 0;
     int part_ = 0;
     Workers* workers_ = nullptr;  // started at the first long run
+    // Values go to two banks: the run being handed out, and the next one,
+    // which the helpers convert meanwhile.
+    std::size_t bankSize_ = 0;
+    Run nextRuns_[kMaxThreads];
+    int nextParts_ = 0;
+    int nextBank_ = 0;
+    std::function<void(int)> nextJob_;
 };
 
 }  // namespace gridtint

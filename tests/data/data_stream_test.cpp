@@ -168,11 +168,13 @@ public:
     }
 
     // Runs of plain numbers converted by one to four threads, split from runs
-    // of a few bytes on, so that the parts end at every kind of place.
+    // of a few bytes on and mostly a few bytes long, so that the parts and
+    // the runs converted ahead end at every kind of place.
     BulkOptions bulk() {
         BulkOptions b;
         b.threads = 1 + below(4);
         b.parallelFrom = chance(25) ? BulkOptions().parallelFrom : static_cast<std::size_t>(below(24));
+        if (chance(75)) b.runBytes = static_cast<std::size_t>(2 + below(40));
         return b;
     }
 
@@ -336,8 +338,9 @@ TEST(DataStreamTest, RecordsMatchFscanfOnMutatedGrids) {
 
 TEST(DataStreamTest, PlainFilesMatchFscanfWhereverTheRunsSplit) {
     // Plain files take the converted runs almost everywhere: every block size
-    // up to a few numbers and two to four threads move the part edges over
-    // every character, next to a rare token that stops a part early.
+    // up to a few numbers, short runs and two to four threads move the part
+    // and run edges over every character, next to a rare token that stops a
+    // part early.
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
         Gen g(seed * 31337);
         std::string bytes = "x y z\n";
@@ -355,6 +358,7 @@ TEST(DataStreamTest, PlainFilesMatchFscanfWhereverTheRunsSplit) {
                 BulkOptions bulk;
                 bulk.threads = threads;
                 bulk.parallelFrom = 0;
+                bulk.runBytes = block % 2 ? 1 << 18 : 2 + block / 3;
                 std::string diff = compareRecords(bytes, s, block, bulk);
                 ASSERT_EQ(diff, "") << "seed " << seed << ", block " << block << ", threads " << threads
                                     << ", file \"" << visible(bytes) << "\"";
