@@ -9,6 +9,7 @@
 #include <locale.h>
 #include <sys/stat.h>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -234,12 +235,12 @@ bool DataStream::stamp(FileStamp& out) const {
 }
 
 void DataStream::convertRun(Run& run) {
-    const char* base = buf_.data();
+    const char* base = buf_.get();
     const char* p = base + run.from;
     const char* limit = base + run.to;
     const char* e = base + end_;
-    double* vals = vals_.data() + run.first;
-    std::uint32_t* ends = ends_.data() + run.first;
+    double* vals = vals_.get() + run.first;
+    std::uint32_t* ends = ends_.get() + run.first;
     std::size_t n = 0;
     for (;;) {
         while (p < limit && isSpace(*p)) ++p;
@@ -323,10 +324,11 @@ std::size_t DataStream::convertAhead() {
         settleNext();
         return 0;
     }
-    if (vals_.empty()) {
+    if (!vals_ || !ends_) {
         bankSize_ = std::min(block_ + 1, bulk_.runBytes) / 2 + 2 * kMaxThreads + 2;
-        vals_.resize(2 * bankSize_);
-        ends_.resize(2 * bankSize_);
+        vals_.reset(new (std::nothrow) double[2 * bankSize_]);
+        ends_.reset(new (std::nothrow) std::uint32_t[2 * bankSize_]);
+        if (!vals_ || !ends_) return 0;  // numbers are then read one at a time
     }
     Run runs[kMaxThreads];
     int parts = 0;
@@ -400,13 +402,13 @@ int DataStream::readDoubleFresh(double& value) {
     // careful path.
     while (pos_ < end_ && isSpace(buf_[pos_])) ++pos_;
     if (pos_ + 1 < end_) {
-        const char* p = buf_.data() + pos_;
-        const char* e = buf_.data() + end_;
+        const char* p = buf_.get() + pos_;
+        const char* e = buf_.get() + end_;
         char c = p[0];
         if (isDigit(c) || c == '.' || (c == '-' && (isDigit(p[1]) || p[1] == '.'))) {
             auto r = std::from_chars(p, e, value_);
             if (r.ec == std::errc() && r.ptr < e && isSpace(*r.ptr)) {
-                pos_ = static_cast<std::size_t>(r.ptr - buf_.data());
+                pos_ = static_cast<std::size_t>(r.ptr - buf_.get());
                 value = value_;
                 return 1;
             }
@@ -420,9 +422,6 @@ bool DataStream::open(const std::string& path) {
     file_ = openFileToRead(path, "rb");
     if (!file_) return false;
     std::setvbuf(file_, nullptr, _IONBF, 0);  // we read whole blocks ourselves
-    // A block, a CR held over from the one before, and room for reading
-    // eight bytes at once anywhere in them.
-    buf_.resize(block_ + 1 + 8);
     pos_ = end_ = 0;
     dropConverted();
     heldCr_ = fileDone_ = eof_ = failed_ = false;
@@ -444,6 +443,16 @@ bool DataStream::refill() {
     settleNext();  // the helpers may still be reading the block
     if (!file_) return false;
     pos_ = end_ = 0;
+    if (!buf_) {
+        // A block, a CR held over from the one before, and room for reading
+        // eight bytes at once anywhere in them. Left unfilled: a stream that
+        // is only opened costs nothing.
+        buf_.reset(new (std::nothrow) char[block_ + 1 + 8]);
+        if (!buf_) {
+            fileDone_ = failed_ = true;
+            return false;
+        }
+    }
     while (!fileDone_ || heldCr_) {
         if (heldCr_) {
             buf_[end_++] = '\r';
@@ -451,7 +460,7 @@ bool DataStream::refill() {
         }
         std::size_t got = 0;
         if (!fileDone_) {
-            got = std::fread(buf_.data() + end_, 1, block_, file_);
+            got = std::fread(buf_.get() + end_, 1, block_, file_);
             if (got < block_) {
                 fileDone_ = true;
                 failed_ = std::ferror(file_) != 0;
@@ -460,7 +469,7 @@ bool DataStream::refill() {
         std::size_t stop = end_ + got;
         // Drop every CR that a LF follows; a CR ending the block waits for
         // the next one unless the file is done.
-        char* base = buf_.data();
+        char* base = buf_.get();
         if (char* cr = static_cast<char*>(std::memchr(base, '\r', stop))) {
             std::size_t w = static_cast<std::size_t>(cr - base);
             for (std::size_t r = w; r < stop; ++r) {
@@ -478,6 +487,7 @@ bool DataStream::refill() {
             stop = w;
         }
         end_ = stop;
+        std::memset(base + end_, 0, 8);  // what an eight-byte read past the end sees
         if (end_ > 0) return true;
     }
     return false;

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,7 +149,7 @@ private:
     std::size_t block_;
     BulkOptions bulk_;
     std::FILE* file_ = nullptr;
-    std::vector<char> buf_;
+    std::unique_ptr<char[]> buf_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool heldCr_ = false;     // a CR held back until the next block shows what follows it
@@ -158,8 +159,8 @@ private:
     double value_ = 0;
     std::string token_;
     // Numbers converted ahead: value and the block position after it.
-    std::vector<double> vals_;
-    std::vector<std::uint32_t> ends_;
+    std::unique_ptr<double[]> vals_;
+    std::unique_ptr<std::uint32_t[]> ends_;
     std::size_t next_ = 0;
     std::size_t count_ = 0;
     // The converted values stand in parts, one a thread, in reading order.
