@@ -37,20 +37,21 @@ int openData(AppState& s, Ui& ui, DataStream& in) {
 
 bool readOrdered(AppState& s, DataStream& in) {
     const int nx = s.gridNx, ny = s.gridNy;
+    const RecordReader records(s);
     double x, y, z;
     if (s.xFirst) {
         for (int r = 0; r < ny; ++r) {
             double* row = s.dataGrid[r];
             for (int c = 0; c < nx; ++c) {
-                if (readDataRecord(s, in, x, y, z) != 0) return false;
-                row[c] = z;
+                if (records.read(in, x, y, z) != 0) return false;
+                row[c] = recordZ(s, z);
             }
         }
     } else {
         for (int c = 0; c < nx; ++c)
             for (int r = 0; r < ny; ++r) {
-                if (readDataRecord(s, in, x, y, z) != 0) return false;
-                s.dataGrid[r][c] = z;
+                if (records.read(in, x, y, z) != 0) return false;
+                s.dataGrid[r][c] = recordZ(s, z);
             }
     }
     return true;

@@ -36,26 +36,36 @@ std::string recordLayoutProblem(const AppState& s);
 // when the record layout is refused by recordLayoutProblem (nothing read).
 int readDataRecord(const AppState& s, DataStream& in, double& x, double& y, double& z);
 
-// readDataRecord with z as read, before takeLog. Inline: it runs once a
-// record in every read of the file.
-inline int readDataFields(const AppState& s, DataStream& in, double& x, double& y, double& z) {
-    const int n = s.columnCount;
-    if (n < 1 || n > kMaxRecordFields) return -1;
-    const int xc = s.xColumn, yc = s.yColumn, zc = s.zColumn;
-    if (xc < 1 || xc > n || yc < 1 || yc > n || zc < 1 || zc > n) return -1;
-    double rx = 0, ry = 0, rz = 0;
-    for (int field = 1; field <= n; ++field) {
-        double v;
-        if (in.readDouble(v) != 1) return -1;
+// Reads records of one layout, checked once for all of them: what
+// readDataFields does for each record, for the loops that read many.
+class RecordReader {
+public:
+    explicit RecordReader(const AppState& s)
+        : n_(s.columnCount), xc_(s.xColumn), yc_(s.yColumn), zc_(s.zColumn),
+          ok_(n_ >= 1 && n_ <= kMaxRecordFields && xc_ >= 1 && xc_ <= n_ && yc_ >= 1 && yc_ <= n_ &&
+              zc_ >= 1 && zc_ <= n_) {}
+
+    // As readDataFields.
+    int read(DataStream& in, double& x, double& y, double& z) const {
+        if (!ok_) return -1;
+        double field[kMaxRecordFields + 1];
+        for (int f = 1; f <= n_; ++f)
+            if (in.readDouble(field[f]) != 1) return -1;
         // Two of the three may name the same field.
-        if (field == xc) rx = v;
-        if (field == yc) ry = v;
-        if (field == zc) rz = v;
+        x = field[xc_];
+        y = field[yc_];
+        z = field[zc_];
+        return 0;
     }
-    x = rx;
-    y = ry;
-    z = rz;
-    return 0;
+
+private:
+    int n_, xc_, yc_, zc_;
+    bool ok_;
+};
+
+// readDataRecord with z as read, before takeLog.
+inline int readDataFields(const AppState& s, DataStream& in, double& x, double& y, double& z) {
+    return RecordReader(s).read(in, x, y, z);
 }
 
 // The z that a record read as z stands for under takeLog.

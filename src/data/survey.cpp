@@ -37,15 +37,16 @@ int survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     if (s.headerLines > 0) skipHeader(s, in);
     if (in.eof()) return failDataInput(s, ui, "File Error while skipping header");
 
+    const RecordReader records(s);
     double x1, y1, z1;
-    if (readDataFields(s, in, x1, y1, z1) != 0)
+    if (records.read(in, x1, y1, z1) != 0)
         return failDataInput(s, ui, "File Error reading data after header");
     cache.add(z1);
     z1 = recordZ(s, z1);
     Found f{x1, x1, y1, y1, z1, z1, -1.0, -1.0, 0, 0, s.xFirst};
 
     double x = x1, y = y1, z = z1;
-    int pending = readDataFields(s, in, x, y, z);
+    int pending = records.read(in, x, y, z);
     int r = 2;
     // Which coordinate moves between the first two records decides whether
     // the first full row or the first full column gives the grid size.
@@ -86,7 +87,7 @@ int survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
             f.storeInto(s);
             return failDataInput(s, ui, formatText("More than %d records in the data file", INT_MAX - 1));
         }
-        pending = readDataFields(s, in, x, y, z);
+        pending = records.read(in, x, y, z);
         ++r;
     }
     f.storeInto(s);
