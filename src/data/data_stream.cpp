@@ -301,9 +301,10 @@ void DataStream::startNext(std::size_t from, int bank) {
     std::size_t to = runEnd(from);
     if (to <= from || workers_->size() < 2) return;
     nextParts_ = workers_->size();
-    // The reading thread also walks the records, so its part is half a
+    // The reading thread also walks the records, which costs it about a
+    // third of what converting its numbers does: its part is 3/5 of a
     // helper's.
-    planRuns(nextRuns_, nextParts_, from, to, 1, 2, bank);
+    planRuns(nextRuns_, nextParts_, from, to, 3, 5, bank);
     nextBank_ = bank;
     workers_->start(nextJob_);
 }
