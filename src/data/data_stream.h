@@ -40,7 +40,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace gridtint {
 
