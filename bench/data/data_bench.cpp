@@ -1,9 +1,10 @@
 // Times the data reader on a generated regular grid of 4,000,000 records
 // (about 100 MB, one header line, "x y z" per line, x fastest): the survey,
-// the ordered load, a survey written with plain fscanf, and the parse limit
-// (a bare loop converting every number of the same bytes with
-// std::from_chars). Prints the median of several runs and the median of
-// the run-by-run ratios to the parse limit.
+// the ordered load right after it (which takes the values the survey kept),
+// the ordered load reading the file itself, a survey written with plain
+// fscanf, and the parse limit (a bare loop converting every number of the
+// same bytes with std::from_chars on one core). Prints the median of
+// several runs and the median of the run-by-run ratios to the parse limit.
 //
 // Usage: bench_data [RUNS]   (default 5)
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 
 #include "data/grid_loader.h"
 #include "data/reader.h"
+#include "data/survey_cache.h"
 #include "platform/headless_ui.h"
 
 namespace {
@@ -126,13 +128,16 @@ int main(int argc, char** argv) {
     parseLimit(file, bytes);  // warm the page cache
     // The three are timed in turn within each run, and each ratio is taken
     // run by run, so that a drift in the machine's speed cancels out.
-    std::vector<double> tParse, tSurvey, tLoad, rSurvey, rLoad;
+    std::vector<double> tParse, tSurvey, tLoad, tRead, rSurvey, rLoad, rRead;
     for (int i = 0; i < runs; ++i) {
         tParse.push_back(msOf([&] { sink += parseLimit(file, bytes); }));
         tSurvey.push_back(msOf([&] { bad += surveyDataFile(s, ui) != 0; }));
         tLoad.push_back(msOf([&] { bad += loadGridOrdered(s, ui) != 0; }));
+        SurveyCache::instance().clear();
+        tRead.push_back(msOf([&] { bad += loadGridOrdered(s, ui) != 0; }));
         rSurvey.push_back(tSurvey.back() / tParse.back());
         rLoad.push_back(tLoad.back() / tParse.back());
+        rRead.push_back(tRead.back() / tParse.back());
     }
     int records = s.dataCount;
     double zMax = 0;
@@ -160,7 +165,8 @@ int main(int argc, char** argv) {
     };
     row("parse limit (from_chars)", tParse, {});
     row("surveyDataFile", tSurvey, rSurvey);
-    row("loadGridOrdered", tLoad, rLoad);
+    row("loadGridOrdered after it", tLoad, rLoad);
+    row("loadGridOrdered, file read", tRead, rRead);
     row("fscanf survey", tFscanf, rFscanf);
     std::printf("(x limit: the median of the run-by-run ratios to the parse limit)\n");
     return sink == 12345.678 ? 2 : 0;

@@ -6,6 +6,7 @@
 
 #include "data/reader.h"
 #include "data/repair.h"
+#include "data/survey_cache.h"
 #include "platform/format.h"
 #include "state/convert.h"
 
@@ -36,23 +37,58 @@ int openData(AppState& s, Ui& ui, DataStream& in) {
 
 bool readOrdered(AppState& s, DataStream& in) {
     const int nx = s.gridNx, ny = s.gridNy;
+    const RecordReader records(s);
     double x, y, z;
     if (s.xFirst) {
         for (int r = 0; r < ny; ++r) {
             double* row = s.dataGrid[r];
             for (int c = 0; c < nx; ++c) {
-                if (readDataRecord(s, in, x, y, z) != 0) return false;
-                row[c] = z;
+                if (records.read(in, x, y, z) != 0) return false;
+                row[c] = recordZ(s, z);
             }
         }
     } else {
         for (int c = 0; c < nx; ++c)
             for (int r = 0; r < ny; ++r) {
-                if (readDataRecord(s, in, x, y, z) != 0) return false;
-                s.dataGrid[r][c] = z;
+                if (records.read(in, x, y, z) != 0) return false;
+                s.dataGrid[r][c] = recordZ(s, z);
             }
     }
     return true;
+}
+
+// readOrdered from the values the survey kept: the same cells get the same
+// values, and the records the file lacks fail the load at the same place.
+bool takeOrdered(AppState& s, SurveyCache& cache) {
+    const std::size_t nx = static_cast<std::size_t>(s.gridNx), ny = static_cast<std::size_t>(s.gridNy);
+    const std::size_t cells = nx * ny;
+    const bool enough = cache.size() >= cells;
+    double* grid = s.dataGrid.data();
+    adviseLargePages(grid, cells * sizeof(double));
+    const bool takeLog = s.takeLog != 0;
+    // Records in file order: along rows when x varies first, else down columns.
+    std::size_t r = 0, c = 0;
+    cache.drain([&](const double* v, std::size_t n, std::size_t first) {
+        if (first >= cells) return;
+        n = std::min(n, cells - first);
+        if (s.xFirst) {
+            double* out = grid + first;
+            if (takeLog) {
+                for (std::size_t i = 0; i < n; ++i) out[i] = recordZ(s, v[i]);
+            } else {
+                std::copy(v, v + n, out);
+            }
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            grid[r * nx + c] = takeLog ? recordZ(s, v[i]) : v[i];
+            if (++r == ny) {
+                r = 0;
+                ++c;
+            }
+        }
+    });
+    return enough;
 }
 
 // Places every record read before the end of the file; false on a record
@@ -98,11 +134,31 @@ int runRepair(AppState& s, Ui& ui) {
 
 int loadGridOrdered(AppState& s, Ui& ui) {
     s.dataLoaded = 0;
+    SurveyCache& cache = SurveyCache::instance();
+    if (!cache.fitsSettings(s)) cache.clear();
     DataStream in;
-    if (prepareGrid(s, ui) != 0 || openData(s, ui, in) != 0) return -1;
+    if (prepareGrid(s, ui) != 0) {
+        cache.clear();
+        return -1;
+    }
+    // The values of the survey serve only while the file is the one surveyed;
+    // the header then skips as it did for the survey.
+    bool kept = false;
+    if (cache.fitsSettings(s)) {
+        if (!in.open(s.dataFileName)) {
+            cache.clear();
+            return failDataInput(s, ui, "File does not exist");
+        }
+        kept = cache.serves(s, in);
+        if (!kept) in.close();
+    }
+    if (!kept) {
+        cache.clear();
+        if (openData(s, ui, in) != 0) return -1;
+    }
     // The message of a failed read is shown while the wait cursor is still on.
     ui.setBusyCursor(true);
-    if (!readOrdered(s, in)) {
+    if (!(kept ? takeOrdered(s, cache) : readOrdered(s, in))) {
         failDataInput(s, ui, "Data reading error");
         in.close();
         ui.setBusyCursor(false);
@@ -117,6 +173,7 @@ int loadGridOrdered(AppState& s, Ui& ui) {
 }
 
 int loadGridBinned(AppState& s, Ui& ui) {
+    SurveyCache::instance().clear();
     s.dataLoaded = 0;
     s.mapReady = 0;
     s.imageReady = 0;

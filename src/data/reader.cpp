@@ -42,23 +42,9 @@ std::string recordLayoutProblem(const AppState& s) {
 }
 
 int readDataRecord(const AppState& s, DataStream& in, double& x, double& y, double& z) {
-    const int n = s.columnCount;
-    if (n < 1 || n > kMaxRecordFields) return -1;
-    const int xc = s.xColumn, yc = s.yColumn, zc = s.zColumn;
-    if (xc < 1 || xc > n || yc < 1 || yc > n || zc < 1 || zc > n) return -1;
-    double rx = 0, ry = 0, rz = 0;
-    for (int field = 1; field <= n; ++field) {
-        double v;
-        if (in.readDouble(v) != 1) return -1;
-        // Two of the three may name the same field.
-        if (field == xc) rx = v;
-        if (field == yc) ry = v;
-        if (field == zc) rz = v;
-    }
-    if (s.takeLog) rz = std::log10(std::fabs(rz) + 1e-16);
-    x = rx;
-    y = ry;
-    z = rz;
+    double rz;
+    if (readDataFields(s, in, x, y, rz) != 0) return -1;
+    z = recordZ(s, rz);
     return 0;
 }
 

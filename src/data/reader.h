@@ -8,6 +8,7 @@
 // path.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "data/data_stream.h"
@@ -34,6 +35,41 @@ std::string recordLayoutProblem(const AppState& s);
 // outputs are then unchanged and the numbers already read are dropped) or
 // when the record layout is refused by recordLayoutProblem (nothing read).
 int readDataRecord(const AppState& s, DataStream& in, double& x, double& y, double& z);
+
+// Reads records of one layout, checked once for all of them: what
+// readDataFields does for each record, for the loops that read many.
+class RecordReader {
+public:
+    explicit RecordReader(const AppState& s)
+        : n_(s.columnCount), xc_(s.xColumn), yc_(s.yColumn), zc_(s.zColumn),
+          ok_(n_ >= 1 && n_ <= kMaxRecordFields && xc_ >= 1 && xc_ <= n_ && yc_ >= 1 && yc_ <= n_ &&
+              zc_ >= 1 && zc_ <= n_) {}
+
+    // As readDataFields.
+    int read(DataStream& in, double& x, double& y, double& z) const {
+        if (!ok_) return -1;
+        double field[kMaxRecordFields + 1];
+        for (int f = 1; f <= n_; ++f)
+            if (in.readDouble(field[f]) != 1) return -1;
+        // Two of the three may name the same field.
+        x = field[xc_];
+        y = field[yc_];
+        z = field[zc_];
+        return 0;
+    }
+
+private:
+    int n_, xc_, yc_, zc_;
+    bool ok_;
+};
+
+// readDataRecord with z as read, before takeLog.
+inline int readDataFields(const AppState& s, DataStream& in, double& x, double& y, double& z) {
+    return RecordReader(s).read(in, x, y, z);
+}
+
+// The z that a record read as z stands for under takeLog.
+inline double recordZ(const AppState& s, double z) { return s.takeLog ? std::log10(std::fabs(z) + 1e-16) : z; }
 
 // Skips headerLines header lines, reading single characters, and stops
 // after the headerLines-th line feed, at the end of the file, or after

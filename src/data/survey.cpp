@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "data/reader.h"
+#include "data/survey_cache.h"
 #include "platform/format.h"
 
 namespace gridtint {
@@ -11,28 +12,41 @@ namespace {
 // Survey values count as different only beyond this tolerance.
 bool differs(double a, double b) { return std::fabs(a - b) > 1e-10; }
 
-}  // namespace
+// What the survey derives, kept in locals while the records stream by so that
+// the compiler need not reload them after every value kept for the load.
+struct Found {
+    double xMin, xMax, yMin, yMax, zMin, zMax, dx, dy;
+    int gridNx, gridNy, xFirst;
 
-int surveyDataFile(AppState& s, Ui& ui) {
-    std::string problem = recordLayoutProblem(s);
-    if (!problem.empty()) return failDataInput(s, ui, problem);
+    void storeInto(AppState& s) const {
+        s.xMin = xMin;
+        s.xMax = xMax;
+        s.yMin = yMin;
+        s.yMax = yMax;
+        s.zMin = zMin;
+        s.zMax = zMax;
+        s.dx = dx;
+        s.dy = dy;
+        s.gridNx = gridNx;
+        s.gridNy = gridNy;
+        s.xFirst = xFirst;
+    }
+};
 
-    DataStream in;
-    if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
+int survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     if (s.headerLines > 0) skipHeader(s, in);
     if (in.eof()) return failDataInput(s, ui, "File Error while skipping header");
 
+    const RecordReader records(s);
     double x1, y1, z1;
-    if (readDataRecord(s, in, x1, y1, z1) != 0)
+    if (records.read(in, x1, y1, z1) != 0)
         return failDataInput(s, ui, "File Error reading data after header");
-    s.xMin = s.xMax = x1;
-    s.yMin = s.yMax = y1;
-    s.zMin = s.zMax = z1;
-    s.dx = s.dy = -1.0;
-    s.gridNx = s.gridNy = 0;
+    cache.add(z1);
+    z1 = recordZ(s, z1);
+    Found f{x1, x1, y1, y1, z1, z1, -1.0, -1.0, 0, 0, s.xFirst};
 
     double x = x1, y = y1, z = z1;
-    int pending = readDataRecord(s, in, x, y, z);
+    int pending = records.read(in, x, y, z);
     int r = 2;
     // Which coordinate moves between the first two records decides whether
     // the first full row or the first full column gives the grid size.
@@ -40,35 +54,46 @@ int surveyDataFile(AppState& s, Ui& ui) {
 
     // The record whose read met the end of the file is not used.
     while (!in.eof()) {
-        if (pending != 0) return failDataInput(s, ui, formatText("File error at data line %d \n", r));
+        if (pending != 0) {
+            f.storeInto(s);
+            return failDataInput(s, ui, formatText("File error at data line %d \n", r));
+        }
+        cache.add(z);
+        z = recordZ(s, z);
         // A negative step counts as unset; decreasing coordinates keep
         // setting it.
-        if (s.dx < 0 && differs(x, x1)) s.dx = x - x1;
-        if (s.dy < 0 && differs(y, y1)) s.dy = y - y1;
-        if (x < s.xMin) s.xMin = x;
-        if (x > s.xMax) s.xMax = x;
-        if (y < s.yMin) s.yMin = y;
-        if (y > s.yMax) s.yMax = y;
-        if (z < s.zMin) s.zMin = z;
-        if (z > s.zMax) s.zMax = z;
-        if (s.gridNx == 0 && s.gridNy == 0 && differs(x, x1) && differs(y, y1)) {
+        if (f.dx < 0 && differs(x, x1)) f.dx = x - x1;
+        if (f.dy < 0 && differs(y, y1)) f.dy = y - y1;
+        if (x < f.xMin) f.xMin = x;
+        if (x > f.xMax) f.xMax = x;
+        if (y < f.yMin) f.yMin = y;
+        if (y > f.yMax) f.yMax = y;
+        if (z < f.zMin) f.zMin = z;
+        if (z > f.zMax) f.zMax = z;
+        if (f.gridNx == 0 && f.gridNy == 0 && differs(x, x1) && differs(y, y1)) {
             // The first record off both the first row and the first column
             // is two past the end of the first full row (or column).
             if (xAlongFirst) {
-                s.gridNx = r - 2;
-                s.xFirst = 1;
+                f.gridNx = r - 2;
+                f.xFirst = 1;
             } else {
-                s.gridNy = r - 2;
-                s.xFirst = 0;
+                f.gridNy = r - 2;
+                f.xFirst = 0;
             }
         }
         // The record count is an int; a file beyond it is refused rather
         // than counted wrong.
-        if (r == INT_MAX) return failDataInput(s, ui, formatText("More than %d records in the data file", INT_MAX - 1));
-        pending = readDataRecord(s, in, x, y, z);
+        if (r == INT_MAX) {
+            f.storeInto(s);
+            return failDataInput(s, ui, formatText("More than %d records in the data file", INT_MAX - 1));
+        }
+        pending = records.read(in, x, y, z);
         ++r;
     }
+    f.storeInto(s);
     s.dataCount = r - 1;
+    // The load reads that last record too, when it was read whole.
+    if (pending == 0) cache.add(z);
 
     if (s.gridNx != 0) {
         s.gridNy = s.dataCount / s.gridNx;
@@ -80,6 +105,22 @@ int surveyDataFile(AppState& s, Ui& ui) {
                     "no record differs from the first one in both x and y");
     }
     return 0;
+}
+
+}  // namespace
+
+int surveyDataFile(AppState& s, Ui& ui) {
+    SurveyCache& cache = SurveyCache::instance();
+    cache.clear();
+    std::string problem = recordLayoutProblem(s);
+    if (!problem.empty()) return failDataInput(s, ui, problem);
+
+    DataStream in;
+    if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
+    cache.start(s, in);
+    int result = survey(s, ui, in, cache);
+    cache.finish(in, result == 0);
+    return result;
 }
 
 }  // namespace gridtint

@@ -167,6 +167,17 @@ public:
         return s;
     }
 
+    // Runs of plain numbers converted by one to four threads, split from runs
+    // of a few bytes on and mostly a few bytes long, so that the parts and
+    // the runs converted ahead end at every kind of place.
+    BulkOptions bulk() {
+        BulkOptions b;
+        b.threads = 1 + below(4);
+        b.parallelFrom = chance(25) ? BulkOptions().parallelFrom : static_cast<std::size_t>(below(24));
+        if (chance(75)) b.runBytes = static_cast<std::size_t>(2 + below(40));
+        return b;
+    }
+
     std::size_t blockSize() {
         static const std::size_t kSizes[] = {1, 2, 3, 5, 7, 16, 61, 4096, DataStream::kDefaultBlock};
         return kSizes[below(static_cast<int>(sizeof kSizes / sizeof kSizes[0]))];
@@ -189,9 +200,9 @@ struct Pair {
 
 // Runs a random mix of number and character reads on both sides; returns
 // an empty string or the first difference.
-std::string compareRawReads(const std::string& bytes, Gen& g, std::size_t block) {
+std::string compareRawReads(const std::string& bytes, Gen& g, std::size_t block, BulkOptions bulk = {}) {
     Pair files(bytes);
-    DataStream fast(block);
+    DataStream fast(block, bulk);
     if (!fast.open(files.original)) return "cannot open";
     CReader ref(files.reference);
     int extra = 0;
@@ -238,9 +249,9 @@ void refSkipHeader(const AppState& s, CReader& in) {
 }
 
 // skipHeader, then records as the survey reads them, until both meet the end.
-std::string compareRecords(const std::string& bytes, const AppState& s, std::size_t block) {
+std::string compareRecords(const std::string& bytes, const AppState& s, std::size_t block, BulkOptions bulk = {}) {
     Pair files(bytes);
-    DataStream fast(block);
+    DataStream fast(block, bulk);
     if (!fast.open(files.original)) return "cannot open";
     CReader ref(files.reference);
     skipHeader(s, fast);
@@ -271,7 +282,7 @@ TEST(DataStreamTest, RawReadsMatchFscanfOnHostileFiles) {
         std::string bytes = g.body(1 + g.below(60), seed % 4 == 0 ? 5 : 45);
         if (g.chance(50)) bytes += g.plainNumber();  // a number ending the file
         std::size_t block = g.blockSize();
-        std::string diff = compareRawReads(bytes, g, block);
+        std::string diff = compareRawReads(bytes, g, block, g.bulk());
         ASSERT_EQ(diff, "") << "seed " << seed << ", block " << block << ", file \"" << visible(bytes) << "\"";
     }
 }
@@ -303,7 +314,7 @@ TEST(DataStreamTest, RecordsMatchFscanfAfterRandomHeaders) {
         std::string bytes = g.header(g.below(4)) + g.body(g.below(80), seed % 3 == 0 ? 10 : 1);
         if (g.chance(20)) bytes = g.mutate(bytes, 1 + g.below(6));
         std::size_t block = g.blockSize();
-        std::string diff = compareRecords(bytes, s, block);
+        std::string diff = compareRecords(bytes, s, block, g.bulk());
         ASSERT_EQ(diff, "") << "seed " << seed << ", block " << block << ", columns " << s.columnCount
                             << ", header lines " << s.headerLines << ", file \"" << visible(bytes) << "\"";
     }
@@ -320,8 +331,38 @@ TEST(DataStreamTest, RecordsMatchFscanfOnMutatedGrids) {
         AppState s;
         s.columnCount = 3;
         std::size_t block = g.blockSize();
-        std::string diff = compareRecords(bytes, s, block);
+        std::string diff = compareRecords(bytes, s, block, g.bulk());
         ASSERT_EQ(diff, "") << "seed " << seed << ", block " << block << ", file \"" << visible(bytes) << "\"";
+    }
+}
+
+TEST(DataStreamTest, PlainFilesMatchFscanfWhereverTheRunsSplit) {
+    // Plain files take the converted runs almost everywhere: every block size
+    // up to a few numbers, short runs and two to four threads move the part
+    // and run edges over every character, next to a rare token that stops a
+    // part early.
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        Gen g(seed * 31337);
+        std::string bytes = "x y z\n";
+        for (int i = 0; i < 30; ++i) {
+            bytes += g.plainNumber() + g.separator();
+            if (i == 17 && seed % 3 == 0) bytes += g.hostileToken() + " ";
+        }
+        if (seed % 2) bytes += g.plainNumber();  // a number ending the file
+        AppState s;
+        s.columnCount = 1 + static_cast<int>(seed % 3);
+        s.xColumn = 1;
+        s.yColumn = s.zColumn = s.columnCount;
+        for (std::size_t block = 1; block <= 64; ++block)
+            for (int threads = 2; threads <= 4; ++threads) {
+                BulkOptions bulk;
+                bulk.threads = threads;
+                bulk.parallelFrom = 0;
+                bulk.runBytes = block % 2 ? 1 << 18 : 2 + block / 3;
+                std::string diff = compareRecords(bytes, s, block, bulk);
+                ASSERT_EQ(diff, "") << "seed " << seed << ", block " << block << ", threads " << threads
+                                    << ", file \"" << visible(bytes) << "\"";
+            }
     }
 }
 

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "data/reader.h"
+#include "data/survey_cache.h"
 #include "grid_files.h"
 #include "platform/headless_ui.h"
 #include "state/random.h"
@@ -67,6 +74,99 @@ TEST_F(LoaderTest, OrderedLoadFollowsXFirst) {
         EXPECT_TRUE(ui.texts().empty());
         EXPECT_GE(ui.busyOnCount(), 1);
         expectCursorRestored();
+    }
+}
+
+// The outcome of an ordered load: its result, its messages and the grid's bits.
+struct LoadOutcome {
+    int result = 0;
+    std::vector<std::string> messages;
+    std::vector<std::uint64_t> cells;
+    bool operator==(const LoadOutcome&) const = default;
+};
+
+LoadOutcome orderedLoad(AppState& s) {
+    // Cells a failed load leaves alone hold a mark, not whatever was there.
+    if (ensureDataGrid(s)) std::fill(s.dataGrid.data(), s.dataGrid.data() + s.gridNx * s.gridNy, -7.25);
+    HeadlessUi ui;
+    LoadOutcome out;
+    out.result = loadGridOrdered(s, ui);
+    out.messages = ui.texts();
+    for (int r = 0; r < s.dataGrid.rows(); ++r)
+        for (int c = 0; c < s.dataGrid.cols(); ++c) {
+            std::uint64_t b;
+            std::memcpy(&b, &s.dataGrid[r][c], sizeof b);
+            out.cells.push_back(b);
+        }
+    return out;
+}
+
+TEST_F(LoaderTest, OrderedLoadAfterASurveyMatchesAFreshRead) {
+    // The load right after a survey takes the values the survey kept; it must
+    // give what reading the file again gives, whatever the dialog changed in
+    // between (grid size, order, logarithm) and however the file ends.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int nx, ny, xFirst, takeLog;
+    };
+    const Case cases[] = {
+        {"rows", smallGrid(true), 3, 2, 1, 0},
+        {"columns", smallGrid(false), 3, 2, 0, 0},
+        {"rows read as columns", smallGrid(true), 2, 3, 0, 0},
+        {"last record ends the file", smallGrid(true, "\n", false), 3, 2, 1, 0},
+        {"CR LF and surplus", smallGrid(true, "\r\n") + "9 9 -0.5\r\n", 3, 2, 1, 0},
+        {"log turned on after the survey", smallGrid(false), 3, 2, 0, 1},
+        {"fewer records than cells", smallGrid(true), 3, 3, 1, 0},
+        {"fewer records by columns", smallGrid(false), 4, 2, 0, 0},
+        {"record cut short at the end", smallGrid(true) + "7 7", 3, 3, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        useFile(k.bytes);
+        s.takeLog = 0;
+        HeadlessUi surveyUi;
+        ASSERT_EQ(surveyDataFile(s, surveyUi), 0);
+        s.gridNx = k.nx;
+        s.gridNy = k.ny;
+        s.xFirst = k.xFirst;
+        s.takeLog = k.takeLog;
+        LoadOutcome kept = orderedLoad(s);
+        EXPECT_EQ(SurveyCache::instance().size(), 0u);  // handed over to the grid
+        LoadOutcome read = orderedLoad(s);
+        EXPECT_EQ(kept, read);
+    }
+}
+
+TEST_F(LoaderTest, OrderedLoadReadsAgainWhenTheFileOrASettingChanged) {
+    const std::string other = "x y z\n0 0 50\n1 0 60\n2 0 70\n0 1 80\n1 1 90\n2 1 100\n";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"rewritten, other size", [&] { dir.write("d.dat", other); }, {50, 60, 70, 80, 90, 100}},
+        {"replaced by a file of the same size",
+         [&] {
+             std::string same = smallGrid();
+             same.replace(same.find("10"), 2, "11");
+             dir.write("new.dat", same);
+             std::filesystem::rename(dir.file("new.dat"), dir.file("d.dat"));
+         },
+         {5, 6, 7, 8, 9, 11}},
+        {"another field as z", [&] { s.zColumn = 1; }, {0, 1, 2, 0, 1, 2}},
+        {"another file name", [&] { s.dataFileName = dir.write("e.dat", other); }, {50, 60, 70, 80, 90, 100}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        useFile(smallGrid());
+        s.zColumn = 3;
+        HeadlessUi surveyUi;
+        ASSERT_EQ(surveyDataFile(s, surveyUi), 0);
+        k.change();
+        ASSERT_EQ(loadGridOrdered(s, ui), 0);
+        EXPECT_EQ(grid(), k.expected);
     }
 }
 

@@ -1,0 +1,154 @@
+// Times the window's way from "Open data file" to the painted view next to
+// the batch renderer on the same file: the window's chain (file chooser,
+// "Data file settings" and "Data" dialogs accepted with OK, survey, load,
+// map, image, then paintView into a raster surface, all headless), the
+// renderer's stages run in this process (no PNG), and the gridtint-render
+// program as a whole (start to PNG on disk). Medians of several runs, each
+// kind timed in turn within a run.
+//
+// Usage: bench_window_chain [RUNS] [FILE]   (default 5; without FILE a grid
+// of 2000 x 2000 records, one header line, "x y z" lines, is written to a
+// temporary file)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/canvas_size.h"
+#include "display/map_view.h"
+#include "platform/headless_ui.h"
+#include "platform/raster_surface.h"
+#include "shell/batch_render.h"
+#include "shell/open_data_file.h"
+#include "state/config.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string writeGrid(const std::filesystem::path& path, int nx, int ny) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return {};
+    std::fprintf(f, "x y z\n");
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            std::fprintf(f, "%.6f %.6f %.6f\n", i * 0.5, j * 0.25, std::sin(i * 0.5 / 7) * std::cos(j * 0.25 / 5) * 50 + 50);
+    std::fclose(f);
+    return path.string();
+}
+
+double msOf(const std::function<bool()>& work, bool& ok) {
+    auto t0 = Clock::now();
+    ok = work() && ok;
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The settings a user types into "Data file settings" for such a file.
+void dataSettings(gridtint::AppState& s) {
+    s.columnCount = 3;
+    s.xColumn = 1;
+    s.yColumn = 2;
+    s.zColumn = 3;
+    s.headerLines = 1;
+    s.autoProcess = 1;
+}
+
+// The window: started, then the Open command with every dialog accepted,
+// then the paint the repaint request leads to.
+bool windowChain(const std::string& file, long long& checksum) {
+    using namespace gridtint;
+    auto s = std::make_unique<AppState>();
+    HeadlessUi ui;
+    startUp(*s, ui);
+    dataSettings(*s);
+    ui.scriptFiles({file});
+    if (!openDataFile(*s, ui) || ui.invalidateCount() == 0) return false;
+    int w = 0, h = 0;
+    canvasSizeFor(*s, w, h);
+    RasterSurface surface(w, h);
+    paintView(*s, surface, ui);
+    checksum = 0;
+    for (int i = 0; i < w * h; i += 97) checksum += surface.pixels()[i];
+    return surface.valid();
+}
+
+// The renderer's stages in this process, without text or PNG.
+bool rendererStages(const std::string& file) {
+    gridtint::RenderServices io;
+    io.errorLine = [](const std::string&) {};
+    io.outputLine = [](const std::string&) {};
+    return gridtint::runBatchRender({"--set", "columnCount=3", "--set", "headerLines=1", file}, io) == 0;
+}
+
+bool rendererProgram(const std::string& program, const std::string& file, const std::string& png) {
+    std::vector<std::string> args = {program, "--set", "columnCount=3", "--set", "headerLines=1", "--output", png, file};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    auto temp = std::filesystem::temp_directory_path() / ("gridtint-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(temp);
+    std::string file = argc > 2 ? argv[2] : writeGrid(temp / "grid.dat", 2000, 2000);
+    std::string png = (temp / "map.png").string();
+    if (file.empty()) {
+        std::fprintf(stderr, "bench_window_chain: cannot write the data file\n");
+        return 1;
+    }
+    const std::string program = GRIDTINT_RENDER_PROGRAM;
+
+    bool ok = true;
+    long long checksum = 0;
+    rendererStages(file);  // warm the page cache
+    std::vector<double> tWindow, tStages, tProgram;
+    for (int i = 0; i < runs; ++i) {
+        tWindow.push_back(msOf([&] { return windowChain(file, checksum); }, ok));
+        tStages.push_back(msOf([&] { return rendererStages(file); }, ok));
+        tProgram.push_back(msOf([&] { return rendererProgram(program, file, png); }, ok));
+    }
+    std::filesystem::remove_all(temp);
+    if (!ok) {
+        std::fprintf(stderr, "bench_window_chain: a run failed\n");
+        return 1;
+    }
+    std::error_code ec;
+    auto bytes = std::filesystem::file_size(file, ec);
+    std::printf("file: %s, %.1f MB; median of %d runs\n", file.c_str(), static_cast<double>(bytes) / 1e6, runs);
+    std::printf("%-52s %9.1f ms\n", "window: Open data file .. painted view (headless)", median(tWindow));
+    std::printf("%-52s %9.1f ms\n", "renderer stages in process (no text, no PNG)", median(tStages));
+    std::printf("%-52s %9.1f ms\n", "gridtint-render, whole process (PNG on disk)", median(tProgram));
+    std::printf("(window / whole renderer: %.2f)\n", median(tWindow) / median(tProgram));
+    return checksum == 42 ? 2 : 0;
+}

@@ -1,0 +1,99 @@
+// The z values a survey read, in file order, kept for the ordered load that
+// normally follows it, so that the file is parsed once instead of twice.
+//
+// The values are those of the z field as read, before any logarithm (the
+// load applies takeLog as it stands when it runs), one for every record the
+// load would read without failing. They are kept only while nothing the
+// load depends on has changed: the same path naming the same regular file
+// with the same size and times, and the same columnCount, zColumn and
+// headerLines. A survey with useRepair set keeps nothing, since the binned
+// load needs x and y as well and a scattered file may hold far more records
+// than its grid. Memory: 8 bytes a record, in 2 MiB chunks that the load
+// hands back one by one as it fills the grid, so the two together stay near
+// the size of the grid.
+//
+// There is one cache for the process; the survey and the loads are its only
+// users, on one thread.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "data/data_stream.h"
+#include "state/app_state.h"
+
+namespace gridtint {
+
+// Asks the system to back the whole 2 MiB pages within the range with large
+// pages: one fault each instead of one every 4 KiB when first written.
+void adviseLargePages(void* start, std::size_t bytes);
+
+class SurveyCache {
+public:
+    static SurveyCache& instance();
+
+    SurveyCache() = default;
+    ~SurveyCache() { clear(); }
+    SurveyCache(const SurveyCache&) = delete;
+    SurveyCache& operator=(const SurveyCache&) = delete;
+
+    // Drops every value and the memory.
+    void clear();
+
+    // Starts keeping values for a survey of s.dataFileName through `in`,
+    // just opened. Keeps nothing when the settings or the file rule it out.
+    void start(const AppState& s, const DataStream& in);
+    void add(double z) {
+        if (fill_ != chunkEnd_)
+            *fill_++ = z;
+        else
+            addToNewChunk(z);
+    }
+    // Ends the survey: the values stay only when it succeeded and the file
+    // did not change while it was read.
+    void finish(const DataStream& in, bool ok);
+
+    // Whether the values may serve a load with s's settings (the file is
+    // not looked at); a load that cannot use them clears them first, so
+    // that they never sit beside a grid.
+    bool fitsSettings(const AppState& s) const;
+    // Whether they serve a load of s through `in`, just opened.
+    bool serves(const AppState& s, const DataStream& in) const;
+
+    // The number of values held.
+    std::size_t size() const { return size_; }
+
+    // Calls put(values, count, index of the first) for every chunk in file
+    // order, releasing each chunk after its call; the cache is empty after.
+    template <class Put>
+    void drain(Put put) {
+        std::size_t index = 0;
+        for (std::size_t k = 0; k < chunks_.size(); ++k) {
+            std::size_t n = std::min(kChunkValues, size_ - index);
+            put(static_cast<const double*>(chunks_[k]), n, index);
+            index += n;
+            releaseChunk(k);
+        }
+        clear();
+    }
+
+private:
+    static constexpr std::size_t kChunkValues = (std::size_t(1) << 21) / sizeof(double);
+
+    void addToNewChunk(double z);
+    void releaseChunk(std::size_t k);
+
+    bool active_ = false;  // a survey is adding values
+    bool valid_ = false;   // the values of a finished survey are held
+    std::string path_;
+    FileStamp stamp_;
+    int columnCount_ = 0, zColumn_ = 0, headerLines_ = 0;
+    std::vector<double*> chunks_;
+    double* fill_ = nullptr;
+    double* chunkEnd_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+}  // namespace gridtint
