@@ -427,6 +427,7 @@ bool DataStream::open(const std::string& path) {
     pos_ = end_ = 0;
     dropConverted();
     heldCr_ = fileDone_ = eof_ = failed_ = false;
+    bytesRead_ = 0;
     return true;
 }
 
@@ -436,6 +437,16 @@ void DataStream::close() {
     file_ = nullptr;
     pos_ = end_ = 0;
     dropConverted();
+    if (progressUi_ && lastPercent_ >= 0) progressUi_->progress(-1);
+    progressUi_ = nullptr;
+    lastPercent_ = -1;
+}
+
+void DataStream::reportProgressTo(Ui& ui, long long fromBytes) {
+    struct stat st;
+    if (!file_ || ::fstat(::fileno(file_), &st) != 0 || st.st_size < fromBytes || st.st_size <= 0) return;
+    progressUi_ = &ui;
+    progressTotal_ = static_cast<long long>(st.st_size);
 }
 
 // Reads the next block, translating CR LF to LF. Called only once every
@@ -466,6 +477,14 @@ bool DataStream::refill() {
             if (got < block_) {
                 fileDone_ = true;
                 failed_ = std::ferror(file_) != 0;
+            }
+            bytesRead_ += static_cast<long long>(got);
+            if (progressUi_) {
+                const int percent = static_cast<int>(std::min(bytesRead_, progressTotal_) * 100 / progressTotal_);
+                if (percent != lastPercent_) {
+                    lastPercent_ = percent;
+                    progressUi_->progress(percent);
+                }
             }
         }
         std::size_t stop = end_ + got;

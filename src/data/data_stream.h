@@ -41,6 +41,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui.h"
+
 namespace gridtint {
 
 // What identifies the contents of an open regular file without reading
@@ -111,6 +113,15 @@ public:
     // The end-of-file indicator.
     bool eof() const { return eof_; }
 
+    // Files of at least this many bytes report how far their reading has
+    // come: a long read should show that it moves.
+    static constexpr long long kProgressFrom = 32LL << 20;
+    // From now on, each block read tells ui how far into the open file the
+    // reading is (percent, only when it changes) if the file holds at least
+    // fromBytes; closing the stream then reports the end (-1). Reading
+    // itself is not changed by it.
+    void reportProgressTo(Ui& ui, long long fromBytes = kProgressFrom);
+
     // The white space that separates numbers in the C locale.
     static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -175,6 +186,12 @@ private:
     int nextParts_ = 0;
     int nextBank_ = 0;
     std::function<void(int)> nextJob_;
+    // Progress reports: where to, the file's size, bytes read so far, and
+    // the last percentage told (-1: none yet).
+    Ui* progressUi_ = nullptr;
+    long long progressTotal_ = 0;
+    long long bytesRead_ = 0;
+    int lastPercent_ = -1;
 };
 
 }  // namespace gridtint

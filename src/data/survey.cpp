@@ -117,6 +117,7 @@ int surveyDataFile(AppState& s, Ui& ui) {
 
     DataStream in;
     if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
+    in.reportProgressTo(ui);
     cache.start(s, in);
     int result = survey(s, ui, in, cache);
     cache.finish(in, result == 0);

@@ -125,7 +125,7 @@ void CMainFrame::createStatusBar() {
     view_->onReadout = [this](const QString& text) { readoutPane_->setText(text); };
     progressPane_ = new QProgressBar(this);
     progressPane_->setRange(0, 100);
-    progressPane_->setMaximumWidth(200);
+    progressPane_->setMinimumWidth(progressPane_->fontMetrics().horizontalAdvance(QStringLiteral("Reading 100%")) * 2);
     progressPane_->setFormat(QStringLiteral("Reading %p%"));
     progressPane_->hide();
     statusBar()->addPermanentWidget(progressPane_);
@@ -163,7 +163,8 @@ void CMainFrame::updateLockIndicators() {
 QString CMainFrame::readoutText() const { return readoutPane_->text(); }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    // While a file is being read the window paints but takes no command.
+    if (event->mimeData()->hasUrls() && !progressPane_->isVisible()) event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {

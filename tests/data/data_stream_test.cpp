@@ -14,6 +14,7 @@
 
 #include "data/data_stream.h"
 #include "data/reader.h"
+#include "platform/headless_ui.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {
@@ -364,6 +365,49 @@ TEST(DataStreamTest, PlainFilesMatchFscanfWhereverTheRunsSplit) {
                                     << ", file \"" << visible(bytes) << "\"";
             }
     }
+}
+
+TEST(DataStreamTest, ProgressReportsLeaveTheReadingAsItIs) {
+    Gen g(4242);
+    std::string bytes;
+    for (int i = 0; i < 400; ++i) bytes += g.plainNumber() + g.separator();
+    bytes += "1e";  // a token read slowly, then the end of the file
+    TempDir dir;
+    const std::string path = dir.write("d.txt", bytes);
+    auto readAll = [&](HeadlessUi* ui, std::vector<double>& values) {
+        DataStream in(97);
+        EXPECT_TRUE(in.open(path));
+        if (ui) in.reportProgressTo(*ui, 0);
+        double v = 0;
+        int r;
+        while ((r = in.readDouble(v)) == 1) values.push_back(v);
+        return std::make_pair(r, in.eof());
+    };
+    std::vector<double> plain, reported;
+    HeadlessUi ui;
+    const auto endPlain = readAll(nullptr, plain);
+    const auto endReported = readAll(&ui, reported);
+    EXPECT_EQ(endPlain, endReported);
+    ASSERT_EQ(plain.size(), reported.size());
+    EXPECT_EQ(0, std::memcmp(plain.data(), reported.data(), plain.size() * sizeof(double)));
+
+    // Rising percentages, each told once, 100 last, then the end.
+    const std::vector<int>& p = ui.progressReports();
+    ASSERT_GE(p.size(), 3u);
+    for (std::size_t i = 1; i + 1 < p.size(); ++i) EXPECT_LT(p[i - 1], p[i]);
+    EXPECT_EQ(p[p.size() - 2], 100);
+    EXPECT_EQ(p.back(), -1);
+
+    // A file below the bound reports nothing.
+    HeadlessUi quiet;
+    DataStream in;
+    ASSERT_TRUE(in.open(path));
+    in.reportProgressTo(quiet);
+    double v;
+    while (in.readDouble(v) == 1) {
+    }
+    in.close();
+    EXPECT_TRUE(quiet.progressReports().empty());
 }
 
 TEST(DataStreamTest, LongNumbersAndLinesCrossBlockBoundaries) {
