@@ -37,7 +37,8 @@ DESCRIPTION
          goes on;
       2. the --set values, in the order given; DATAFILE then becomes the
          data file;
-      3. the preview of the file's first two lines;
+      3. the preview of the file's first two lines (a line it cannot take
+         gives its message and the run goes on, as in the window);
       4. the survey (the OK of the "Data file settings" dialog);
       5. the OK of the "Data" dialog, after the --edit values: the grid size
          question, the automatic color range, the repair strategy;
