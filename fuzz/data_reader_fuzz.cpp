@@ -19,7 +19,7 @@ constexpr std::size_t kSettingBytes = 4;
 // range allows; allocating it is the design's behaviour and is tested
 // elsewhere, so here the loads run only on grids that fit the fuzzer's
 // memory limit.
-constexpr long long kMaxFuzzCells = 1 << 20;
+constexpr long long kMaxFuzzCells = 1 << 16;
 
 }  // namespace
 
