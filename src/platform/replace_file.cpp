@@ -105,16 +105,16 @@ void FileReplacement::discard() {
 bool FileReplacement::prepare(const std::string& path, const std::string& bytes) {
     discard();
     if (path.empty()) return false;
-    target_ = linkTarget(path);
-    if (target_.empty()) return false;
 
     struct stat old;
-    const bool exists = ::stat(target_.c_str(), &old) == 0;
+    bool exists = ::stat(path.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) return false;
     if (exists && !S_ISREG(old.st_mode)) {
+        // Opened by the path itself: links such as /dev/stdout lead to a
+        // pipe or terminal that has no name of its own to follow.
         // O_NONBLOCK: a pipe nobody reads fails with ENXIO instead of
         // blocking the open for ever; the writes then block as usual.
-        int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return false;
         if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
             ::close(fd);
@@ -126,6 +126,9 @@ bool FileReplacement::prepare(const std::string& path, const std::string& bytes)
         return true;
     }
 
+    target_ = linkTarget(path);
+    if (target_.empty()) return false;
+    exists = ::stat(target_.c_str(), &old) == 0;
     const std::string folder = folderOf(target_);
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -187,9 +190,11 @@ bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files,
     }
     // Two passes: the direct writes, which may still fail, before the
     // renames, which leave nothing to take back.
-    for (bool direct : {true, false}) {
+    std::vector<bool> direct(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) direct[i] = prepared[i].isDirect();
+    for (bool pass : {true, false}) {
         for (std::size_t i = 0; i < files.size(); ++i) {
-            if (prepared[i].isDirect() != direct) continue;
+            if (direct[i] != pass) continue;
             if (!prepared[i].commit()) {
                 failedPath = files[i].first;
                 return false;

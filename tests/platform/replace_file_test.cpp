@@ -135,6 +135,17 @@ TEST(ReplaceFile, WritesDevicesAndPipesDirectly) {
     EXPECT_EQ(received, "through the pipe\n");
     EXPECT_TRUE(S_ISFIFO(modeOf(fifo)));
 
+    // A link to a pipe that has no name of its own, as /dev/stdout is.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::string viaFd = "/proc/self/fd/" + std::to_string(fds[1]);
+    EXPECT_TRUE(replaceFileContents(viaFd, "to the pipe"));
+    ::close(fds[1]);
+    char got[32] = {};
+    EXPECT_EQ(::read(fds[0], got, sizeof got), 11);
+    EXPECT_EQ(std::string(got), "to the pipe");
+    ::close(fds[0]);
+
     // A device node stays a device node, and a full device reports the
     // failure.
     std::string null = deviceNode(d, "null", 3), full = deviceNode(d, "full", 7);
@@ -209,7 +220,10 @@ TEST(ReplaceFiles, AllOrNone) {
         EXPECT_EQ(namesIn(d.path().string()), (std::set<std::string>{"a.txt", "b.txt"}));
     }
     std::string failed;
-    EXPECT_TRUE(replaceFiles({{a, "new a\n"}, {b, "new b\n"}}, failed));
+    std::string null = deviceNode(devices, "null", 3);
+    std::vector<std::pair<std::string, std::string>> files = {{a, "new a\n"}, {b, "new b\n"}};
+    if (!null.empty()) files.insert(files.begin() + 1, {null, "gone"});  // mknod needs root
+    EXPECT_TRUE(replaceFiles(files, failed));
     EXPECT_EQ(TempDir::read(a), "new a\n");
     EXPECT_EQ(TempDir::read(b), "new b\n");
 }
