@@ -68,7 +68,8 @@ void syncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     // The rename is done either way; this only hastens it to the disk.
-    (void)::fsync(fd);
+    if (::fsync(fd) != 0) {
+    }
     ::close(fd);
 }
 
@@ -143,7 +144,9 @@ bool FileReplacement::prepare(const std::string& path, const std::string& bytes)
     bool ok = true;
     if (exists) {
         // Owner first: changing it may clear the set-id bits the mode sets.
-        if (::geteuid() == 0) (void)::fchown(fd, old.st_uid, old.st_gid);
+        // Only root may give a file away; a failure keeps the writer as owner.
+        if (::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        }
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     }
     ok = ok && writeAll(fd, bytes);
