@@ -200,19 +200,49 @@ TEST(GridtintRender, ReadsTheConfigurationOfTheCurrentFolderOrTheOneGiven) {
 TEST(GridtintRender, SettingsAtTheIntLimitsPaintTheView) {
     testing::TempDir dir;
     dir.write("g.dat", kGrid);
-    const std::vector<std::vector<std::string>> cases = {
-        {"--set", "hLabelShiftX=-2147483648", "--set", "vLabelShiftY=-2147483648"},
-        {"--set", "hTickCount=2147483647", "--set", "vTickCount=2147483647", "--set", "scaleLevels=2147483647",
-         "--set", "scaleLength=2147483647", "--set", "scaleWidth=2147483647"},
+    struct Picture {
+        int w = 0, h = 0;
+        std::vector<Color> px;
+        Color at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
     };
-    for (const auto& settings : cases) {
-        SCOPED_TRACE(settings[1]);
+    auto paint = [&](const std::vector<std::string>& settings, Picture& pic) {
         std::vector<std::string> args = {"--set", "columnCount=3", "--canvas", "1100x700", "--output", "v.png"};
         args.insert(args.end(), settings.begin(), settings.end());
         args.push_back("g.dat");
         Result r = render(dir, args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, std::vector<std::string>{kNoConfig});
+        return qt::readPng(dir.file("v.png"), pic.w, pic.h, pic.px) && pic.w == 1100 && pic.h == 700;
+    };
+    Picture plain;
+    ASSERT_TRUE(paint({}, plain));
+    const Color black = rgbColor(0, 0, 0);
+    struct Case {
+        std::vector<std::string> settings;
+        bool tickEveryPixel;
+    };
+    const Case cases[] = {
+        {{"--set", "hLabelShiftX=-2147483648", "--set", "vLabelShiftY=-2147483648"}, false},
+        {{"--set", "hTickCount=2147483647", "--set", "vTickCount=2147483647", "--set", "scaleLevels=2147483647",
+          "--set", "scaleLength=2147483647", "--set", "scaleWidth=2147483647"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings[1]);
+        Picture pic;
+        ASSERT_TRUE(paint(c.settings, pic));
+        // The 512 x 512 map at (400, 51) and its frame are painted as with
+        // the start values.
+        int differing = 0;
+        for (int y = 51; y < 562; ++y)
+            for (int x = 401; x < 911; ++x) differing += pic.at(x, y) != plain.at(x, y);
+        EXPECT_EQ(differing, 0);
+        for (int x = 400; x < 912; ++x) EXPECT_EQ(pic.at(x, 50), black) << x;
+        if (!c.tickEveryPixel) continue;
+        // A tick on every pixel of both axes: a solid band under the map and
+        // left of it.
+        for (int x = 400; x < 912; ++x) EXPECT_EQ(pic.at(x, 570), black) << x;
+        for (int y = 51; y < 563; ++y) EXPECT_EQ(pic.at(390, y), black) << y;
     }
 }
 
