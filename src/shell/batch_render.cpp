@@ -354,9 +354,10 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
     startUp(s, ui);
     for (const auto& [field, value] : o.sets) setStateField(s, *findStateField(field), value);
 
-    // The map's own rectangle is known from the settings, and no data can
-    // make the default view smaller than it: a map beyond the bound is
-    // refused here, before minutes and gigabytes go into building it.
+    // The map's own rectangle (plus the default view's margin of 10) is
+    // known from the settings, and no data can make the default view smaller
+    // than it: a map beyond the bound is refused here, before minutes and
+    // gigabytes go into building it.
     if (!o.hasCanvas) {
         long long mapRight = static_cast<long long>(s.mapLeft) + std::max(s.mapWidth, 0) + 10;
         long long mapBottom = static_cast<long long>(s.mapTop) + 1 + std::max(s.mapHeight, 0) + 10;
