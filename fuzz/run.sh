@@ -24,8 +24,13 @@ cmake --build "$BUILD" -t "fuzz_$TARGET" -j "${JOBS:-1}"
 
 mkdir -p "$BUILD/corpus/$TARGET" "$BUILD/findings"
 cd "$BUILD/findings"
-# The inputs pass through a file; memory-backed storage keeps that cheap.
-[[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]] && export TMPDIR=/dev/shm
-exec "$BUILD/fuzz/fuzz_$TARGET" -max_total_time="$SECONDS_TO_RUN" -print_final_stats=1 \
+# The inputs pass through a file, in a folder of this run's own (in memory
+# where possible, which keeps that cheap), removed at the end.
+SHM=/dev/shm
+[[ -d $SHM && -w $SHM ]] || SHM=${TMPDIR:-/tmp}
+TMPDIR=$(mktemp -d "$SHM/gridtint-fuzz.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
+"$BUILD/fuzz/fuzz_$TARGET" -max_total_time="$SECONDS_TO_RUN" -print_final_stats=1 \
   -max_len=65536 -rss_limit_mb=2048 -artifact_prefix="$BUILD/findings/$TARGET-" \
   "$BUILD/corpus/$TARGET" "$ROOT/fuzz/corpus/$TARGET"
