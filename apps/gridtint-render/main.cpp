@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         std::fputs(line.c_str(), stdout);
         std::fputc('\n', stdout);
     };
-    io.writePng = gridtint::qt::writePng;
+    io.encodePng = gridtint::qt::encodePng;
 
     // Qt sees only the program name: none of our arguments are its options.
     int qtArgc = 1;

@@ -31,7 +31,7 @@ int prepareGrid(AppState& s, Ui& ui) {
 int openData(AppState& s, Ui& ui, DataStream& in) {
     if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
     in.reportProgressTo(ui);
-    if (s.headerLines != 0) skipHeader(s, in);
+    if (s.headerLines > 0) skipHeader(s, in);
     if (in.eof()) return failDataInput(s, ui, "File Error while skipping header");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace gridtint {
 
@@ -65,6 +66,10 @@ double advanceRunningSum(double value, double step, long long n) {
         std::int64_t a0 = 0;
         double v1 = value + step;
         --n;
+        // An addition that changes nothing repeats for ever. This settles
+        // the one start the stretches leave out: the first double of a
+        // binade (a power of two) with a step below its half spacing.
+        if (std::memcmp(&v1, &value, sizeof value) == 0) return value;
         if (!inside(st, value, a0) || n == 0) {
             value = v1;
             continue;

@@ -1,27 +1,210 @@
 #include "platform/replace_file.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "platform/cfile.h"
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <random>
 
 namespace gridtint {
 
-bool replaceFileContents(const std::string& path, const std::string& bytes) {
-    // A unique temporary beside the target keeps the rename on one file
-    // system, where it replaces the old file in one step.
-    std::string tmp;
-    CFile f;
-    for (int attempt = 0; attempt < 100 && !f; ++attempt) {
-        tmp = path + ".tmp" + std::to_string(attempt);
-        f.reset(std::fopen(tmp.c_str(), "wx"));
+namespace {
+
+// Linux follows at most 40 links in a path; a longer chain is a loop.
+constexpr int kMaxLinkHops = 40;
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path of the file that path names once its symbolic links are
+// followed, as far as they lead (the end may not exist yet). Empty when the
+// chain does not end.
+std::string linkTarget(std::string path) {
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string next(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        ssize_t n = ::readlink(path.c_str(), next.data(), next.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= next.size()) return {};
+        next.resize(static_cast<std::size_t>(n));
+        path = next[0] == '/' ? next : folderOf(path) + "/" + next;
     }
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-    ok = (std::fflush(f.get()) == 0) && ok;
-    ok = (std::fclose(f.release()) == 0) && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    std::remove(tmp.c_str());
-    return false;
+    return {};
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A short name, so that it fits beside a target whose own name is as long
+// as a name may be; unique by process, call and chance, so that leftovers
+// of a killed run never block a write.
+std::string temporaryName(const std::string& folder) {
+    static std::atomic<unsigned> calls{0};
+    thread_local std::minstd_rand chance{std::random_device{}()};
+    char name[64];
+    std::snprintf(name, sizeof name, "/.gridtint-%ld-%u-%08lx", static_cast<long>(::getpid()), calls++,
+                  static_cast<unsigned long>(chance()));
+    return folder + name;
+}
+
+void syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // The rename is done either way; this only hastens it to the disk.
+    if (::fsync(fd) != 0) {
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+FileReplacement::~FileReplacement() { discard(); }
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept { *this = std::move(other); }
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+    if (this != &other) {
+        discard();
+        target_ = std::move(other.target_);
+        temporary_ = std::move(other.temporary_);
+        bytes_ = std::move(other.bytes_);
+        directFd_ = other.directFd_;
+        prepared_ = other.prepared_;
+        other.temporary_.clear();
+        other.directFd_ = -1;
+        other.prepared_ = false;
+    }
+    return *this;
+}
+
+void FileReplacement::discard() {
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (directFd_ >= 0) ::close(directFd_);
+    temporary_.clear();
+    bytes_.clear();
+    directFd_ = -1;
+    prepared_ = false;
+}
+
+bool FileReplacement::prepare(const std::string& path, const std::string& bytes) {
+    discard();
+    if (path.empty()) return false;
+
+    struct stat old;
+    bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) return false;
+    if (exists && !S_ISREG(old.st_mode)) {
+        // Opened by the path itself: links such as /dev/stdout lead to a
+        // pipe or terminal that has no name of its own to follow.
+        // O_NONBLOCK: a pipe nobody reads fails with ENXIO instead of
+        // blocking the open for ever; the writes then block as usual.
+        int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return false;
+        if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            ::close(fd);
+            return false;
+        }
+        directFd_ = fd;
+        bytes_ = bytes;
+        prepared_ = true;
+        return true;
+    }
+
+    target_ = linkTarget(path);
+    if (target_.empty()) return false;
+    exists = ::stat(target_.c_str(), &old) == 0;
+    const std::string folder = folderOf(target_);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary_ = temporaryName(folder);
+        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        temporary_.clear();
+        return false;
+    }
+    bool ok = true;
+    if (exists) {
+        // Owner first: changing it may clear the set-id bits the mode sets.
+        // Only root may give a file away; a failure keeps the writer as owner.
+        if (::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        }
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    ok = ok && writeAll(fd, bytes);
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        discard();
+        return false;
+    }
+    prepared_ = true;
+    return true;
+}
+
+bool FileReplacement::commit() {
+    if (!prepared_) return false;
+    bool ok;
+    if (directFd_ >= 0) {
+        ok = writeAll(directFd_, bytes_);
+        ok = (::close(directFd_) == 0) && ok;
+        directFd_ = -1;
+    } else {
+        ok = ::rename(temporary_.c_str(), target_.c_str()) == 0;
+        if (ok) {
+            temporary_.clear();
+            syncFolder(folderOf(target_));
+        }
+    }
+    discard();
+    return ok;
+}
+
+bool replaceFileContents(const std::string& path, const std::string& bytes) {
+    FileReplacement r;
+    return r.prepare(path, bytes) && r.commit();
+}
+
+bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files, std::string& failedPath) {
+    std::vector<FileReplacement> prepared(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!prepared[i].prepare(files[i].first, files[i].second)) {
+            failedPath = files[i].first;
+            return false;
+        }
+    }
+    // Two passes: the direct writes, which may still fail, before the
+    // renames, which leave nothing to take back.
+    std::vector<bool> direct(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) direct[i] = prepared[i].isDirect();
+    for (bool pass : {true, false}) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (direct[i] != pass) continue;
+            if (!prepared[i].commit()) {
+                failedPath = files[i].first;
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace gridtint

@@ -1,14 +1,64 @@
-// Writes a whole file so that it is either fully replaced or left as it was:
-// the bytes go to a temporary beside it, which is then renamed over it. A
-// failed or interrupted write never leaves a truncated file behind.
+// Writes whole files so that each is either fully replaced or left as it
+// was: the bytes go to a temporary beside the file, are synced, and the
+// temporary is renamed over the file. A failed or interrupted write never
+// leaves a truncated file or a temporary behind.
+//
+// The file replaced is the one a path names after following its symbolic
+// links, so a link keeps pointing at the new contents; it keeps its mode
+// (and its owner where the process may set it). Something that cannot be
+// replaced by a rename (a device, a named pipe) is written to directly.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gridtint {
 
-// true when path now holds exactly bytes; false (old file untouched, no
-// temporary left) when the folder cannot be written or the write fails.
+// One file being replaced, in two steps: prepare writes everything that can
+// fail, commit makes it visible. Dropped uncommitted, it removes its
+// temporary and the file stays as it was.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement();
+    FileReplacement(FileReplacement&& other) noexcept;
+    FileReplacement& operator=(FileReplacement&& other) noexcept;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Writes bytes to a temporary beside the target of path and syncs it;
+    // a device or pipe is only opened (a pipe without a reader fails at
+    // once instead of waiting). false, with nothing left behind, when the
+    // path names a folder, a link chain does not end, the folder cannot be
+    // written, or a write, the sync or the close fails (a full disk).
+    bool prepare(const std::string& path, const std::string& bytes);
+
+    // Renames the temporary over the target (or writes the bytes to the
+    // device or pipe). false when that fails; a renamed file is then whole
+    // and the old one untouched. Only after a successful prepare.
+    bool commit();
+
+    // true when prepared for a direct write (a device or pipe).
+    bool isDirect() const { return directFd_ >= 0; }
+
+private:
+    void discard();
+
+    std::string target_;
+    std::string temporary_;  // empty for a direct write
+    std::string bytes_;      // kept only for a direct write
+    int directFd_ = -1;
+    bool prepared_ = false;
+};
+
+// prepare and commit of one file: true when path now holds exactly bytes.
 bool replaceFileContents(const std::string& path, const std::string& bytes);
+
+// All of files (path, bytes) are replaced, or none is: every one is
+// prepared before the first is committed, devices and pipes (which cannot
+// be taken back) are written before any rename. false with failedPath set
+// to the path that could not be written.
+bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files, std::string& failedPath);
 
 }  // namespace gridtint

@@ -1,5 +1,6 @@
 #include "shell/batch_render.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -241,23 +242,25 @@ DialogResult acceptDialog(Dialog& d, const RenderOptions& o) {
     return d.result();
 }
 
+// Every output is made in memory and written beside its file before the
+// first file is replaced, so that a run that cannot write one of them
+// leaves all of them as they were.
 bool writeOutputs(const RenderOptions& o, const AppState& s, const RasterSurface& surface,
                   RenderServices& io) {
-    struct Text {
-        const std::string& path;
-        std::string text;
-    };
-    const Text texts[] = {{o.stateFile, o.stateFile.empty() ? "" : stateJson(s)},
-                          {o.gridFile, o.gridFile.empty() ? "" : gridText(s.dataGrid)},
-                          {o.mapFile, o.mapFile.empty() ? "" : gridText(s.mapGrid)}};
-    for (const auto& t : texts) {
-        if (t.path.empty() || replaceFileContents(t.path, t.text)) continue;
-        io.errorLine(std::string(kProgram) + ": cannot write " + t.path);
-        return false;
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!o.stateFile.empty()) files.emplace_back(o.stateFile, stateJson(s));
+    if (!o.gridFile.empty()) files.emplace_back(o.gridFile, gridText(s.dataGrid));
+    if (!o.mapFile.empty()) files.emplace_back(o.mapFile, gridText(s.mapGrid));
+    if (!o.outputFile.empty()) {
+        files.emplace_back(o.outputFile, std::string());
+        if (!io.encodePng || !io.encodePng(surface, files.back().second)) {
+            io.errorLine(std::string(kProgram) + ": cannot write " + o.outputFile);
+            return false;
+        }
     }
-    if (o.outputFile.empty()) return true;
-    if (io.writePng && io.writePng(surface, o.outputFile)) return true;
-    io.errorLine(std::string(kProgram) + ": cannot write " + o.outputFile);
+    std::string failed;
+    if (replaceFiles(files, failed)) return true;
+    io.errorLine(std::string(kProgram) + ": cannot write " + failed);
     return false;
 }
 
@@ -348,6 +351,21 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
     if (o.hasConfig) s.configFileName = o.configFile;
     startUp(s, ui);
     for (const auto& [field, value] : o.sets) setStateField(s, *findStateField(field), value);
+
+    // The map's own rectangle (plus the default view's margin of 10) is
+    // known from the settings, and no data can make the default view smaller
+    // than it: a map beyond the bound is refused here, before minutes and
+    // gigabytes go into building it.
+    if (!o.hasCanvas) {
+        long long mapRight = static_cast<long long>(s.mapLeft) + std::max(s.mapWidth, 0) + 10;
+        long long mapBottom = static_cast<long long>(s.mapTop) + 1 + std::max(s.mapHeight, 0) + 10;
+        if (mapRight > kMaxCanvasSide || mapBottom > kMaxCanvasSide) {
+            io.errorLine(std::string(kProgram) + ": the view would need at least " +
+                         std::to_string(std::max(mapRight, 0LL)) + " x " + std::to_string(std::max(mapBottom, 0LL)) +
+                         " pixels, more than 16384 a side; give --canvas to paint a part of it");
+            return kExitFailed;
+        }
+    }
 
     // The window's Open chain, with the file given in place of the chooser's
     // answer and every dialog accepted as filled.

@@ -57,8 +57,9 @@ struct RenderServices {
     // How far a long read has come (0 to 100, -1 at its end); null shows
     // nothing.
     std::function<void(int)> progress;
-    // Writes the painted surface as PNG; false when it could not.
-    std::function<bool(const RasterSurface&, const std::string&)> writePng;
+    // Encodes the painted surface as PNG into bytes; false when it could
+    // not. The driver writes the bytes with the other outputs.
+    std::function<bool(const RasterSurface&, std::string& bytes)> encodePng;
 };
 
 // The --help text, one string with line ends.
@@ -81,7 +82,8 @@ std::string gridText(const Grid<double>& grid);
 // Runs the stages on s with ui (whose answers and message lines the caller
 // has set up), painting into a canvas and writing the outputs. Returns
 // kExitOk, or kExitFailed after the failing stage's message (outputs are
-// then not written).
+// then not written). The outputs are replaced all or none: when one cannot
+// be written, every file stays as it was.
 int renderWithOptions(const RenderOptions& options, AppState& s, HeadlessUi& ui, RenderServices& io);
 
 // The whole program: parse, print help or a usage error, run. Returns the

@@ -1,6 +1,18 @@
 #include "state/app_state.h"
 
+#include <unistd.h>
+
 namespace gridtint {
+
+bool fitsInMemory(std::uint64_t bytes) {
+    static const std::uint64_t physical = [] {
+        long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+        // Unknown: let the allocation itself decide.
+        if (pages <= 0 || pageSize <= 0) return ~std::uint64_t{0};
+        return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    }();
+    return bytes <= physical;
+}
 
 namespace {
 

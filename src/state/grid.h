@@ -10,6 +10,11 @@
 
 namespace gridtint {
 
+// Whether a block of bytes could be held in the machine's memory at all. A
+// request beyond it would only fail late or push the machine into swapping
+// for minutes, so it is refused at once, as an allocation failure.
+bool fitsInMemory(std::uint64_t bytes);
+
 template <class T>
 class Grid {
 public:
@@ -25,11 +30,12 @@ public:
 
     // Replaces the grid by a fresh one of the given size. Fails (returns
     // false, holds nothing, records 0 x 0) for negative counts, when the
-    // byte count would not fit in 32 bits, or when memory runs out.
+    // byte count would not fit in 32 bits or in the machine's memory, or
+    // when memory runs out.
     bool allocate(int rows, int cols) {
         release();
         std::uint64_t bytes = 0;
-        if (!byteCount(rows, cols, bytes)) return false;
+        if (!byteCount(rows, cols, bytes) || !fitsInMemory(bytes)) return false;
         std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
         if (n > 0) {
             cells_.reset(new (std::nothrow) T[n]);

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/color.h"
 #include "qt/png_file.h"
+#include "support/restricted_run.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {
@@ -115,6 +117,67 @@ TEST(GridtintRender, FailedStagesPrintTheirMessagesAndWriteNothing) {
     }
 }
 
+// Each output, and all four at once, written into a folder on a full disk
+// or a read-only folder: the run ends with status 1 and names the file, and
+// every old file is as it was, with nothing added beside it.
+TEST(GridtintRender, FullDiskAndReadOnlyFolderKeepEveryOldFile) {
+    testing::TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);  // the run's own lines, whoever runs it
+    dir.write("g.dat", kGrid);
+    const std::string folder = dir.file("out");
+    std::filesystem::create_directory(folder);
+    struct Output {
+        const char* option;
+        const char* name;
+    };
+    const Output outputs[] = {{"--output", "v.png"}, {"--state", "s.json"}, {"--grid", "g.txt"}, {"--map", "m.txt"}};
+    auto writeOld = [&] {
+        for (const auto& o : outputs) dir.write(std::string("out/") + o.name, std::string("old ") + o.name);
+        return 0;
+    };
+    // 0 when the run failed on `failing` and left the folder as it was.
+    auto runAndCheck = [&](const std::vector<std::string>& outArgs, const std::string& failing,
+                           const std::set<std::string>& extra) {
+        std::vector<std::string> args = {"--set", "columnCount=3", "--canvas", "600x400"};
+        args.insert(args.end(), outArgs.begin(), outArgs.end());
+        args.push_back("g.dat");
+        Result r = render(dir, args);
+        if (r.status != 1) return 1;
+        if (r.err.empty() || r.err.back() != "gridtint-render: cannot write " + failing) return 2;
+        std::set<std::string> names(extra);
+        for (const auto& o : outputs) {
+            names.insert(o.name);
+            if (testing::TempDir::read(folder + "/" + o.name) != std::string("old ") + o.name) return 3;
+        }
+        std::set<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) found.insert(e.path().filename());
+        return found == names ? 0 : 4;
+    };
+    const char* codes = "1: status not 1, 2: wrong message, 3: an old file changed, 4: a file added or lost";
+    std::vector<std::pair<std::vector<std::string>, std::string>> runs;
+    std::vector<std::string> all;
+    for (const auto& o : outputs) {
+        std::string path = folder + "/" + o.name;
+        runs.push_back({{o.option, path}, path});
+        all.insert(all.end(), {o.option, path});
+    }
+    runs.push_back({all, folder + "/s.json"});  // the first of them in the order written
+
+    writeOld();
+    for (const auto& [args, failing] : runs) {
+        SCOPED_TRACE("read-only folder: " + failing + (args.size() > 2 ? " (all outputs)" : ""));
+        int status = testing::runWithReadOnlyFolder(folder, [&] { return runAndCheck(args, failing, {}); });
+        EXPECT_EQ(status, 0) << codes;
+    }
+    for (const auto& [args, failing] : runs) {
+        SCOPED_TRACE("full disk: " + failing + (args.size() > 2 ? " (all outputs)" : ""));
+        int status = testing::runWithFullDisk(folder, writeOld, [&] { return runAndCheck(args, failing, {"filler"}); });
+        if (status == testing::kRestrictionUnavailable)
+            GTEST_SKIP() << "full-disk runs not made: mounting a tmpfs needs root";
+        EXPECT_EQ(status, 0) << codes;
+    }
+}
+
 TEST(GridtintRender, ReadsTheConfigurationOfTheCurrentFolderOrTheOneGiven) {
     testing::TempDir dir;
     dir.write("g.dat", kGrid);
@@ -139,19 +202,49 @@ TEST(GridtintRender, ReadsTheConfigurationOfTheCurrentFolderOrTheOneGiven) {
 TEST(GridtintRender, SettingsAtTheIntLimitsPaintTheView) {
     testing::TempDir dir;
     dir.write("g.dat", kGrid);
-    const std::vector<std::vector<std::string>> cases = {
-        {"--set", "hLabelShiftX=-2147483648", "--set", "vLabelShiftY=-2147483648"},
-        {"--set", "hTickCount=2147483647", "--set", "vTickCount=2147483647", "--set", "scaleLevels=2147483647",
-         "--set", "scaleLength=2147483647", "--set", "scaleWidth=2147483647"},
+    struct Picture {
+        int w = 0, h = 0;
+        std::vector<Color> px;
+        Color at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
     };
-    for (const auto& settings : cases) {
-        SCOPED_TRACE(settings[1]);
+    auto paint = [&](const std::vector<std::string>& settings, Picture& pic) {
         std::vector<std::string> args = {"--set", "columnCount=3", "--canvas", "1100x700", "--output", "v.png"};
         args.insert(args.end(), settings.begin(), settings.end());
         args.push_back("g.dat");
         Result r = render(dir, args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, std::vector<std::string>{kNoConfig});
+        return qt::readPng(dir.file("v.png"), pic.w, pic.h, pic.px) && pic.w == 1100 && pic.h == 700;
+    };
+    Picture plain;
+    ASSERT_TRUE(paint({}, plain));
+    const Color black = rgbColor(0, 0, 0);
+    struct Case {
+        std::vector<std::string> settings;
+        bool tickEveryPixel;
+    };
+    const Case cases[] = {
+        {{"--set", "hLabelShiftX=-2147483648", "--set", "vLabelShiftY=-2147483648"}, false},
+        {{"--set", "hTickCount=2147483647", "--set", "vTickCount=2147483647", "--set", "scaleLevels=2147483647",
+          "--set", "scaleLength=2147483647", "--set", "scaleWidth=2147483647"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings[1]);
+        Picture pic;
+        ASSERT_TRUE(paint(c.settings, pic));
+        // The 512 x 512 map at (400, 51) and its frame are painted as with
+        // the start values.
+        int differing = 0;
+        for (int y = 51; y < 562; ++y)
+            for (int x = 401; x < 911; ++x) differing += pic.at(x, y) != plain.at(x, y);
+        EXPECT_EQ(differing, 0);
+        for (int x = 400; x < 912; ++x) EXPECT_EQ(pic.at(x, 50), black) << x;
+        if (!c.tickEveryPixel) continue;
+        // A tick on every pixel of both axes: a solid band under the map and
+        // left of it.
+        for (int x = 400; x < 912; ++x) EXPECT_EQ(pic.at(x, 570), black) << x;
+        for (int y = 51; y < 563; ++y) EXPECT_EQ(pic.at(390, y), black) << y;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -192,11 +193,25 @@ TEST_F(LoaderTest, OrderedLoadFailsOnMissingRecords) {
     expectCursorRestored();
 }
 
-TEST_F(LoaderTest, HeaderLinesBelowOneSkipTheFirstCharacter) {
-    s.headerLines = -1;
-    useFile("10 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n");  // "0 0 5" once the "1" is gone
-    ASSERT_EQ(loadGridOrdered(s, ui), 0);
-    EXPECT_EQ(s.dataGrid[0][0], 5);
+// A header count below 1 means no header for the loads as for the survey;
+// skipping one character instead would shift every field of the file.
+TEST_F(LoaderTest, HeaderLinesBelowOneSkipNothing) {
+    std::string body = smallGrid().substr(std::string("x y z\n").size());
+    using Load = int (*)(AppState&, Ui&);
+    for (Load load : {Load(loadGridOrdered), Load(loadGridBinned)}) {
+        // The same records behind one header line give the expected grid.
+        s.headerLines = 1;
+        useFile(smallGrid());
+        ASSERT_EQ(load(s, ui), 0);
+        const std::vector<double> expected = grid();
+        for (int headerLines : {0, -1, INT_MIN}) {
+            SCOPED_TRACE(std::to_string(headerLines) + (load == Load(loadGridOrdered) ? ", ordered" : ", binned"));
+            s.headerLines = headerLines;
+            useFile(body);
+            ASSERT_EQ(load(s, ui), 0);
+            EXPECT_EQ(grid(), expected);
+        }
+    }
 }
 
 struct LoadFailure {

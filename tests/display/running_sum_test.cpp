@@ -67,6 +67,23 @@ TEST(AdvanceRunningSum, EqualsTheLoopBitForBit) {
     }
 }
 
+// A step that the first addition absorbs leaves the value as it is for any
+// count, also where the value is the first double of its binade (a power
+// of two), which the jumps do not start from.
+TEST(AdvanceRunningSum, AbsorbedStepsSettleAtOnceForAnyCount) {
+    const double tick = 4e-10 / 2147483647.0;  // an axis of 4e-10 in INT_MAX ticks
+    const SumCase cases[] = {
+        {1.0, tick}, {1.0, -tick}, {-1.0, tick}, {-1.0, -tick}, {0.5, tick}, {1024.0, 1e-14},
+        {std::ldexp(1.0, -1000), std::ldexp(1.0, -1060)}, {1e300, 1.0}, {-0.0, -0.0},
+    };
+    for (const SumCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first << " + " << c.step);
+        ASSERT_TRUE(sameBits(literalSum(c.first, c.step, 3), c.first));  // absorbed by the loop too
+        for (long long n : {2147483647LL, std::numeric_limits<long long>::max()})
+            EXPECT_TRUE(sameBits(advanceRunningSum(c.first, c.step, n), c.first));
+    }
+}
+
 TEST(AdvanceRunningSum, StepwiseAndAtOnceAgree) {
     // Advancing in pieces, as the axis does position by position, ends where
     // one advance does.

@@ -39,8 +39,12 @@ bool operator==(const Step& a, const Step& b) { return a.result == b.result && a
 TEST(ScanInt, ReadsWhatPercentDReadsWithinTheRange) {
     const std::vector<std::string> texts = {
         "", "   ", "1 2 3\n", " \t\r\n-12\n+7 0 -0", "12abc", "12.5 3", "- 5", "-x", "+", "-",
-        "2147483647 -2147483648\n", "007 -08", "1,2", "0x1F", "\x01 5", "5\x00 6",
+        "2147483647 -2147483648\n", "007 -08", "1,2", "0x1F", "\x01 5",
+        // NUL bytes inside the text: built with their length, as a literal
+        // would end the string at the first one.
+        std::string("5\0 6", 4), std::string("\0 7", 3), std::string("-\0", 2), std::string("12\0" "3", 4),
     };
+    EXPECT_EQ(texts.back().size(), 4u);
     for (const std::string& text : texts) {
         SCOPED_TRACE(::testing::PrintToString(text));
         auto ours = readAll(text, [](std::FILE* f, int& v) { return scanInt(f, v); });

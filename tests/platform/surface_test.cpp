@@ -28,6 +28,34 @@ std::vector<std::string> picture(const RasterSurface& s) {
     return rows;
 }
 
+// Every kind of drawing, through the middle of where pixels would be.
+void drawEverything(RasterSurface& s) {
+    s.SetPixel(0, 0, kBlack);
+    s.SetPixel(1, 1, kBlack);
+    s.Rectangle(-5, -5, 5, 5);
+    s.MoveTo(-5, 0);
+    s.LineTo(5, 0);
+    s.LineTo(5, 5);
+    s.SetPixelRun(-10, 10, 1, kBlack);
+    s.fillRect(-10, -10, 10, 10, kBlack);
+    s.TextOut(0, 0, "text");
+}
+
+// A surface without pixels stays without them: its size and clip area are
+// unchanged, it reads as background everywhere, and the text is recorded
+// (text calls do not need pixels).
+void expectNothingDrawn(const RasterSurface& s, int width, int height) {
+    EXPECT_EQ(s.width(), width);
+    EXPECT_EQ(s.height(), height);
+    ClipArea c = s.clipArea();
+    EXPECT_EQ(std::vector<long long>({c.left, c.top, c.right, c.bottom}),
+              std::vector<long long>({0, 0, width, height}));
+    for (int y = -1; y < 3; ++y)
+        for (int x = -1; x < 3; ++x) EXPECT_EQ(s.pixel(x, y), s.pixel(-1, -1)) << x << ", " << y;
+    ASSERT_EQ(s.textCalls().size(), 1u);
+    EXPECT_EQ(s.textCalls()[0].text, "text");
+}
+
 TEST(RasterSurface, StartsFilledWithBackgroundAndClampsNegativeSizes) {
     RasterSurface s(3, 2);
     EXPECT_EQ(picture(s), (std::vector<std::string>{"...", "..."}));
@@ -37,21 +65,19 @@ TEST(RasterSurface, StartsFilledWithBackgroundAndClampsNegativeSizes) {
     RasterSurface none(-4, 7);
     EXPECT_TRUE(none.valid());
     EXPECT_EQ(none.width(), 0);
-    none.SetPixel(0, 0, kBlack);
-    none.Rectangle(-5, -5, 5, 5);
-    none.MoveTo(-5, 0);
-    none.LineTo(5, 0);
+    EXPECT_EQ(none.height(), 7);
+    drawEverything(none);
+    expectNothingDrawn(none, 0, 7);
 }
 
 TEST(RasterSurface, RefusesAnImpossibleBufferAndStillAcceptsDrawing) {
-    RasterSurface huge(INT_MAX, INT_MAX);
+    RasterSurface huge(INT_MAX, INT_MAX, kGray);
     EXPECT_FALSE(huge.valid());
     EXPECT_EQ(huge.width(), 0);
     EXPECT_EQ(huge.height(), 0);
-    huge.SetPixel(1, 1, kBlack);
-    huge.Rectangle(0, 0, 10, 10);
-    huge.MoveTo(0, 0);
-    huge.LineTo(10, 10);
+    drawEverything(huge);
+    expectNothingDrawn(huge, 0, 0);
+    EXPECT_EQ(huge.pixel(1, 1), kGray);
 }
 
 TEST(RasterSurface, SetPixelSetsOnePixelAndClipsOutside) {

@@ -171,7 +171,7 @@ TEST(MainFrame, ExportedImageEqualsTheBatchRenderersPicture) {
     RenderServices io;
     io.errorLine = [](const std::string&) {};
     io.outputLine = [](const std::string&) {};
-    io.writePng = writePng;
+    io.encodePng = encodePng;
     RasterTextRenderer text;
     io.textRenderer = &text;
     const std::string canvas = std::to_string(client.width()) + "x" + std::to_string(client.height());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "support/restricted_run.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {
@@ -79,17 +80,29 @@ TEST(RenderOutput, MessageLinesAndGridText) {
 struct RenderRun {
     testing::TempDir dir;
     std::vector<std::string> err, out;
-    std::vector<std::string> pngs;
+    // The pictures handed to the PNG encoder, kept whole; the fake encoder
+    // writes "PNG W x H" as the file's bytes.
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<Color> pixels;
+        Color at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    };
+    std::vector<Picture> pictures;
+    bool encoderFails = false;
     int status = -1;
 
-    explicit RenderRun(std::vector<std::string> args, const char* data = kGrid) {
+    explicit RenderRun(std::vector<std::string> args, const char* data = kGrid, bool failEncoder = false)
+        : encoderFails(failEncoder) {
         args.push_back(dir.write("g.dat", data));
         RenderServices io;
         io.errorLine = [this](const std::string& l) { err.push_back(l); };
         io.outputLine = [this](const std::string& l) { out.push_back(l); };
-        io.writePng = [this](const RasterSurface&, const std::string& path) {
-            pngs.push_back(path);
-            return true;
+        io.encodePng = [this](const RasterSurface& s, std::string& bytes) {
+            Picture p{s.width(), s.height(), {}};
+            p.pixels.assign(s.pixels(), s.pixels() + static_cast<std::size_t>(s.width()) * s.height());
+            pictures.push_back(std::move(p));
+            bytes = "PNG " + std::to_string(s.width()) + " x " + std::to_string(s.height());
+            return !encoderFails;
         };
         // No configuration file in a fresh folder: say so explicitly.
         args.insert(args.begin(), {"--config", dir.file("none.gcnf"), "--set", "columnCount=3"});
@@ -108,7 +121,17 @@ TEST(BatchRender, RunsEveryStageAndWritesTheOutputs) {
     EXPECT_EQ(r.err, std::vector<std::string>{kNoConfig});
     ASSERT_EQ(r.out.size(), 6u);  // the point box of map cell (0, 0)
     EXPECT_EQ(r.out[2], "Mapping point=    0 ,    0");
-    EXPECT_EQ(r.pngs, std::vector<std::string>{out.file("v.png")});
+    ASSERT_EQ(r.pictures.size(), 1u);
+    const auto& pic = r.pictures[0];
+    EXPECT_EQ(testing::TempDir::read(out.file("v.png")), "PNG " + std::to_string(pic.width) + " x " +
+                                                             std::to_string(pic.height));
+    // The 30 x 20 map at (400, 51): its bottom-left cell holds z 5, its
+    // top-right cell z 10, so they differ from each other and from the
+    // white around the map.
+    const Color low = pic.at(400, 70), high = pic.at(429, 51);
+    EXPECT_NE(low, high);
+    EXPECT_NE(low, kWhite);
+    EXPECT_NE(high, kWhite);
     EXPECT_EQ(testing::TempDir::read(out.file("g.txt")), "5 6 7\n8 9 10\n");
     std::string map = testing::TempDir::read(out.file("m.txt"));
     EXPECT_EQ(std::count(map.begin(), map.end(), '\n'), 20);
@@ -152,7 +175,15 @@ TEST(BatchRender, FailedStagesEndTheRunWithTheirMessage) {
         {{"--set", "mapWidth=-1"}, kGrid, "gridtint: Error : no memory for mapping"},
         // A map placed far down would need a default view of gigabytes.
         {{"--set", "mapTop=1000000"}, kGrid,
-         "gridtint-render: the view would need 1019 x 1000553 pixels, more than 16384 a side; give --canvas to "
+         "gridtint-render: the view would need at least 922 x 1000523 pixels, more than 16384 a side; give "
+         "--canvas to paint a part of it"},
+        // Refused before a map of gigabytes is built: no survey message.
+        {{"--set", "mapWidth=3000200", "--set", "mapHeight=170"}, kGrid,
+         "gridtint-render: the view would need at least 3000610 x 231 pixels, more than 16384 a side; give "
+         "--canvas to paint a part of it"},
+        // Labels wider than the bound are found only once painted.
+        {{"--set", "hLabelShiftX=-20000"}, kGrid,
+         "gridtint-render: the view would need 20954 x 603 pixels, more than 16384 a side; give --canvas to "
          "paint a part of it"},
     };
     for (const auto& c : cases) {
@@ -176,14 +207,94 @@ TEST(BatchRender, GoesOnAfterThePreviewsMessageAsTheWindowDoes) {
     RenderRun r({"--output", out.file("v.png")}, data.c_str());
     EXPECT_EQ(r.status, kExitOk);
     EXPECT_EQ(r.err.back(), "gridtint: File Error - (2nd line)") << ::testing::PrintToString(r.err);
-    EXPECT_EQ(r.pngs, std::vector<std::string>{out.file("v.png")});
+    EXPECT_EQ(r.pictures.size(), 1u);
+    EXPECT_EQ(testing::TempDir::read(out.file("v.png")).rfind("PNG ", 0), 0u);
 }
 
 TEST(BatchRender, AGivenCanvasPaintsAPartOfAFarMap) {
     testing::TempDir out;
+    // The map lies a million rows down; the top-left 100 x 100 shows only
+    // the background, and the map is painted where the canvas reaches it.
     RenderRun r({"--set", "mapTop=1000000", "--canvas", "100x100", "--output", out.file("v.png")});
     EXPECT_EQ(r.status, kExitOk);
-    EXPECT_EQ(r.pngs, std::vector<std::string>{out.file("v.png")});
+    ASSERT_EQ(r.pictures.size(), 1u);
+    const auto& pic = r.pictures[0];
+    ASSERT_EQ(pic.width, 100);
+    ASSERT_EQ(pic.height, 100);
+    EXPECT_EQ(std::count(pic.pixels.begin(), pic.pixels.end(), kWhite), 100 * 100);
+
+    RenderRun up({"--set", "mapTop=-500", "--set", "mapLeft=-500", "--set", "mapWidth=600", "--set",
+                  "mapHeight=600", "--canvas", "30x30", "--output", out.file("w.png")});
+    EXPECT_EQ(up.status, kExitOk);
+    ASSERT_EQ(up.pictures.size(), 1u);
+    // A map reaching in from far above and left covers the canvas.
+    EXPECT_EQ(std::count(up.pictures[0].pixels.begin(), up.pictures[0].pixels.end(), kWhite), 0);
+}
+
+// Each output that cannot be written ends the run with exit status 1 and
+// its path named, and leaves every output file as it was.
+TEST(BatchRender, OutputsAreReplacedAllOrNone) {
+    testing::TempDir out;
+    const std::string folder = out.file("outputs");
+    std::filesystem::create_directory(folder);
+    ::chmod(out.path().c_str(), 0755);
+    const std::vector<std::string> names = {"s.json", "g.txt", "m.txt", "v.png"};
+    auto writeOld = [&] {
+        for (const auto& n : names) out.write("outputs/" + n, "old " + n);
+        return 0;
+    };
+    // 0 when the run failed naming `failing` and every old file is intact.
+    auto check = [&](const RenderRun& r, const std::string& failing) {
+        if (r.status != kExitFailed) return 1;
+        if (r.err.empty() || r.err.back() != "gridtint-render: cannot write " + failing) return 2;
+        for (const auto& n : names)
+            if (testing::TempDir::read(folder + "/" + n) != "old " + n) return 3;
+        if (std::distance(std::filesystem::directory_iterator(folder), {}) != 4) return 4;
+        return 0;
+    };
+    auto args = [&](const std::string& png) {
+        return std::vector<std::string>{"--state", folder + "/s.json", "--grid", folder + "/g.txt", "--map",
+                                        folder + "/m.txt", "--output", png};
+    };
+    const char* codes = "1: success reported, 2: wrong message, 3: an old file changed, 4: a file added";
+
+    writeOld();
+    {
+        SCOPED_TRACE("picture into a missing folder");
+        RenderRun r(args(out.file("missing/v.png")));
+        EXPECT_EQ(check(r, out.file("missing/v.png")), 0) << codes;
+    }
+    {
+        SCOPED_TRACE("picture that cannot be encoded");
+        RenderRun r(args(folder + "/v.png"), kGrid, true);
+        EXPECT_EQ(check(r, folder + "/v.png"), 0) << codes;
+    }
+    {
+        SCOPED_TRACE("picture into a read-only folder");
+        const std::string roFolder = out.file("ro");
+        std::filesystem::create_directory(roFolder);
+        ::chmod(folder.c_str(), 0777);  // the other outputs can be written, whoever runs the child
+        int status = testing::runWithReadOnlyFolder(roFolder, [&] {
+            RenderRun r(args(roFolder + "/v.png"));
+            return check(r, roFolder + "/v.png");
+        });
+        EXPECT_EQ(status, 0) << codes;
+    }
+    {
+        SCOPED_TRACE("every output on a full disk");
+        int status = testing::runWithFullDisk(folder, writeOld, [&] {
+            RenderRun r(args(folder + "/v.png"));
+            if (r.status != kExitFailed || r.err.empty() ||
+                r.err.back() != "gridtint-render: cannot write " + folder + "/s.json")
+                return 1;
+            for (const auto& n : names)
+                if (testing::TempDir::read(folder + "/" + n) != "old " + n) return 3;
+            return 0;
+        });
+        if (status == testing::kRestrictionUnavailable)
+            GTEST_SKIP() << "full-disk case not run: mounting a tmpfs needs root";
+        EXPECT_EQ(status, 0) << codes;
+    }
 }
 
 TEST(BatchRender, EmptyPaletteIsRefusedAsTheDialogsOkRefusesIt) {

@@ -1,6 +1,7 @@
 #include "state/app_state.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <memory>
@@ -147,6 +148,18 @@ TEST(EnsureGrid, ForcedFailureHitsOnlyTheNextRealAllocation) {
     s->mapWidth = 5;
     EXPECT_EQ(ensureMapGrid(*s), 1);
     EXPECT_EQ(s->mapGrid.cols(), 5);
+}
+
+// A grid larger than the machine's memory is refused before it is asked
+// for, so that it fails at once instead of after minutes of swapping.
+TEST(EnsureGrid, RequestsBeyondTheMachinesMemoryAreRefused) {
+    const std::uint64_t physical =
+        static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    EXPECT_TRUE(fitsInMemory(0));
+    EXPECT_TRUE(fitsInMemory(1 << 20));
+    EXPECT_TRUE(fitsInMemory(physical));
+    EXPECT_FALSE(fitsInMemory(physical + 1));
+    EXPECT_FALSE(fitsInMemory(~std::uint64_t{0}));
 }
 
 TEST(EnsureGrid, ByteCountLimitIsThirtyTwoBits) {

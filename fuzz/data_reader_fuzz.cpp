@@ -1,0 +1,61 @@
+// The data reader on arbitrary file contents: the preview lines, the survey,
+// then the load in file order and the binned load with its repair, as the
+// Open command runs them. The first bytes choose the record layout and the
+// repair settings, so that every path of the reader is reachable.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "data/grid_loader.h"
+#include "data/reader.h"
+#include "fuzz_file.h"
+#include "platform/headless_ui.h"
+
+namespace {
+
+constexpr std::size_t kSettingBytes = 4;
+
+// A grid the survey derives from a few bytes may be as large as the int
+// range allows; allocating it is the design's behaviour and is tested
+// elsewhere, so here the loads run only on grids that fit the fuzzer's
+// memory limit.
+constexpr long long kMaxFuzzCells = 1 << 16;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace gridtint;
+    if (size < kSettingBytes) return 0;
+    const std::string& path = fuzz::inputPath("data");
+    if (!fuzz::writeInput(path, data + kSettingBytes, size - kSettingBytes)) return 0;
+
+    auto s = std::make_unique<AppState>();
+    s->dataFileName = path;
+    s->columnCount = data[0] % 6;  // 0 is refused, like any count outside 1..255
+    s->xColumn = 1 + data[1] % 4;
+    s->yColumn = 1 + (data[1] >> 2) % 4;
+    s->zColumn = 1 + (data[1] >> 4) % 4;
+    s->headerLines = static_cast<int>(data[2] % 5) - 1;  // -1 .. 3
+    s->takeLog = data[2] >> 7;
+    s->repairMode = data[3] % 3;
+    s->repairLoops = (data[3] >> 2) % 8;
+    s->repairFn = s->repairMode == 0 ? RepairFn::FillFirstFound
+                  : s->repairMode == 1 ? RepairFn::FillAverage
+                                       : RepairFn::FillRandom;
+
+    HeadlessUi ui;
+    std::string first, second;
+    readPreviewLines(*s, ui, first, second);
+    if (surveyDataFile(*s, ui) != 0) return 0;
+    if (s->gridNx < 1 || s->gridNy < 1) __builtin_trap();
+    if (static_cast<long long>(s->gridNx) * s->gridNy > kMaxFuzzCells) return 0;
+
+    // Both loads from the same survey, as the user may pick either.
+    const int gridNx = s->gridNx, gridNy = s->gridNy;
+    if (loadGridOrdered(*s, ui) == 0 && !(s->dataGrid.rows() == gridNy && s->dataGrid.cols() == gridNx))
+        __builtin_trap();
+    s->gridNx = gridNx;
+    s->gridNy = gridNy;
+    if (loadGridBinned(*s, ui) == 0 && countEmptyCells(*s) != 0) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for a given time: fuzz/run.sh TARGET SECONDS
+# TARGET is data_reader, config_reader or palette_reader. The targets are
+# built with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-fuzz/. New inputs go to build-fuzz/corpus/TARGET (the seeds of
+# fuzz/corpus/TARGET are read, never written); a crashing input is saved in
+# build-fuzz/findings/. It runs in one process on one core.
+set -euo pipefail
+if (($# != 2)); then
+  echo "usage: $0 data_reader|config_reader|palette_reader SECONDS" >&2
+  exit 2
+fi
+TARGET=$1
+SECONDS_TO_RUN=$2
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD="$ROOT/build-fuzz"
+CXX_BIN=${CXX_FUZZ:-$(command -v clang++-14 || command -v clang++)}
+SAN="-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=float-cast-overflow"
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER="$CXX_BIN" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $SAN" \
+  -DGRIDTINT_FUZZ=ON -DGRIDTINT_QT=OFF -DGRIDTINT_TESTS=OFF -DGRIDTINT_BENCH=OFF -DGRIDTINT_WERROR=ON >/dev/null
+cmake --build "$BUILD" -t "fuzz_$TARGET" -j "${JOBS:-1}"
+
+mkdir -p "$BUILD/corpus/$TARGET" "$BUILD/findings"
+cd "$BUILD/findings"
+# The inputs pass through a file, in a folder of this run's own (in memory
+# where possible, which keeps that cheap), removed at the end.
+SHM=/dev/shm
+[[ -d $SHM && -w $SHM ]] || SHM=${TMPDIR:-/tmp}
+TMPDIR=$(mktemp -d "$SHM/gridtint-fuzz.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
+"$BUILD/fuzz/fuzz_$TARGET" -max_total_time="$SECONDS_TO_RUN" -print_final_stats=1 \
+  -max_len=65536 -rss_limit_mb=2048 -artifact_prefix="$BUILD/findings/$TARGET-" \
+  "$BUILD/corpus/$TARGET" "$ROOT/fuzz/corpus/$TARGET"
