@@ -15,19 +15,7 @@ cat > drive.sh <<'DRIVE'
 set -euo pipefail
 prog=$1
 fail() { echo "window test: $*" >&2; import -window root failed.png 2>/dev/null || true; exit 1; }
-await() {  # await TITLE: the id of the first window so named, within 20 s
-    for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    fail "no window titled '$1'"
-}
-press() {  # press WINDOW KEY...: keys to that window once it has the focus
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    shift
-    xdotool key --delay 80 "$@"
-}
+source "$2"
 
 "$prog" > program.log 2>&1 &
 pid=$!
@@ -78,4 +66,4 @@ echo "window test: map painted ($colors colors), program ended"
 DRIVE
 
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x800x24" bash drive.sh "$prog"
+xvfb-run -a -s "-screen 0 1280x800x24" bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"
