@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/raster_surface.h"
-#include "qt/png_file.h"
+#include "platform/png_encode.h"
 #include "shell/program_icon.h"
 
 namespace {
@@ -35,7 +35,7 @@ bool writeIcon(const std::filesystem::path& outDir, int size) {
     gridtint::RasterSurface surface(size, size);
     if (!surface.valid() || icon.size() != static_cast<std::size_t>(size) * size) return false;
     std::copy(icon.begin(), icon.end(), surface.pixels());
-    return gridtint::qt::writePng(surface, (dir / "gridtint.png").string());
+    return gridtint::writePng(surface, (dir / "gridtint.png").string());
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
-// Entry of the batch renderer: wires the driver to the standard streams and
-// to Qt's offscreen text rendering and PNG writer.
+// Entry of the batch renderer: wires the driver to the standard streams, the
+// built-in font and the PNG encoder. Qt is loaded only for a text the
+// built-in font cannot draw (see text_module.h).
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "qt/offscreen_gui.h"
-#include "qt/png_file.h"
-#include "qt/raster_text.h"
+#include "platform/png_encode.h"
 #include "shell/batch_render.h"
+#include "text_module.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -38,13 +38,8 @@ int main(int argc, char** argv) {
         std::fputs(line.c_str(), stdout);
         std::fputc('\n', stdout);
     };
-    io.encodePng = gridtint::qt::encodePng;
-
-    // Qt sees only the program name: none of our arguments are its options.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    gridtint::qt::OffscreenGui gui(qtArgc, qtArgv);
-    gridtint::qt::RasterTextRenderer text;
+    io.encodePng = gridtint::encodePng;
+    gridtint::RenderTextRenderer text(io.errorLine);
     io.textRenderer = &text;
     return gridtint::runBatchRender(args, io);
 }

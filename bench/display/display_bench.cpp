@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display/canvas_size.h"
 #include "display/map_view.h"
 #include "platform/headless_ui.h"
+#include "platform/png_encode.h"
 #include "platform/raster_surface.h"
 
 namespace {
@@ -76,5 +78,21 @@ int main() {
         s.scaleLength = s.scaleWidth = INT_MAX;
         s.hLabelShiftX = s.vLabelShiftY = INT_MIN;
     });
+
+    // The PNG of a painted view: flat cells as a map has, and noise, the
+    // worst case for the encoder.
+    for (bool noise : {false, true}) {
+        RasterSurface surface(1100, 700);
+        unsigned state = 1;
+        for (int y = 0; y < 700; ++y)
+            for (int x = 0; x < 1100; ++x) {
+                state = state * 1103515245u + 12345u;
+                surface.SetPixel(x, y, noise ? (state >> 8) & 0xFFFFFF : rgbColor(x / 8 * 3, y / 8 * 5, 128));
+            }
+        std::string bytes;
+        double ms = medianMs([&] { encodePng(surface, bytes); });
+        std::printf("PNG of a 1100 x 700 view, %-13s %8.2f ms, %zu bytes\n", noise ? "noise:" : "8 x 8 cells:", ms,
+                    bytes.size());
+    }
     return 0;
 }

@@ -128,6 +128,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string program = GRIDTINT_RENDER_PROGRAM;
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(file, ec);  // before the temporary folder goes
 
     bool ok = true;
     long long checksum = 0;
@@ -143,8 +145,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_window_chain: a run failed\n");
         return 1;
     }
-    std::error_code ec;
-    auto bytes = std::filesystem::file_size(file, ec);
     std::printf("file: %s, %.1f MB; median of %d runs\n", file.c_str(), static_cast<double>(bytes) / 1e6, runs);
     std::printf("%-52s %9.1f ms\n", "window: Open data file .. painted view (headless)", median(tWindow));
     std::printf("%-52s %9.1f ms\n", "renderer stages in process (no text, no PNG)", median(tStages));

@@ -328,8 +328,8 @@ std::size_t DataStream::convertAhead() {
     }
     if (!vals_ || !ends_) {
         bankSize_ = std::min(block_ + 1, bulk_.runBytes) / 2 + 2 * kMaxThreads + 2;
-        vals_.reset(new (std::nothrow) double[2 * bankSize_]);
-        ends_.reset(new (std::nothrow) std::uint32_t[2 * bankSize_]);
+        vals_ = allocateLargeArray<double>(2 * bankSize_);
+        ends_ = allocateLargeArray<std::uint32_t>(2 * bankSize_);
         if (!vals_ || !ends_) return 0;  // numbers are then read one at a time
     }
     Run runs[kMaxThreads];
@@ -460,7 +460,7 @@ bool DataStream::refill() {
         // A block, a CR held over from the one before, and room for reading
         // eight bytes at once anywhere in them. Left unfilled: a stream that
         // is only opened costs nothing.
-        buf_.reset(new (std::nothrow) char[block_ + 1 + 8]);
+        buf_ = allocateLargeArray<char>(block_ + 1 + 8);
         if (!buf_) {
             fileDone_ = failed_ = true;
             return false;

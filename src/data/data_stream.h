@@ -41,6 +41,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/large_buffer.h"
 #include "platform/ui.h"
 
 namespace gridtint {
@@ -159,7 +160,7 @@ private:
     std::size_t block_;
     BulkOptions bulk_;
     std::FILE* file_ = nullptr;
-    std::unique_ptr<char[]> buf_;
+    LargeArray<char> buf_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool heldCr_ = false;     // a CR held back until the next block shows what follows it
@@ -169,8 +170,8 @@ private:
     double value_ = 0;
     std::string token_;
     // Numbers converted ahead: value and the block position after it.
-    std::unique_ptr<double[]> vals_;
-    std::unique_ptr<std::uint32_t[]> ends_;
+    LargeArray<double> vals_;
+    LargeArray<std::uint32_t> ends_;
     std::size_t next_ = 0;
     std::size_t count_ = 0;
     // The converted values stand in parts, one a thread, in reading order.

@@ -65,7 +65,6 @@ bool takeOrdered(AppState& s, SurveyCache& cache) {
     const std::size_t cells = nx * ny;
     const bool enough = cache.size() >= cells;
     double* grid = s.dataGrid.data();
-    adviseLargePages(grid, cells * sizeof(double));
     const bool takeLog = s.takeLog != 0;
     // Records in file order: along rows when x varies first, else down columns.
     std::size_t r = 0, c = 0;

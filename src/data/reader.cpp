@@ -69,7 +69,9 @@ int failDataInput(AppState& s, Ui& ui, const std::string& text) {
 }
 
 void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& second) {
-    DataStream in;
+    // Two lines seldom need more than a small block; a long line costs more
+    // reads, never another result.
+    DataStream in(std::size_t(1) << 16);
     if (!in.open(s.dataFileName)) {
         failDataInput(s, ui, "File does not exist");
         return;

@@ -27,17 +27,6 @@ void* mapChunk() {
 
 }  // namespace
 
-void adviseLargePages(void* start, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kLarge = std::uintptr_t(1) << 21;
-    auto from = (reinterpret_cast<std::uintptr_t>(start) + kLarge - 1) & ~(kLarge - 1);
-    auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kLarge - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)start;
-    (void)bytes;
-#endif
-}
 
 SurveyCache& SurveyCache::instance() {
     static SurveyCache cache;

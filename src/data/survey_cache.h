@@ -22,13 +22,10 @@
 #include <vector>
 
 #include "data/data_stream.h"
+#include "platform/large_buffer.h"
 #include "state/app_state.h"
 
 namespace gridtint {
-
-// Asks the system to back the whole 2 MiB pages within the range with large
-// pages: one fault each instead of one every 4 KiB when first written.
-void adviseLargePages(void* start, std::size_t bytes);
 
 class SurveyCache {
 public:

@@ -22,7 +22,7 @@ RasterSurface::RasterSurface(int width, int height, Color background)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), background_(background) {
     long long count = static_cast<long long>(width_) * height_;
     if (count == 0) return;
-    if (count <= kMaxPixels) pixels_.reset(new (std::nothrow) Color[static_cast<std::size_t>(count)]);
+    if (count <= kMaxPixels) pixels_ = allocateLargeArray<Color>(static_cast<std::size_t>(count));
     if (!pixels_) {
         width_ = 0;
         height_ = 0;

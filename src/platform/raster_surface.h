@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/large_buffer.h"
 #include "platform/surface.h"
 
 namespace gridtint {
@@ -76,7 +77,7 @@ private:
     int height_ = 0;
     bool valid_ = true;
     Color background_;
-    std::unique_ptr<Color[]> pixels_;
+    LargeArray<Color> pixels_;
     int currentX_ = 0;
     int currentY_ = 0;
     TextRenderer* renderer_ = nullptr;

@@ -40,7 +40,7 @@ private:
     Ui& ui_;
     void updateReadout();
 
-    RasterTextRenderer text_;
+    ViewTextRenderer text_;
     bool pointerInside_ = false;
     QPoint pointer_;  // client pixel
 };

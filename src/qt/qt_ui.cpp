@@ -9,7 +9,7 @@
 
 #include "qt/child_view.h"
 #include "qt/dialog_window.h"
-#include "qt/png_file.h"
+#include "platform/png_encode.h"
 
 namespace gridtint::qt {
 

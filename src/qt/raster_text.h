@@ -1,31 +1,39 @@
-// Glyphs for RasterSurface: draws TextOut texts with Qt, black on an opaque
-// white cell, in a fixed font (DejaVu Sans, 13 pixels, no antialiasing) so
-// that every pixel is black or white.
+// Glyphs for RasterSurface drawn by Qt in the label font (text_cell.h),
+// black on an opaque white cell. It draws what the built-in bitmap font
+// cannot (other scripts, marks, odd bytes); ordinary texts take the bitmap
+// font, which gives the same pixels without Qt.
 //
-// It needs a Qt GUI application object (QGuiApplication or QApplication)
-// alive while it draws. It does not decide where texts go.
+// It needs a Qt GUI application object alive while it draws. It does not
+// decide where texts go.
 #pragma once
 
-#include <memory>
-
+#include "platform/bitmap_text.h"
 #include "platform/raster_surface.h"
 
 namespace gridtint::qt {
 
 class RasterTextRenderer : public TextRenderer {
 public:
-    RasterTextRenderer();
-    ~RasterTextRenderer() override;
-    RasterTextRenderer(const RasterTextRenderer&) = delete;
-    RasterTextRenderer& operator=(const RasterTextRenderer&) = delete;
-
     // The cell is as wide as the text's advance and as high as the font's
     // line; it is clipped to the target.
     void drawText(RasterSurface& target, int x, int y, const std::string& text) override;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    TextCell cell_;
+};
+
+// The built-in bitmap font with Qt for what it cannot draw: the renderer
+// for view text in the window.
+class ViewTextRenderer : public TextRenderer {
+public:
+    ViewTextRenderer() : bitmap_(builtInFont(), &qt_) {}
+    void drawText(RasterSurface& target, int x, int y, const std::string& text) override {
+        bitmap_.drawText(target, x, y, text);
+    }
+
+private:
+    RasterTextRenderer qt_;
+    BitmapTextRenderer bitmap_;
 };
 
 }  // namespace gridtint::qt

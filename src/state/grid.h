@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/large_buffer.h"
+
 namespace gridtint {
 
 // Whether a block of bytes could be held in the machine's memory at all. A
@@ -38,7 +40,7 @@ public:
         if (!byteCount(rows, cols, bytes) || !fitsInMemory(bytes)) return false;
         std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
         if (n > 0) {
-            cells_.reset(new (std::nothrow) T[n]);
+            cells_ = allocateLargeArray<T>(n);
             if (!cells_) return false;
         }
         rows_ = rows;
@@ -66,7 +68,7 @@ public:
     }
 
 private:
-    std::unique_ptr<T[]> cells_;
+    LargeArray<T> cells_;
     int rows_ = 0;
     int cols_ = 0;
     bool present_ = false;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs a built tree into a fresh prefix and checks what a desktop needs:
-# both programs, a valid desktop entry that opens plain-text files, and the
+# both programs (the renderer with its Qt text module), a valid desktop entry that opens plain-text files, and the
 # icon in every theme size. Runs after the build (it installs, it does not
 # build). Usage: install_test.sh CMAKE BUILD_DIR
 set -euo pipefail
@@ -17,6 +17,15 @@ for prog in gridtint gridtint-render; do
 done
 # The installed copy must run on its own, away from the build tree.
 "$prefix/bin/gridtint-render" --help > /dev/null || fail "installed gridtint-render --help failed"
+# ... and find its Qt text module, which it loads for a header line the
+# built-in font lacks (here a file name in another script).
+module=$(find "$prefix" -name gridtint-qt-text.so)
+[ -n "$module" ] || fail "the Qt text module gridtint-qt-text.so is not installed"
+src=$(cd "$(dirname "$0")/../.." && pwd)
+cp "$src/examples/test3col.dat" "$prefix/数据.dat"
+err=$(cd "$prefix" && "$prefix/bin/gridtint-render" --config "$src/examples/default.gcnf" \
+        --output "$prefix/v.png" 数据.dat 2>&1) || fail "installed gridtint-render failed: $err"
+[ -z "$err" ] || fail "installed gridtint-render said: $err"
 
 entry=$prefix/share/applications/gridtint.desktop
 [ -f "$entry" ] || fail "share/applications/gridtint.desktop is missing"

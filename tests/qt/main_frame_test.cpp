@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/headless_ui.h"
+#include "platform/png_encode.h"
 #include "display/point_inspection.h"
 #include "qt/child_view.h"
 #include "qt/png_file.h"
@@ -171,7 +172,9 @@ TEST(MainFrame, ExportedImageEqualsTheBatchRenderersPicture) {
     RenderServices io;
     io.errorLine = [](const std::string&) {};
     io.outputLine = [](const std::string&) {};
-    io.encodePng = encodePng;
+    io.encodePng = gridtint::encodePng;
+    // Qt alone draws the batch side's texts: the window's built-in font
+    // must give the very same pixels.
     RasterTextRenderer text;
     io.textRenderer = &text;
     const std::string canvas = std::to_string(client.width()) + "x" + std::to_string(client.height());

@@ -1,0 +1,38 @@
+#include "platform/large_buffer.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace gridtint {
+
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t(1) << 21;
+constexpr std::size_t kLargeFrom = std::size_t(1) << 20;
+
+}  // namespace
+
+void adviseLargePages(void* start, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const auto begin = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t from = (begin + kLargePage - 1) & ~std::uintptr_t(kLargePage - 1);
+    const std::uintptr_t to = (begin + bytes) & ~std::uintptr_t(kLargePage - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
+void* allocateLarge(std::size_t bytes) noexcept {
+    if (bytes < kLargeFrom) return std::malloc(bytes > 0 ? bytes : 1);
+    if (bytes > static_cast<std::size_t>(-1) - kLargePage) return nullptr;
+    // Whole large pages, so that neither end is left to small ones.
+    const std::size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    void* p = std::aligned_alloc(kLargePage, rounded);
+    if (p != nullptr) adviseLargePages(p, rounded);
+    return p;
+}
+
+}  // namespace gridtint

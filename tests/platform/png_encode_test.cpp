@@ -1,0 +1,126 @@
+// The PNG encoder against a decoder written here from the format's rules
+// (chunks and their CRCs, the zlib stream, the five row filters), over
+// pictures that take one band and several.
+#include "platform/png_encode.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/large_buffer.h"
+#include "support/temp_dir.h"
+
+namespace gridtint {
+namespace {
+
+std::uint32_t u32(const std::string& b, std::size_t at) {
+    return (std::uint32_t(static_cast<unsigned char>(b[at])) << 24) |
+           (std::uint32_t(static_cast<unsigned char>(b[at + 1])) << 16) |
+           (std::uint32_t(static_cast<unsigned char>(b[at + 2])) << 8) | static_cast<unsigned char>(b[at + 3]);
+}
+
+// Decodes an 8-bit RGB, non-interlaced PNG; fails the test on anything else.
+std::vector<Color> decode(const std::string& png, int& w, int& h) {
+    std::vector<Color> none;
+    EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    std::string idat;
+    std::vector<std::string> types;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint32_t n = u32(png, at);
+        const std::string type = png.substr(at + 4, 4);
+        types.push_back(type);
+        EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), n + 4), u32(png, at + 8 + n)) << type;
+        if (type == "IHDR") {
+            w = static_cast<int>(u32(png, at + 8));
+            h = static_cast<int>(u32(png, at + 12));
+            EXPECT_EQ(png.substr(at + 16, 5), std::string("\x08\x02\x00\x00\x00", 5));
+        }
+        if (type == "IDAT") idat += png.substr(at + 8, n);
+        at += 12 + n;
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    const std::size_t stride = static_cast<std::size_t>(w) * 3 + 1;
+    std::vector<unsigned char> raw(stride * h + 1);
+    uLongf size = raw.size();
+    // uncompress checks the stream's Adler-32 as well.
+    EXPECT_EQ(uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()), Z_OK);
+    EXPECT_EQ(size, stride * h);
+    if (size != stride * h) return none;
+    std::vector<unsigned char> prev(stride - 1, 0), cur(stride - 1);
+    std::vector<Color> px;
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* line = raw.data() + stride * y;
+        for (std::size_t i = 0; i < stride - 1; ++i) {
+            const int a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
+            int pred = 0;
+            switch (line[0]) {
+                case 0: break;
+                case 1: pred = a; break;
+                case 2: pred = b; break;
+                case 3: pred = (a + b) / 2; break;
+                case 4: {
+                    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                    pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                    break;
+                }
+                default: ADD_FAILURE() << "filter " << int(line[0]); return none;
+            }
+            cur[i] = static_cast<unsigned char>(line[1 + i] + pred);
+        }
+        for (int x = 0; x < w; ++x) px.push_back(rgbColor(cur[3 * x], cur[3 * x + 1], cur[3 * x + 2]));
+        prev = cur;
+    }
+    return px;
+}
+
+TEST(PngEncode, PicturesOfEveryShapeDecodeToTheirPixels) {
+    std::mt19937 rng(7);
+    // Sizes from one pixel to pictures split into two and four bands; noise
+    // and flat blocks, as a painted map has.
+    for (auto [w, h] : {std::pair{1, 1}, {1, 300}, {300, 1}, {640, 480}, {1100, 700}, {700, 3}}) {
+        RasterSurface s(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                s.SetPixel(x, y, (x / 16 + y / 16) % 3 == 0 ? static_cast<Color>(rng() & 0xFFFFFF)
+                                                            : rgbColor(x / 16 * 9, y / 16 * 7, 200));
+        std::string png;
+        ASSERT_TRUE(encodePng(s, png)) << w << "x" << h;
+        int dw = 0, dh = 0;
+        const std::vector<Color> px = decode(png, dw, dh);
+        ASSERT_EQ(std::make_pair(dw, dh), std::make_pair(w, h));
+        EXPECT_TRUE(std::equal(px.begin(), px.end(), s.pixels())) << w << "x" << h;
+        // The same bytes every time, whatever the threads did.
+        std::string again;
+        ASSERT_TRUE(encodePng(s, again));
+        EXPECT_EQ(png, again);
+    }
+}
+
+TEST(PngEncode, AnEmptySurfaceGivesNoPictureAndNoFile) {
+    std::string png = "old";
+    EXPECT_FALSE(encodePng(RasterSurface(0, 5), png));
+    EXPECT_TRUE(png.empty());
+    testing::TempDir dir;
+    const std::string path = dir.write("keep.png", "old bytes");
+    EXPECT_FALSE(writePng(RasterSurface(5, 0), path));
+    EXPECT_EQ(testing::TempDir::read(path), "old bytes");
+    ASSERT_TRUE(writePng(RasterSurface(2, 2, rgbColor(1, 2, 3)), path));
+    int w = 0, h = 0;
+    EXPECT_EQ(decode(testing::TempDir::read(path), w, h), std::vector<Color>(4, rgbColor(1, 2, 3)));
+}
+
+TEST(LargeBuffer, StartsOnALargePageAndRefusesCountsThatWrap) {
+    auto big = allocateLargeArray<double>(3'000'000);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(big.get()) % (1u << 21), 0u);
+    big[2'999'999] = 1.5;
+    EXPECT_TRUE(allocateLargeArray<char>(10));
+    EXPECT_FALSE(allocateLargeArray<double>(static_cast<std::size_t>(-1) / 4));
+}
+
+}  // namespace
+}  // namespace gridtint
