@@ -79,20 +79,23 @@ int main() {
         s.hLabelShiftX = s.vLabelShiftY = INT_MIN;
     });
 
-    // The PNG of a painted view: flat cells as a map has, and noise, the
-    // worst case for the encoder.
-    for (bool noise : {false, true}) {
+    // The PNG of a painted view: flat cells of at most 256 colors as a map
+    // has, of more colors, and noise, the worst case for the encoder.
+    for (int kind : {0, 1, 2}) {
+        const bool noise = kind == 2;
         RasterSurface surface(1100, 700);
         unsigned state = 1;
         for (int y = 0; y < 700; ++y)
             for (int x = 0; x < 1100; ++x) {
                 state = state * 1103515245u + 12345u;
-                surface.SetPixel(x, y, noise ? (state >> 8) & 0xFFFFFF : rgbColor(x / 8 * 3, y / 8 * 5, 128));
+                surface.SetPixel(x, y, noise       ? (state >> 8) & 0xFFFFFF
+                                       : kind == 0 ? ((x / 8 + y / 8) % 200) * 0x010203
+                                                   : rgbColor(x / 8 * 3, y / 8 * 5, 128));
             }
         std::string bytes;
         double ms = medianMs([&] { encodePng(surface, bytes); });
-        std::printf("PNG of a 1100 x 700 view, %-13s %8.2f ms, %zu bytes\n", noise ? "noise:" : "8 x 8 cells:", ms,
-                    bytes.size());
+        const char* what[] = {"200 colors:", "8 x 8 cells:", "noise:"};
+        std::printf("PNG of a 1100 x 700 view, %-13s %8.2f ms, %zu bytes\n", what[kind], ms, bytes.size());
     }
     return 0;
 }

@@ -10,6 +10,10 @@ namespace {
 
 constexpr std::size_t kLargePage = std::size_t(1) << 21;
 constexpr std::size_t kLargeFrom = std::size_t(1) << 20;
+constexpr std::size_t kSmallPage = std::size_t(1) << 12;
+// About where clearing a large page costs less than faulting in the small
+// pages of the tail one by one.
+constexpr std::size_t kLargeTail = std::size_t(1) << 18;
 
 }  // namespace
 
@@ -28,8 +32,12 @@ void adviseLargePages(void* start, std::size_t bytes) {
 void* allocateLarge(std::size_t bytes) noexcept {
     if (bytes < kLargeFrom) return std::malloc(bytes > 0 ? bytes : 1);
     if (bytes > static_cast<std::size_t>(-1) - kLargePage) return nullptr;
-    // Whole large pages, so that neither end is left to small ones.
-    const std::size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    // A large page is cleared whole when first touched: a short tail past
+    // the last one (a read block's few spare bytes) stays on small pages,
+    // a long one gets a large page of its own.
+    const std::size_t tail = bytes & (kLargePage - 1);
+    const std::size_t rounded = tail >= kLargeTail ? (bytes + kLargePage - 1) & ~(kLargePage - 1)
+                                                   : (bytes + kSmallPage - 1) & ~(kSmallPage - 1);
     void* p = std::aligned_alloc(kLargePage, rounded);
     if (p != nullptr) adviseLargePages(p, rounded);
     return p;

@@ -37,30 +37,109 @@ void openChunk(std::string& out, const char type[4]) {
     out.append(type, 4);
 }
 
-// The row as filter byte and RGB triples, filtered "Up": the difference to
-// the row above. A map repeats its rows (all zeros then) or changes them at
-// cell edges only, and Up costs one pass; it compressed the painted views
-// we tried better than "Sub" and about as well as choosing a filter for
-// every row.
-void filterRow(const Color* row, const Color* above, int width, unsigned char* out) {
-    out[0] = 2;
-    unsigned char* p = out + 1;
-    if (above == nullptr) {  // Up from the first row takes zeros above it
-        for (int x = 0; x < width; ++x, p += 3) {
-            const Color c = row[x];
-            p[0] = static_cast<unsigned char>(redOf(c));
-            p[1] = static_cast<unsigned char>(greenOf(c));
-            p[2] = static_cast<unsigned char>(blueOf(c));
+// The colors of a picture that holds at most 256, in order of first
+// appearance row by row, with a table from color to index. A painted view
+// usually qualifies (the map's levels, the frame, the text, the window
+// color): one byte a pixel then deflates in a third of the time.
+class Palette {
+public:
+    bool build(const RasterSurface& surface) {
+        slots_.assign(kSlots, kEmpty);
+        const Color* px = surface.pixels();
+        const std::size_t n = static_cast<std::size_t>(surface.width()) * surface.height();
+        Color last = px[0] + 1;  // differs from the first pixel
+        for (std::size_t i = 0; i < n; ++i) {
+            if (px[i] == last) continue;  // runs of one color are the rule
+            last = px[i];
+            const Color rgb = last & kRgb;  // the word's top byte is not drawn
+            std::size_t slot = find(rgb);
+            if (slots_[slot] != kEmpty) continue;
+            if (colors.size() == 256) return false;
+            slots_[slot] = rgb;
+            indices_[slot] = static_cast<unsigned char>(colors.size());
+            colors.push_back(rgb);
         }
-        return;
+        return true;
     }
-    for (int x = 0; x < width; ++x, p += 3) {
-        const Color c = row[x], u = above[x];
-        p[0] = static_cast<unsigned char>(redOf(c) - redOf(u));
-        p[1] = static_cast<unsigned char>(greenOf(c) - greenOf(u));
-        p[2] = static_cast<unsigned char>(blueOf(c) - blueOf(u));
+
+    // Only for colors of the picture.
+    unsigned char indexOf(Color c) const { return indices_[find(c & kRgb)]; }
+
+    std::vector<Color> colors;
+
+private:
+    static constexpr std::size_t kSlots = 1024;  // at most a quarter full
+    static constexpr Color kRgb = 0xFFFFFF;
+    static constexpr Color kEmpty = 0xFFFFFFFFu;  // never a key: keys have no top byte
+
+    std::size_t find(Color c) const {
+        std::size_t slot = (c * 2654435761u) >> 22;
+        while (slots_[slot] != kEmpty && slots_[slot] != c) slot = (slot + 1) & (kSlots - 1);
+        return slot;
     }
-}
+
+    std::vector<Color> slots_;
+    unsigned char indices_[kSlots] = {};
+};
+
+// Rows are filtered "Up" (the difference to the row above): a map repeats
+// its rows (all zeros then) or changes them at cell edges only, and Up costs
+// one pass; it compressed the painted views we tried better than "Sub" and
+// about as well as choosing a filter for every row.
+class RowFilter {
+public:
+    RowFilter(const RasterSurface& surface, const Palette* palette)
+        : surface_(surface), palette_(palette), width_(surface.width()) {
+        if (palette_) {
+            above_.assign(static_cast<std::size_t>(width_), 0);
+            current_.resize(static_cast<std::size_t>(width_));
+        }
+    }
+
+    std::size_t rowBytes() const { return static_cast<std::size_t>(width_) * (palette_ ? 1 : 3) + 1; }
+
+    // Row y filtered into out; rows are taken in order from the first one
+    // asked for.
+    void filter(int y, unsigned char* out) {
+        const Color* row = surface_.pixels() + static_cast<std::size_t>(y) * width_;
+        const Color* above = y > 0 ? row - width_ : nullptr;
+        out[0] = 2;
+        unsigned char* p = out + 1;
+        if (palette_) {
+            if (!started_ && above) indices(above, above_.data());
+            started_ = true;
+            indices(row, current_.data());
+            for (int x = 0; x < width_; ++x) p[x] = static_cast<unsigned char>(current_[x] - above_[x]);
+            above_.swap(current_);
+            return;
+        }
+        for (int x = 0; x < width_; ++x, p += 3) {
+            const Color c = row[x], u = above ? above[x] : 0;
+            p[0] = static_cast<unsigned char>(redOf(c) - redOf(u));
+            p[1] = static_cast<unsigned char>(greenOf(c) - greenOf(u));
+            p[2] = static_cast<unsigned char>(blueOf(c) - blueOf(u));
+        }
+    }
+
+private:
+    void indices(const Color* row, unsigned char* out) const {
+        Color last = row[0] + 1;
+        unsigned char index = 0;
+        for (int x = 0; x < width_; ++x) {
+            if (row[x] != last) {
+                last = row[x];
+                index = palette_->indexOf(last);
+            }
+            out[x] = index;
+        }
+    }
+
+    const RasterSurface& surface_;
+    const Palette* palette_;
+    const int width_;
+    std::vector<unsigned char> above_, current_;
+    bool started_ = false;
+};
 
 // Rows y0 to y1 - 1 as raw deflate data, ending on a byte boundary (a sync
 // flush) or, for the last part, with the final block. adler is the Adler-32
@@ -74,29 +153,27 @@ struct Part {
     bool ok = false;
 };
 
-void compressPart(const RasterSurface& surface, Part& part) {
+void compressPart(const RasterSurface& surface, const Palette* palette, Part& part) {
     try {
-        const int w = surface.width();
         z_stream z{};
         if (deflateInit2(&z, kPngZlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
         struct End {
             z_stream& z;
             ~End() { deflateEnd(&z); }
         } end{z};
-        const std::size_t rowBytes = static_cast<std::size_t>(w) * 3 + 1;
+        RowFilter filter(surface, palette);
+        const std::size_t rowBytes = filter.rowBytes();
         std::vector<unsigned char> row(rowBytes);
         std::string& out = part.bytes;
         // Output grows in steps; a picture of flat colors needs a small part
         // of its raw size.
         const std::size_t step = std::max<std::size_t>(rowBytes * static_cast<std::size_t>(part.y1 - part.y0) / 16,
                                                        std::size_t(1) << 16);
-        const Color* pixels = surface.pixels();
         part.adler = adler32(0L, Z_NULL, 0);
         for (int y = part.y0; y <= part.y1; ++y) {
             const bool done = y == part.y1;
             if (!done) {
-                const Color* r = pixels + static_cast<std::size_t>(y) * w;
-                filterRow(r, y > 0 ? r - w : nullptr, w, row.data());
+                filter.filter(y, row.data());
                 part.adler = adler32_z(part.adler, row.data(), rowBytes);
                 z.next_in = row.data();
                 z.avail_in = static_cast<uInt>(rowBytes);
@@ -129,7 +206,10 @@ void compressPart(const RasterSurface& surface, Part& part) {
 
 bool encode(const RasterSurface& surface, std::string& out) {
     const int w = surface.width(), h = surface.height();
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 3 + 1;
+    Palette palette;
+    const bool indexed = palette.build(surface);
+    const Palette* table = indexed ? &palette : nullptr;
+    const std::size_t rowBytes = RowFilter(surface, table).rowBytes();
     if (rowBytes > 0x7FFFFFFFu) return false;  // zlib takes a row in one piece
 
     // Bands of rows deflated side by side and joined: each band but the
@@ -137,7 +217,7 @@ bool encode(const RasterSurface& surface, std::string& out) {
     // combined from theirs. The band count follows the picture's size
     // only, so that the bytes are the same on every machine.
     const std::size_t raw = rowBytes * static_cast<std::size_t>(h);
-    const int bands = static_cast<int>(std::clamp<std::size_t>(raw / (std::size_t(1) << 19), 1, 4));
+    const int bands = static_cast<int>(std::clamp<std::size_t>(raw / (std::size_t(1) << 18), 1, 4));
     std::vector<Part> parts(static_cast<std::size_t>(std::min(bands, h)));
     for (std::size_t k = 0; k < parts.size(); ++k) {
         parts[k].y0 = static_cast<int>(static_cast<long long>(h) * static_cast<long long>(k) / parts.size());
@@ -147,12 +227,12 @@ bool encode(const RasterSurface& surface, std::string& out) {
     std::vector<std::thread> helpers;
     for (std::size_t k = 1; k < parts.size(); ++k) {
         try {
-            helpers.emplace_back(compressPart, std::cref(surface), std::ref(parts[k]));
+            helpers.emplace_back(compressPart, std::cref(surface), table, std::ref(parts[k]));
         } catch (const std::system_error&) {
-            compressPart(surface, parts[k]);  // no thread to be had: in turn
+            compressPart(surface, table, parts[k]);  // no thread to be had: in turn
         }
     }
-    compressPart(surface, parts[0]);
+    compressPart(surface, table, parts[0]);
     for (std::thread& t : helpers) t.join();
 
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -161,9 +241,19 @@ bool encode(const RasterSurface& surface, std::string& out) {
     openChunk(out, "IHDR");
     putU32(out, static_cast<std::uint32_t>(w));
     putU32(out, static_cast<std::uint32_t>(h));
-    const char header[5] = {8, 2, 0, 0, 0};  // 8 bits, RGB, deflate, filters, no interlace
+    // 8 bits, palette or RGB, deflate, filters, no interlace
+    const char header[5] = {8, static_cast<char>(indexed ? 3 : 2), 0, 0, 0};
     out.append(header, 5);
     closeChunk(out, start);
+    if (indexed) {
+        start = out.size();
+        openChunk(out, "PLTE");
+        for (Color c : palette.colors) {
+            const char rgb[3] = {static_cast<char>(redOf(c)), static_cast<char>(greenOf(c)), static_cast<char>(blueOf(c))};
+            out.append(rgb, 3);
+        }
+        closeChunk(out, start);
+    }
 
     // One IDAT: its length field holds 2^31 - 1, and the largest surface
     // (16384 a side) deflates to less even in the worst case.

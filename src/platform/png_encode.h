@@ -1,7 +1,9 @@
 // PNG files of a RasterSurface's pixels, encoded here with zlib so that the
 // batch renderer needs no image library and no toolkit.
 //
-// The picture is an opaque 8-bit RGB PNG, every row filtered "Up".
+// The picture is an opaque 8-bit PNG with a palette when it holds at most
+// 256 colors (a painted view usually does), else 8-bit RGB; every row is
+// filtered "Up".
 #pragma once
 
 #include <string>

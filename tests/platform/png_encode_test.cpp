@@ -23,9 +23,12 @@ std::uint32_t u32(const std::string& b, std::size_t at) {
            (std::uint32_t(static_cast<unsigned char>(b[at + 2])) << 8) | static_cast<unsigned char>(b[at + 3]);
 }
 
-// Decodes an 8-bit RGB, non-interlaced PNG; fails the test on anything else.
-std::vector<Color> decode(const std::string& png, int& w, int& h) {
+// Decodes an 8-bit RGB or palette, non-interlaced PNG; fails the test on
+// anything else. typeOut gets the color type.
+std::vector<Color> decode(const std::string& png, int& w, int& h, int* typeOut = nullptr) {
     std::vector<Color> none;
+    int colorType = 0;
+    std::vector<Color> palette;
     EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
     std::string idat;
     std::vector<std::string> types;
@@ -37,13 +40,25 @@ std::vector<Color> decode(const std::string& png, int& w, int& h) {
         if (type == "IHDR") {
             w = static_cast<int>(u32(png, at + 8));
             h = static_cast<int>(u32(png, at + 12));
-            EXPECT_EQ(png.substr(at + 16, 5), std::string("\x08\x02\x00\x00\x00", 5));
+            colorType = png[at + 17];
+            EXPECT_TRUE(colorType == 2 || colorType == 3) << colorType;
+            EXPECT_EQ(png.substr(at + 16, 5), std::string("\x08", 1) + char(colorType) + std::string(3, '\0'));
+        }
+        if (type == "PLTE") {
+            EXPECT_TRUE(n % 3 == 0 && n / 3 >= 1 && n / 3 <= 256) << n;
+            for (std::size_t k = 0; k + 2 < n; k += 3)
+                palette.push_back(rgbColor(static_cast<unsigned char>(png[at + 8 + k]),
+                                           static_cast<unsigned char>(png[at + 9 + k]),
+                                           static_cast<unsigned char>(png[at + 10 + k])));
         }
         if (type == "IDAT") idat += png.substr(at + 8, n);
         at += 12 + n;
     }
-    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-    const std::size_t stride = static_cast<std::size_t>(w) * 3 + 1;
+    if (typeOut) *typeOut = colorType;
+    EXPECT_EQ(types, colorType == 3 ? (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"})
+                                    : (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    const int bpp = colorType == 3 ? 1 : 3;
+    const std::size_t stride = static_cast<std::size_t>(w) * bpp + 1;
     std::vector<unsigned char> raw(stride * h + 1);
     uLongf size = raw.size();
     // uncompress checks the stream's Adler-32 as well.
@@ -55,7 +70,8 @@ std::vector<Color> decode(const std::string& png, int& w, int& h) {
     for (int y = 0; y < h; ++y) {
         const unsigned char* line = raw.data() + stride * y;
         for (std::size_t i = 0; i < stride - 1; ++i) {
-            const int a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
+            const int a = i >= std::size_t(bpp) ? cur[i - bpp] : 0, b = prev[i],
+                      c = i >= std::size_t(bpp) ? prev[i - bpp] : 0;
             int pred = 0;
             switch (line[0]) {
                 case 0: break;
@@ -71,7 +87,16 @@ std::vector<Color> decode(const std::string& png, int& w, int& h) {
             }
             cur[i] = static_cast<unsigned char>(line[1 + i] + pred);
         }
-        for (int x = 0; x < w; ++x) px.push_back(rgbColor(cur[3 * x], cur[3 * x + 1], cur[3 * x + 2]));
+        for (int x = 0; x < w; ++x) {
+            if (bpp == 3) {
+                px.push_back(rgbColor(cur[3 * x], cur[3 * x + 1], cur[3 * x + 2]));
+            } else if (cur[x] < palette.size()) {
+                px.push_back(palette[cur[x]]);
+            } else {
+                ADD_FAILURE() << "index " << int(cur[x]) << " past the palette";
+                return none;
+            }
+        }
         prev = cur;
     }
     return px;
@@ -79,25 +104,49 @@ std::vector<Color> decode(const std::string& png, int& w, int& h) {
 
 TEST(PngEncode, PicturesOfEveryShapeDecodeToTheirPixels) {
     std::mt19937 rng(7);
-    // Sizes from one pixel to pictures split into two and four bands; noise
-    // and flat blocks, as a painted map has.
+    // Sizes from one pixel to pictures split into two and four bands; a
+    // view of up to 256 colors (flat blocks as a map has, exactly 256, the
+    // palette's limit) and one of more (noise among the blocks).
+    for (int colors : {2, 256, 257, 1 << 24}) {
     for (auto [w, h] : {std::pair{1, 1}, {1, 300}, {300, 1}, {640, 480}, {1100, 700}, {700, 3}}) {
         RasterSurface s(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                s.SetPixel(x, y, (x / 16 + y / 16) % 3 == 0 ? static_cast<Color>(rng() & 0xFFFFFF)
-                                                            : rgbColor(x / 16 * 9, y / 16 * 7, 200));
+                s.SetPixel(x, y, colors > 256 && (x / 16 + y / 16) % 3 == 0
+                                     ? static_cast<Color>(rng() % colors)
+                                     : static_cast<Color>(((x / 16 * 7 + y / 16 * 3) % std::min(colors, 256)) * 0x010101));
+        if (colors == 256 && w * h >= 256)  // every one of the 256 shows
+            for (int k = 0; k < 256; ++k) s.SetPixel(k % w, k / w, static_cast<Color>(k * 0x010101));
         std::string png;
         ASSERT_TRUE(encodePng(s, png)) << w << "x" << h;
-        int dw = 0, dh = 0;
-        const std::vector<Color> px = decode(png, dw, dh);
+        int dw = 0, dh = 0, type = 0;
+        const std::vector<Color> px = decode(png, dw, dh, &type);
         ASSERT_EQ(std::make_pair(dw, dh), std::make_pair(w, h));
-        EXPECT_TRUE(std::equal(px.begin(), px.end(), s.pixels())) << w << "x" << h;
+        if (colors <= 256) {
+            EXPECT_EQ(type, 3) << w << "x" << h;
+        } else if (w * h > 1000) {
+            EXPECT_EQ(type, 2) << w << "x" << h;
+        }
+        EXPECT_TRUE(std::equal(px.begin(), px.end(), s.pixels())) << w << "x" << h << ", " << colors << " colors";
         // The same bytes every time, whatever the threads did.
         std::string again;
         ASSERT_TRUE(encodePng(s, again));
         EXPECT_EQ(png, again);
     }
+    }
+}
+
+TEST(PngEncode, TheUnusedTopByteOfAColorWordIsLeftOut) {
+    // A mask color from a configuration file may carry one.
+    RasterSurface s(3, 2, 0xFFFFFFFF);
+    s.SetPixel(1, 1, 0x12345678);
+    s.SetPixel(2, 1, 0x00345678);
+    std::string png;
+    ASSERT_TRUE(encodePng(s, png));
+    int w = 0, h = 0, type = 0;
+    EXPECT_EQ(decode(png, w, h, &type),
+              (std::vector<Color>{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x345678, 0x345678}));
+    EXPECT_EQ(type, 3);
 }
 
 TEST(PngEncode, AnEmptySurfaceGivesNoPictureAndNoFile) {
