@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -148,27 +150,35 @@ struct Part {
     int y0 = 0;
     int y1 = 0;
     bool last = false;
-    std::string bytes;
+    std::unique_ptr<unsigned char, decltype(&std::free)> bytes{nullptr, &std::free};
+    std::size_t size = 0;
     uLong adler = 0;
     bool ok = false;
 };
 
+// zlib's usual window (32 KiB) and table sizes: smaller ones were no
+// faster on painted views and compressed a little worse.
+constexpr int kWindowBits = 15;
+constexpr int kMemLevel = 8;
+
 void compressPart(const RasterSurface& surface, const Palette* palette, Part& part) {
+    z_stream z{};
+    if (deflateInit2(&z, kPngZlibLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    struct End {
+        z_stream& z;
+        ~End() { deflateEnd(&z); }
+    } end{z};
     try {
-        z_stream z{};
-        if (deflateInit2(&z, kPngZlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-        struct End {
-            z_stream& z;
-            ~End() { deflateEnd(&z); }
-        } end{z};
         RowFilter filter(surface, palette);
         const std::size_t rowBytes = filter.rowBytes();
         std::vector<unsigned char> row(rowBytes);
-        std::string& out = part.bytes;
-        // Output grows in steps; a picture of flat colors needs a small part
-        // of its raw size.
-        const std::size_t step = std::max<std::size_t>(rowBytes * static_cast<std::size_t>(part.y1 - part.y0) / 16,
-                                                       std::size_t(1) << 16);
+        // Room for the worst case, taken from the system untouched: only
+        // the pages the output reaches are ever faulted in.
+        std::size_t room = deflateBound(&z, static_cast<uLong>(rowBytes * static_cast<std::size_t>(part.y1 - part.y0))) + 64;
+        part.bytes.reset(static_cast<unsigned char*>(std::malloc(room)));
+        if (!part.bytes) return;
+        z.next_out = part.bytes.get();
+        z.avail_out = static_cast<uInt>(std::min<std::size_t>(room, 0xFFFFFFFFu));
         part.adler = adler32(0L, Z_NULL, 0);
         for (int y = part.y0; y <= part.y1; ++y) {
             const bool done = y == part.y1;
@@ -180,11 +190,15 @@ void compressPart(const RasterSurface& surface, const Palette* palette, Part& pa
             }
             const int flush = !done ? Z_NO_FLUSH : part.last ? Z_FINISH : Z_SYNC_FLUSH;
             for (;;) {
-                if (z.avail_out == 0) {
-                    const std::size_t used = out.size();
-                    out.resize(used + step);
-                    z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-                    z.avail_out = static_cast<uInt>(step);
+                if (z.avail_out == 0) {  // past the bound: grow
+                    const std::size_t used = room;
+                    room += room / 2 + 65536;
+                    auto* grown = static_cast<unsigned char*>(std::realloc(part.bytes.get(), room));
+                    if (!grown) return;
+                    part.bytes.release();
+                    part.bytes.reset(grown);
+                    z.next_out = grown + used;
+                    z.avail_out = static_cast<uInt>(std::min<std::size_t>(room - used, 0xFFFFFFFFu));
                 }
                 const int rc = deflate(&z, flush);
                 if (rc == Z_STREAM_END) break;
@@ -197,10 +211,9 @@ void compressPart(const RasterSurface& surface, const Palette* palette, Part& pa
                 if (z.avail_in == 0) break;  // taken (and, for a sync flush, written out)
             }
         }
-        out.resize(out.size() - z.avail_out);
+        part.size = static_cast<std::size_t>(z.next_out - part.bytes.get());
         part.ok = true;
     } catch (const std::bad_alloc&) {
-        part.bytes.clear();
     }
 }
 
@@ -259,15 +272,18 @@ bool encode(const RasterSurface& surface, std::string& out) {
     // (16384 a side) deflates to less even in the worst case.
     start = out.size();
     openChunk(out, "IDAT");
-    const char zlibHeader[2] = {0x78, 0x01};  // deflate, 32 KiB window, fastest
+    // Deflate with the window the bands use, no dictionary, "fastest", and
+    // the check bits that make the pair a multiple of 31.
+    const int cmf = ((kWindowBits - 8) << 4) | 8;
+    const char zlibHeader[2] = {static_cast<char>(cmf), static_cast<char>((31 - cmf * 256 % 31) % 31)};
     out.append(zlibHeader, 2);
     uLong adler = adler32(0L, Z_NULL, 0);
     for (Part& part : parts) {
         if (!part.ok) return false;
-        out += part.bytes;
+        out.append(reinterpret_cast<const char*>(part.bytes.get()), part.size);
         adler = adler32_combine(adler, part.adler,
                                 static_cast<z_off_t>(rowBytes * static_cast<std::size_t>(part.y1 - part.y0)));
-        std::string().swap(part.bytes);
+        part.bytes.reset();
     }
     putU32(out, static_cast<std::uint32_t>(adler));
     if (out.size() - start - 8 > 0x7FFFFFFFu) return false;  // a chunk's length field
