@@ -64,8 +64,18 @@ bool takeOrdered(AppState& s, SurveyCache& cache) {
     const std::size_t nx = static_cast<std::size_t>(s.gridNx), ny = static_cast<std::size_t>(s.gridNy);
     const std::size_t cells = nx * ny;
     const bool enough = cache.size() >= cells;
-    double* grid = s.dataGrid.data();
     const bool takeLog = s.takeLog != 0;
+    // In the grid's own order the values are the grid: taken over, not
+    // copied, so that no second block is written (or even cleared).
+    if (s.xFirst && enough && cells > 0) {
+        s.dataGrid.adopt(cache.take(cells));
+        if (takeLog) {
+            double* grid = s.dataGrid.data();
+            for (std::size_t i = 0; i < cells; ++i) grid[i] = recordZ(s, grid[i]);
+        }
+        return true;
+    }
+    double* grid = s.dataGrid.data();
     // Records in file order: along rows when x varies first, else down columns.
     std::size_t r = 0, c = 0;
     cache.drain([&](const double* v, std::size_t n, std::size_t first) {

@@ -1,51 +1,18 @@
 #include "data/survey_cache.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 
 namespace gridtint {
-
-namespace {
-
-constexpr std::size_t kChunkBytes = std::size_t(1) << 21;
-
-// A chunk on a boundary of its own size, so that the system can back it
-// with one large page instead of hundreds of small ones, each of which
-// would cost a fault when first written.
-void* mapChunk() {
-    void* p = ::mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    auto start = reinterpret_cast<std::uintptr_t>(p);
-    std::uintptr_t aligned = (start + kChunkBytes - 1) & ~(std::uintptr_t(kChunkBytes) - 1);
-    if (aligned > start) ::munmap(p, aligned - start);
-    std::size_t tail = start + 2 * kChunkBytes - (aligned + kChunkBytes);
-    if (tail) ::munmap(reinterpret_cast<void*>(aligned + kChunkBytes), tail);
-    adviseLargePages(reinterpret_cast<void*>(aligned), kChunkBytes);
-    return reinterpret_cast<void*>(aligned);
-}
-
-}  // namespace
-
 
 SurveyCache& SurveyCache::instance() {
     static SurveyCache cache;
     return cache;
 }
 
-// Chunks are mapped and unmapped directly so that each one released while
-// the grid fills goes back to the system at once, not to a heap that may
-// keep it.
-void SurveyCache::releaseChunk(std::size_t k) {
-    if (chunks_[k]) ::munmap(chunks_[k], kChunkBytes);
-    chunks_[k] = nullptr;
-}
-
 void SurveyCache::clear() {
-    for (std::size_t k = 0; k < chunks_.size(); ++k) releaseChunk(k);
-    chunks_.clear();
-    chunks_.shrink_to_fit();
-    fill_ = chunkEnd_ = nullptr;
+    values_.reset();
+    capacity_ = 0;
+    fill_ = end_ = nullptr;
     size_ = 0;
     active_ = valid_ = false;
 }
@@ -54,7 +21,18 @@ void SurveyCache::start(const AppState& s, const DataStream& in) {
     clear();
     // A negative header count is skipped differently by the survey and the
     // loads; they read alike from 0 on.
-    if (s.useRepair != 0 || s.headerLines < 0 || !in.stamp(stamp_)) return;
+    if (s.useRepair != 0 || s.headerLines < 0 || s.columnCount < 1 || !in.stamp(stamp_) || stamp_.size < 0) return;
+    // Every field of a record takes at least one byte, and the last record
+    // may end the file without a separator. Past the machine's memory the
+    // values could not be held anyway: a survey that gets there stops
+    // keeping them.
+    std::uint64_t records = static_cast<std::uint64_t>(stamp_.size) / static_cast<std::uint64_t>(s.columnCount) + 2;
+    while (records > 1 && !fitsInMemory(records * sizeof(double))) records /= 2;
+    values_ = reserveLargeArray<double>(static_cast<std::size_t>(records));
+    if (!values_) return;  // the load will read the file
+    capacity_ = static_cast<std::size_t>(records);
+    fill_ = values_.get();
+    end_ = fill_ + capacity_;
     path_ = s.dataFileName;
     columnCount_ = s.columnCount;
     zColumn_ = s.zColumn;
@@ -62,17 +40,10 @@ void SurveyCache::start(const AppState& s, const DataStream& in) {
     active_ = true;
 }
 
-void SurveyCache::addToNewChunk(double z) {
-    if (!active_) return;
-    void* p = mapChunk();
-    if (!p) {
-        clear();  // the survey goes on; the load will read the file
-        return;
-    }
-    chunks_.push_back(static_cast<double*>(p));
-    fill_ = chunks_.back();
-    chunkEnd_ = fill_ + kChunkValues;
-    *fill_++ = z;
+// More records than the file's size allowed: it grew while it was read, and
+// the load must read it again.
+void SurveyCache::addPastEnd() {
+    if (active_) clear();
 }
 
 void SurveyCache::finish(const DataStream& in, bool ok) {
@@ -83,9 +54,17 @@ void SurveyCache::finish(const DataStream& in, bool ok) {
     }
     active_ = false;
     valid_ = true;
-    // The last chunk may be partly filled; every other one is full.
-    size_ = chunks_.empty() ? 0 : (chunks_.size() - 1) * kChunkValues + static_cast<std::size_t>(fill_ - chunks_.back());
-    fill_ = chunkEnd_ = nullptr;
+    size_ = static_cast<std::size_t>(fill_ - values_.get());
+    fill_ = end_ = nullptr;
+}
+
+LargeArray<double> SurveyCache::take(std::size_t count) {
+    count = std::min(count, size_);
+    // The pages wholly past the values taken are not the grid's to keep.
+    releasePages(values_.get() + count, (capacity_ - count) * sizeof(double));
+    LargeArray<double> taken = std::move(values_);
+    clear();
+    return taken;
 }
 
 bool SurveyCache::fitsSettings(const AppState& s) const {

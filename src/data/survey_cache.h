@@ -8,9 +8,12 @@
 // with the same size and times, and the same columnCount, zColumn and
 // headerLines. A survey with useRepair set keeps nothing, since the binned
 // load needs x and y as well and a scattered file may hold far more records
-// than its grid. Memory: 8 bytes a record, in 2 MiB chunks that the load
-// hands back one by one as it fills the grid, so the two together stay near
-// the size of the grid.
+// than its grid. Memory: 8 bytes a record, in address space reserved for as
+// many records as the file could hold (a record takes at least one byte a
+// field) and filled from its start. The ordered load takes the values as
+// the grid itself when they lie in the grid's order (x varying first), or
+// copies them and hands their pages back as it goes; either way the two
+// together stay near the size of the grid.
 //
 // There is one cache for the process; the survey and the loads are its only
 // users, on one thread.
@@ -43,10 +46,10 @@ public:
     // just opened. Keeps nothing when the settings or the file rule it out.
     void start(const AppState& s, const DataStream& in);
     void add(double z) {
-        if (fill_ != chunkEnd_)
+        if (fill_ != end_)
             *fill_++ = z;
         else
-            addToNewChunk(z);
+            addPastEnd();
     }
     // Ends the survey: the values stay only when it succeeded and the file
     // did not change while it was read.
@@ -62,34 +65,39 @@ public:
     // The number of values held.
     std::size_t size() const { return size_; }
 
-    // Calls put(values, count, index of the first) for every chunk in file
-    // order, releasing each chunk after its call; the cache is empty after.
+    // Calls put(values, count, index of the first) for the values in file
+    // order, a piece at a time, handing each piece's memory back after its
+    // call; the cache is empty after.
     template <class Put>
     void drain(Put put) {
-        std::size_t index = 0;
-        for (std::size_t k = 0; k < chunks_.size(); ++k) {
-            std::size_t n = std::min(kChunkValues, size_ - index);
-            put(static_cast<const double*>(chunks_[k]), n, index);
+        for (std::size_t index = 0; index < size_;) {
+            const std::size_t n = std::min(kPieceValues, size_ - index);
+            put(static_cast<const double*>(values_.get() + index), n, index);
+            releasePages(values_.get() + index, n * sizeof(double));
             index += n;
-            releaseChunk(k);
         }
         clear();
     }
 
-private:
-    static constexpr std::size_t kChunkValues = (std::size_t(1) << 21) / sizeof(double);
+    // The first count values (count <= size()) as a buffer of their own, to
+    // serve as the grid; the memory past them goes back to the system. The
+    // cache is empty after.
+    LargeArray<double> take(std::size_t count);
 
-    void addToNewChunk(double z);
-    void releaseChunk(std::size_t k);
+private:
+    static constexpr std::size_t kPieceValues = (std::size_t(1) << 21) / sizeof(double);
+
+    void addPastEnd();
 
     bool active_ = false;  // a survey is adding values
     bool valid_ = false;   // the values of a finished survey are held
     std::string path_;
     FileStamp stamp_;
     int columnCount_ = 0, zColumn_ = 0, headerLines_ = 0;
-    std::vector<double*> chunks_;
+    LargeArray<double> values_;
+    std::size_t capacity_ = 0;
     double* fill_ = nullptr;
-    double* chunkEnd_ = nullptr;
+    double* end_ = nullptr;
     std::size_t size_ = 0;
 };
 

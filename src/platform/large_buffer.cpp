@@ -29,6 +29,39 @@ void adviseLargePages(void* start, std::size_t bytes) {
 #endif
 }
 
+void LargeFree::operator()(void* p) const noexcept {
+    if (mapped != 0)
+        ::munmap(p, mapped);
+    else
+        std::free(p);
+}
+
+void* reserveLarge(std::size_t bytes, std::size_t& mapped) noexcept {
+    mapped = 0;
+    if (bytes == 0 || bytes > static_cast<std::size_t>(-1) / 2) return nullptr;
+    const std::size_t length = (bytes + kSmallPage - 1) & ~(kSmallPage - 1);
+    // One large page more than asked, so that the start can be moved to a
+    // large page boundary; the rest is unmapped again.
+    void* p = ::mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                     -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (start + kLargePage - 1) & ~std::uintptr_t(kLargePage - 1);
+    if (aligned > start) ::munmap(p, aligned - start);
+    const std::uintptr_t end = start + length + kLargePage;
+    if (end > aligned + length) ::munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+    adviseLargePages(reinterpret_cast<void*>(aligned), length);
+    mapped = length;
+    return reinterpret_cast<void*>(aligned);
+}
+
+void releasePages(void* start, std::size_t bytes) noexcept {
+    const auto begin = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t from = (begin + kSmallPage - 1) & ~std::uintptr_t(kSmallPage - 1);
+    const std::uintptr_t to = (begin + bytes) & ~std::uintptr_t(kSmallPage - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 void* allocateLarge(std::size_t bytes) noexcept {
     if (bytes < kLargeFrom) return std::malloc(bytes > 0 ? bytes : 1);
     if (bytes > static_cast<std::size_t>(-1) - kLargePage) return nullptr;

@@ -19,8 +19,11 @@ void adviseLargePages(void* start, std::size_t bytes);
 // memory runs out. Requests under 1 MiB are plain allocations.
 void* allocateLarge(std::size_t bytes) noexcept;
 
+// Frees a buffer of allocateLarge (mapped 0) or unmaps one of
+// reserveLargeArray (mapped: the bytes of its mapping).
 struct LargeFree {
-    void operator()(void* p) const noexcept { std::free(p); }
+    std::size_t mapped = 0;
+    void operator()(void* p) const noexcept;
 };
 
 template <class T>
@@ -34,5 +37,24 @@ LargeArray<T> allocateLargeArray(std::size_t count) noexcept {
     if (count > static_cast<std::size_t>(-1) / sizeof(T)) return nullptr;
     return LargeArray<T>(static_cast<T*>(allocateLarge(count * sizeof(T))));
 }
+
+// Address space for count elements that a buffer fills from its start
+// without moving, when only a bound of its final size is known: pages cost
+// nothing until written, are zero when first read, and are offered large
+// pages. Empty when the space cannot be had.
+void* reserveLarge(std::size_t bytes, std::size_t& mapped) noexcept;
+
+template <class T>
+LargeArray<T> reserveLargeArray(std::size_t count) noexcept {
+    static_assert(std::is_trivial_v<T>, "the elements are left as the system gives them");
+    if (count > static_cast<std::size_t>(-1) / 2 / sizeof(T)) return nullptr;
+    std::size_t mapped = 0;
+    T* p = static_cast<T*>(reserveLarge(count * sizeof(T), mapped));
+    return LargeArray<T>(p, LargeFree{mapped});
+}
+
+// Hands the whole pages inside [start, start + bytes) of a reserved buffer
+// back to the system; they read as zero afterwards.
+void releasePages(void* start, std::size_t bytes) noexcept;
 
 }  // namespace gridtint

@@ -49,6 +49,12 @@ public:
         return true;
     }
 
+    // Takes cells as the grid's storage, in place of what it holds; the
+    // size stays. cells must hold rows() x cols() elements.
+    void adopt(LargeArray<T> cells) {
+        if (present_ && cells) cells_ = std::move(cells);
+    }
+
     void release() {
         cells_.reset();
         rows_ = 0;

@@ -118,6 +118,8 @@ TEST_F(LoaderTest, OrderedLoadAfterASurveyMatchesAFreshRead) {
         {"last record ends the file", smallGrid(true, "\n", false), 3, 2, 1, 0},
         {"CR LF and surplus", smallGrid(true, "\r\n") + "9 9 -0.5\r\n", 3, 2, 1, 0},
         {"log turned on after the survey", smallGrid(false), 3, 2, 0, 1},
+        {"log turned on, rows", smallGrid(true, "\r\n"), 3, 2, 1, 1},
+        {"fewer cells than records", smallGrid(true) + "3 3 1\n4 4 2\n", 2, 2, 1, 0},
         {"fewer records than cells", smallGrid(true), 3, 3, 1, 0},
         {"fewer records by columns", smallGrid(false), 4, 2, 0, 0},
         {"record cut short at the end", smallGrid(true) + "7 7", 3, 3, 1, 0},
