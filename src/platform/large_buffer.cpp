@@ -71,8 +71,11 @@ void* allocateLarge(std::size_t bytes) noexcept {
     const std::size_t tail = bytes & (kLargePage - 1);
     const std::size_t rounded = tail >= kLargeTail ? (bytes + kLargePage - 1) & ~(kLargePage - 1)
                                                    : (bytes + kSmallPage - 1) & ~(kSmallPage - 1);
-    void* p = std::aligned_alloc(kLargePage, rounded);
-    if (p != nullptr) adviseLargePages(p, rounded);
+    // posix_memalign, not aligned_alloc: the size need not be a multiple
+    // of the alignment.
+    void* p = nullptr;
+    if (::posix_memalign(&p, kLargePage, rounded) != 0) return nullptr;
+    adviseLargePages(p, rounded);
     return p;
 }
 

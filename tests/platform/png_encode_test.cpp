@@ -162,12 +162,26 @@ TEST(PngEncode, AnEmptySurfaceGivesNoPictureAndNoFile) {
     EXPECT_EQ(decode(testing::TempDir::read(path), w, h), std::vector<Color>(4, rgbColor(1, 2, 3)));
 }
 
-TEST(LargeBuffer, StartsOnALargePageAndRefusesCountsThatWrap) {
+TEST(LargeBuffer, StartsOnALargePageTakesAnySizeAndRefusesCountsThatWrap) {
     auto big = allocateLargeArray<double>(3'000'000);
     ASSERT_TRUE(big);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(big.get()) % (1u << 21), 0u);
     big[2'999'999] = 1.5;
+    // A short tail past the last large page (a read block's spare bytes).
+    auto block = allocateLargeArray<char>((std::size_t(1) << 21) + 9);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % (1u << 21), 0u);
+    block[(std::size_t(1) << 21) + 8] = 'x';
     EXPECT_TRUE(allocateLargeArray<char>(10));
+    // Reserved space reads as zero, and so do whole pages handed back.
+    auto reserved = reserveLargeArray<double>(1'000'000);
+    ASSERT_TRUE(reserved);
+    EXPECT_EQ(reserved[999'999], 0.0);
+    reserved[500'000] = 2.5;
+    reserved[999'999] = 2.5;  // on the last page, which is only partly inside
+    releasePages(reserved.get(), 1'000'000 * sizeof(double));
+    EXPECT_EQ(reserved[500'000], 0.0);
+    EXPECT_EQ(reserved[999'999], 2.5);
     EXPECT_FALSE(allocateLargeArray<double>(static_cast<std::size_t>(-1) / 4));
 }
 
