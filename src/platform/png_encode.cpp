@@ -98,7 +98,11 @@ public:
         }
     }
 
-    std::size_t rowBytes() const { return static_cast<std::size_t>(width_) * (palette_ ? 1 : 3) + 1; }
+    // Filter byte and one byte (palette) or three (RGB) a pixel.
+    static std::size_t rowBytes(int width, bool indexed) {
+        return static_cast<std::size_t>(width) * (indexed ? 1 : 3) + 1;
+    }
+    std::size_t rowBytes() const { return rowBytes(width_, palette_ != nullptr); }
 
     // Row y filtered into out; rows are taken in order from the first one
     // asked for.
@@ -222,7 +226,7 @@ bool encode(const RasterSurface& surface, std::string& out) {
     Palette palette;
     const bool indexed = palette.build(surface);
     const Palette* table = indexed ? &palette : nullptr;
-    const std::size_t rowBytes = RowFilter(surface, table).rowBytes();
+    const std::size_t rowBytes = RowFilter::rowBytes(w, indexed);
     if (rowBytes > 0x7FFFFFFFu) return false;  // zlib takes a row in one piece
 
     // Bands of rows deflated side by side and joined: each band but the
