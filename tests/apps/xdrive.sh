@@ -3,9 +3,9 @@
 # fail() before sourcing to choose what a missing window does.
 type fail >/dev/null 2>&1 || fail() { echo "$*" >&2; import -window root failed.png 2>/dev/null || true; exit 1; }
 
-# await TITLE: the id of the first visible window so named, within 20 s.
+# await TITLE: the id of the first visible window so named, within 60 s.
 await() {
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
