@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -364,6 +365,101 @@ TEST(DataStreamTest, PlainFilesMatchFscanfWhereverTheRunsSplit) {
                 ASSERT_EQ(diff, "") << "seed " << seed << ", block " << block << ", threads " << threads
                                     << ", file \"" << visible(bytes) << "\"";
             }
+    }
+}
+
+// Tokens fscanf reads in full or in part, which the bulk conversion either
+// takes whole with fscanf's value or leaves to the careful scan.
+const char* const kUnusualTokens[] = {
+    "+1.5", "+0", "-0", "+.5", "-.5", "+5.", "+0.000001", "+123456.789012", "+1e5", "+1E-5", "+9007199254740993",
+    "nan", "NaN", "NAN", "-nan", "+nan", "-NaN", "inf", "INF", "-inf", "+inf", "Inf", "infinity", "Infinity",
+    "-INFINITY", "+infinity", "0x1p-3", "-0x1.8p1", "+0x10", "0X1P+4", "1e308", "1.7976931348623157e308",
+    "1e309", "-1e400", "+1e400", "4.9e-324", "2.2250738585072011e-308", "+1e-320", "1e-400", "-1e-400",
+    "12345678901234567890123", "+0.10000000000000000555", "+-1", "-+1", "++1", "+", "-", "infin", "infinit",
+    "infinityx", "nana", "nan(1)", "inf5", "+nanx", "1e", "+1e+", "-.e1",
+};
+
+TEST(DataStreamTest, UnusualTokensAmidPlainRunsMatchFscanf) {
+    // Each token among plain numbers on every third record's z, with runs
+    // and parts short enough that the token lies inside, at the edge and
+    // outside the runs the helpers convert.
+    Gen g(2718);
+    for (const char* token : kUnusualTokens) {
+        std::string bytes;
+        for (int r = 0; r < 60; ++r)
+            bytes += std::to_string(r % 7) + " " + std::to_string(r / 7) + " " + (r % 3 == 1 ? token : g.plainNumber()) +
+                     (r % 5 == 0 ? "\r\n" : "\n");
+        AppState s;
+        s.columnCount = 3;
+        for (std::size_t block : {std::size_t(7), std::size_t(64), std::size_t(4096)})
+            for (int threads = 1; threads <= 3; ++threads)
+                for (std::size_t runBytes : {std::size_t(9), std::size_t(50), std::size_t(1) << 18}) {
+                    BulkOptions bulk;
+                    bulk.threads = threads;
+                    bulk.parallelFrom = runBytes / 4;
+                    bulk.runBytes = runBytes;
+                    std::string diff = compareRecords(bytes, s, block, bulk);
+                    ASSERT_EQ(diff, "") << "token \"" << token << "\", block " << block << ", threads " << threads
+                                        << ", run bytes " << runBytes;
+                }
+    }
+}
+
+// Reads every number of the file the way the survey does and returns them,
+// with the handovers to the helper threads the reading took.
+std::vector<double> readNumbers(const std::string& path, BulkOptions bulk, long long& handovers) {
+    DataStream in(1 << 16, bulk);
+    std::vector<double> values;
+    EXPECT_TRUE(in.open(path));
+    double v = 0;
+    for (;;) {
+        const int r = in.readDouble(v);
+        if (r == 1)
+            values.push_back(v);
+        else if (r < 0 || in.readChar() < 0)
+            break;
+    }
+    handovers = in.handovers();
+    return values;
+}
+
+TEST(DataStreamTest, UnusualTokensCostNoRoundTripToTheHelpersEach) {
+    // A token the bulk conversion cannot take ends a run early. The helpers
+    // get a run only after a stretch of plain numbers converted on the
+    // reading thread, so the handovers are bounded by the bytes, not by the
+    // tokens, and the values stay those of the one-thread reading.
+    struct Case {
+        const char* name;
+        const char* z;  // every tenth record's z
+    };
+    const Case cases[] = {{"signed", "+%.6f"}, {"nan", "nan"}, {"hex", "0x1.8p%d"}, {"partial exponent", "%de"}};
+    for (const Case& c : cases) {
+        std::string bytes;
+        for (int r = 0; r < 40000; ++r) {
+            char z[64];
+            if (r % 10 == 3)
+                std::snprintf(z, sizeof z, c.z, r % 9);
+            else
+                std::snprintf(z, sizeof z, "%.6f", std::sin(r * 0.01));
+            bytes += std::to_string(r % 200) + " " + std::to_string(r / 200) + " " + z + "\n";
+        }
+        TempDir dir;
+        const std::string path = dir.write("d.txt", bytes);
+        BulkOptions bulk;
+        bulk.threads = 3;
+        bulk.parallelFrom = 4096;
+        bulk.runBytes = 16384;
+        BulkOptions one = bulk;
+        one.threads = 1;
+        long long handovers = 0, none = 0;
+        const std::vector<double> shared = readNumbers(path, bulk, handovers);
+        const std::vector<double> alone = readNumbers(path, one, none);
+        ASSERT_EQ(shared.size(), 3u * 40000u) << c.name;
+        ASSERT_EQ(alone.size(), shared.size()) << c.name;
+        EXPECT_EQ(0, std::memcmp(shared.data(), alone.data(), shared.size() * sizeof(double))) << c.name;
+        EXPECT_EQ(none, 0) << c.name;
+        EXPECT_LE(handovers, 2 * static_cast<long long>(bytes.size() / bulk.parallelFrom) + 2)
+            << c.name << ": " << handovers << " handovers for " << bytes.size() << " bytes";
     }
 }
 

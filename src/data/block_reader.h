@@ -1,0 +1,90 @@
+// Reading a data file a large block at a time, with CR LF turned into LF, the
+// C library's end-of-file and error indicators, and progress reports. It
+// does not convert numbers; DataStream and its helpers walk the block.
+//
+// Threads: one thread, the reader, calls every member. The block may be
+// read by other threads (the bulk converter's helpers) between refills;
+// beforeRefill, given at construction, is called before the block is
+// overwritten and must return only when no other thread reads it any more.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+
+#include "platform/large_buffer.h"
+#include "platform/ui.h"
+
+namespace gridtint {
+
+// What identifies the contents of an open regular file without reading
+// it: a change of any of these means the file may have changed.
+struct FileStamp {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = -1;
+    long long modifiedNs = 0;
+    long long changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+class BlockReader {
+public:
+    BlockReader(std::size_t blockSize, std::function<void()> beforeRefill);
+    ~BlockReader();
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
+
+    // Opens the file for reading from its start; false when it cannot be
+    // opened or is a folder.
+    bool open(const std::string& path);
+    bool isOpen() const { return file_ != nullptr; }
+    // Closes the file (reporting the end of progress, when reports were on).
+    void close();
+    // The stamp of the open file; false when none is open or it is not a
+    // regular file.
+    bool stamp(FileStamp& out) const;
+    // See DataStream::reportProgressTo.
+    void reportProgressTo(Ui& ui, long long fromBytes);
+
+    // The block: data()[pos()..end()) are the characters not yet taken, and
+    // 8 zero bytes follow end() so that a number's digits may be read eight
+    // at a time.
+    const char* data() const { return buf_.get(); }
+    std::size_t& pos() { return pos_; }
+    std::size_t end() const { return end_; }
+
+    // The next character (0..255) without taking it; -1 at the end of the
+    // file (setting the end-of-file indicator) or after a read error. Reads
+    // the next block once every character of this one was taken.
+    int peek() {
+        if (pos_ < end_) return static_cast<unsigned char>(buf_[pos_]);
+        return peekNextBlock();
+    }
+    // Takes the character peek returned.
+    void advance() { ++pos_; }
+    bool eof() const { return eof_; }
+
+private:
+    int peekNextBlock();
+    bool refill();
+
+    std::size_t block_;
+    std::function<void()> beforeRefill_;
+    std::FILE* file_ = nullptr;
+    LargeArray<char> buf_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool heldCr_ = false;     // a CR held back until the next block shows what follows it
+    bool fileDone_ = false;   // no bytes left in the file beyond the buffer
+    bool eof_ = false;
+    bool failed_ = false;     // the file could not be read: no more characters, no end of file
+    // Progress reports: where to, the file's size, bytes read so far, and
+    // the last percentage told (-1: none yet).
+    Ui* progressUi_ = nullptr;
+    long long progressTotal_ = 0;
+    long long bytesRead_ = 0;
+    int lastPercent_ = -1;
+};
+
+}  // namespace gridtint

@@ -1,0 +1,208 @@
+#include "data/bulk_converter.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "data/fast_number.h"
+#include "data/worker_pool.h"
+
+namespace gridtint {
+
+BulkConverter::BulkConverter(BulkOptions options, std::size_t blockSize) : options_(options), blockSize_(blockSize) {
+    if (options_.threads <= 0) options_.threads = static_cast<int>(std::thread::hardware_concurrency());
+    options_.threads = std::clamp(options_.threads, 1, BulkOptions::kMaxThreads);
+    options_.runBytes = std::clamp<std::size_t>(options_.runBytes, 2, std::size_t(1) << 24);
+    nextJob_ = [this](int k) { convertRun(nextRuns_[k], k); };
+}
+
+BulkConverter::~BulkConverter() { settle(); }
+
+bool BulkConverter::ensureBanks() {
+    if (vals_ && ends_) return true;
+    bankSize_ = std::min(blockSize_ + 1, options_.runBytes) / 2 + 2 * kMaxParts + 2;
+    vals_ = allocateLargeArray<double>(2 * bankSize_);
+    ends_ = allocateLargeArray<std::uint32_t>(2 * bankSize_);
+    return vals_ && ends_;
+}
+
+void BulkConverter::stopAfter(int index) {
+    int now = stopAfter_.load(std::memory_order_relaxed);
+    while (index < now && !stopAfter_.compare_exchange_weak(now, index, std::memory_order_relaxed)) {
+    }
+}
+
+// Converts the part `index` of a run; a part that stops early stops the
+// parts after it, whose values could not be used.
+void BulkConverter::convertRun(Run& run, int index) {
+    const char* p = block_ + run.from;
+    const char* limit = block_ + run.to;
+    const char* e = block_ + end_;
+    double* vals = vals_.get() + run.first;
+    std::uint32_t* ends = ends_.get() + run.first;
+    std::size_t n = 0;
+    for (;;) {
+        while (p < limit && isNumberSpace(*p)) ++p;
+        if (p >= limit) {
+            run.whole = true;
+            break;
+        }
+        if ((n & 63) == 0 && stopAfter_.load(std::memory_order_relaxed) < index) break;
+        const char* q = convertPlainNumber(p, e, vals[n]);
+        if (!q) break;
+        ends[n++] = static_cast<std::uint32_t>(q - block_);
+        p = q;
+    }
+    run.n = n;
+    if (!run.whole) stopAfter(index);
+}
+
+// The last white space of the block within a run's reach from `from`, or
+// `from` when there is none: a number needs one after it to be known as
+// ended.
+std::size_t BulkConverter::runEnd(std::size_t from) const {
+    std::size_t to = std::min(end_, from + options_.runBytes);
+    if (to <= from) return from;
+    do {
+        --to;
+    } while (to > from && !isNumberSpace(block_[to]));
+    return to;
+}
+
+// Splits from..to at white space into `parts` parts whose lengths follow
+// the weights (firstWeight for the first part, otherWeight for each other),
+// their values going to the slots from `first` on. Returns the first slot
+// past them.
+std::size_t BulkConverter::planRuns(Run* runs, int parts, std::size_t from, std::size_t to, std::size_t firstWeight,
+                                    std::size_t otherWeight, std::size_t first) const {
+    const std::size_t total = firstWeight + otherWeight * static_cast<std::size_t>(parts - 1);
+    const std::size_t start = from;
+    // Each part ends at white space; a part of k bytes holds at most k / 2 + 1
+    // numbers, each needing a character and a blank after it.
+    for (int k = 0; k < parts; ++k) {
+        std::size_t stop = to;
+        if (k + 1 < parts) {
+            std::size_t weight = firstWeight + otherWeight * static_cast<std::size_t>(k);
+            stop = std::max(from, start + (to - start) * weight / total);
+            while (stop < to && !isNumberSpace(block_[stop])) ++stop;
+        }
+        runs[k] = Run();
+        runs[k].from = from;
+        runs[k].to = stop;
+        runs[k].first = first;
+        first += (stop - from) / 2 + 2;
+        from = stop;
+    }
+    return first;
+}
+
+// Sets the helpers converting their parts of the run after the one that
+// ends at `from`, while the reading thread hands out the current one. The
+// reading thread converts the first, smaller part when it gets there.
+void BulkConverter::startNext(std::size_t from, int bank) {
+    const std::size_t to = runEnd(from);
+    if (to <= from || pool_->size() < 2) return;
+    nextParts_ = sharedParts();
+    // The reading thread also walks the records, which costs it about a
+    // third of what converting its numbers does: its part is 3/5 of a
+    // helper's.
+    planRuns(nextRuns_, nextParts_, from, to, 3, 5, static_cast<std::size_t>(bank) * bankSize_);
+    nextBank_ = bank;
+    stopAfter_.store(kMaxParts, std::memory_order_relaxed);
+    ++handovers_;
+    pool_->start(nextJob_, nextParts_);
+}
+
+int BulkConverter::sharedParts() const { return std::min(kPartsPerThread * pool_->size(), kMaxParts - 1); }
+
+void BulkConverter::settle() {
+    if (!nextParts_) return;
+    stopAfter_.store(-1, std::memory_order_relaxed);
+    pool_->wait();
+    nextParts_ = 0;
+}
+
+// A run from pos: a lead on this thread alone, then, when the lead held
+// nothing but plain numbers and enough is left, the rest on every thread.
+// Returns the number of parts.
+int BulkConverter::convertFresh(Run* runs, std::size_t pos) {
+    const std::size_t to = runEnd(pos);
+    if (to <= pos) return 0;
+    stopAfter_.store(kMaxParts, std::memory_order_relaxed);  // no run is out
+    std::size_t leadEnd = std::min(to, pos + options_.parallelFrom);
+    while (leadEnd < to && !isNumberSpace(block_[leadEnd])) ++leadEnd;
+    const std::size_t free = planRuns(runs, 1, pos, leadEnd, 1, 1, 0);
+    convertRun(runs[0], 0);
+    if (!runs[0].whole || leadEnd >= to) return 1;
+    const bool worthHelpers = options_.threads > 1 && to - leadEnd >= std::max<std::size_t>(options_.parallelFrom, 1);
+    if (worthHelpers && !pool_) pool_ = std::make_unique<WorkerPool>(options_.threads - 1);
+    if (!worthHelpers || pool_->size() < 2) {
+        // Too short to share, or no helper could be started.
+        planRuns(runs + 1, 1, leadEnd, to, 1, 1, free);
+        convertRun(runs[1], 1);
+        return 2;
+    }
+    const int parts = sharedParts();
+    planRuns(runs + 1, parts, leadEnd, to, 1, 1, free);
+    const std::function<void(int)> job = [&](int k) { convertRun(runs[1 + k], 1 + k); };
+    ++handovers_;
+    pool_->run(job, parts);
+    if (std::all_of(runs + 1, runs + 1 + parts, [](const Run& r) { return r.whole; })) startNext(to, 1);
+    return 1 + parts;
+}
+
+std::size_t BulkConverter::convertAhead(const char* block, std::size_t pos, std::size_t end) {
+    drop();
+    if (pos >= end || !ensureBanks()) {
+        settle();
+        return 0;
+    }
+    block_ = block;
+    end_ = end;
+    Run runs[kMaxParts];
+    int parts = 0;
+    if (nextParts_) {
+        std::size_t gap = pos;
+        while (gap < nextRuns_[0].from && isNumberSpace(block_[gap])) ++gap;
+        if (gap == nextRuns_[0].from) {
+            pool_->wait();
+            stopAfter_.store(kMaxParts, std::memory_order_relaxed);
+            parts = nextParts_;
+            nextParts_ = 0;
+            std::copy(nextRuns_, nextRuns_ + parts, runs);
+            const bool helpersWhole = std::all_of(runs + 1, runs + parts, [](const Run& r) { return r.whole; });
+            if (helpersWhole) startNext(runs[parts - 1].to, 1 - nextBank_);
+            convertRun(runs[0], 0);
+            // The reading stops in this part: the run after it is not wanted.
+            if (!runs[0].whole) settle();
+        } else {
+            settle();  // the reading went elsewhere: convert from where it stands
+        }
+    }
+    if (!parts) parts = convertFresh(runs, pos);
+    // The values stand in reading order only up to the first part that
+    // stopped early; the one-at-a-time reading takes over there.
+    std::size_t n = 0;
+    parts_ = 0;
+    for (int k = 0; k < parts; ++k) {
+        partFirst_[k] = runs[k].first;
+        partCount_[k] = runs[k].n;
+        n += runs[k].n;
+        ++parts_;
+        if (!runs[k].whole) break;
+    }
+    part_ = -1;
+    return n;
+}
+
+bool BulkConverter::nextPart() {
+    while (part_ + 1 < parts_) {
+        ++part_;
+        next_ = partFirst_[part_];
+        count_ = next_ + partCount_[part_];
+        if (next_ < count_) return true;
+    }
+    drop();
+    return false;
+}
+
+}  // namespace gridtint

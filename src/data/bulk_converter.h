@@ -1,0 +1,147 @@
+// Converting the plain numbers of a read block ahead of the reads that want
+// them: from a position on, the longest run of plain numbers (see
+// fast_number.h) up to the last white space within reach is converted at
+// once and handed out value by value, with the block position after each.
+// Long runs are split at white space over helper threads, and while one
+// run is handed out the helpers convert the next.
+//
+// It does not read the file, scan unusual tokens, or know what the values
+// are for; DataStream hands out a value only where the one-at-a-time reading
+// would give the same.
+//
+// Cost: a run goes to the helpers only after the calling thread has
+// converted `parallelFrom` bytes of plain numbers alone just before it, and
+// a run stopped early by an unusual token stops the parts after it, so a
+// file whose unusual tokens come often costs what the one-thread reading
+// costs, plus at most one round trip to the helpers a `parallelFrom` bytes.
+//
+// Threads: one thread, the reader, calls every member. The helpers of the
+// pool read the block bytes [from, end + 8) of the block given to
+// convertAhead and write the values and ends of their own parts; from the
+// start of a run on the helpers until settle() or the next convertAhead
+// returned, the reader must not change the block (DataStream settles before
+// it reads the next one) and reads no values of the parts out. The stop
+// mark is the one thing both sides touch meanwhile: an atomic.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/large_buffer.h"
+
+namespace gridtint {
+
+class WorkerPool;
+
+// How runs of plain numbers are converted: by `threads` threads together
+// once a run spans at least `parallelFrom` bytes beyond the calling thread's
+// lead, else on the calling thread. A run spans at most `runBytes`, which
+// bounds the memory of the converted values. Tests make all three small to
+// split tiny files at every place.
+struct BulkOptions {
+    int threads = 0;  // 0: as many as the machine has cores, at most kMaxThreads
+    std::size_t parallelFrom = std::size_t(1) << 16;
+    std::size_t runBytes = std::size_t(1) << 18;
+    static constexpr int kMaxThreads = 8;
+};
+
+class BulkConverter {
+public:
+    // blockSize bounds the runs as runBytes does.
+    BulkConverter(BulkOptions options, std::size_t blockSize);
+    ~BulkConverter();
+    BulkConverter(const BulkConverter&) = delete;
+    BulkConverter& operator=(const BulkConverter&) = delete;
+
+    // The next converted value and the block position after it; false when
+    // none is at hand (then call nextPart, then convertAhead).
+    bool take(double& value, std::size_t& pos) {
+        if (next_ >= count_) return false;
+        value = vals_[next_];
+        pos = ends_[next_];
+        ++next_;
+        return true;
+    }
+    // Moves to the next part of the run that holds values; false when the
+    // run is used up.
+    bool nextPart();
+
+    // Drops what is left of the run being handed out (a run converted ahead
+    // stays out).
+    void drop() {
+        next_ = count_ = 0;
+        parts_ = part_ = 0;
+    }
+
+    // Converts the plain numbers of block from pos on, up to its last white
+    // space before end, or takes the run converted ahead when only white
+    // space lies before it. Returns how many values are ready: none when
+    // the token at pos is not plain or the values' memory cannot be had.
+    // block must hold 8 readable bytes past end.
+    std::size_t convertAhead(const char* block, std::size_t pos, std::size_t end);
+
+    // Stops and waits for the helpers and drops a run converted ahead: the
+    // block may change after.
+    void settle();
+
+    // How many times a run was handed to the helpers.
+    long long handovers() const { return handovers_; }
+
+private:
+    // A run goes in a few parts a thread, so that the owner waits at most
+    // for a small part when a helper is slow to run.
+    static constexpr int kPartsPerThread = 4;
+    static constexpr int kMaxParts = kPartsPerThread * BulkOptions::kMaxThreads + 1;
+    // One part of a run: block positions from..to, `to` at white space.
+    struct Run {
+        std::size_t from = 0, to = 0;
+        std::size_t first = 0;  // where its values go in vals_ and ends_
+        std::size_t n = 0;
+        bool whole = false;     // every number of the part was converted
+    };
+
+    bool ensureBanks();
+    int convertFresh(Run* runs, std::size_t pos);
+    int sharedParts() const;
+    void convertRun(Run& run, int index);
+    void stopAfter(int index);
+    std::size_t runEnd(std::size_t from) const;
+    std::size_t planRuns(Run* runs, int parts, std::size_t from, std::size_t to, std::size_t firstWeight,
+                         std::size_t otherWeight, std::size_t first) const;
+    void startNext(std::size_t from, int bank);
+
+    BulkOptions options_;
+    std::size_t blockSize_;
+    // The block being converted; the helpers read it.
+    const char* block_ = nullptr;
+    std::size_t end_ = 0;
+    // Converted values and the block position after each, in two banks:
+    // the run being handed out and the next one, which the helpers convert
+    // meanwhile.
+    LargeArray<double> vals_;
+    LargeArray<std::uint32_t> ends_;
+    std::size_t bankSize_ = 0;
+    std::size_t next_ = 0;
+    std::size_t count_ = 0;
+    // The values of the run being handed out stand in parts, in reading
+    // order.
+    std::size_t partFirst_[kMaxParts] = {};
+    std::size_t partCount_[kMaxParts] = {};
+    int parts_ = 0;
+    int part_ = 0;
+    std::unique_ptr<WorkerPool> pool_;  // started at the first long run
+    // The run the helpers convert ahead (nextParts_ 0: none).
+    Run nextRuns_[kMaxParts];
+    int nextParts_ = 0;
+    int nextBank_ = 0;
+    std::function<void(int)> nextJob_;
+    // Parts with a greater index stop: an earlier part stopped early, or the
+    // run is not wanted any more.
+    std::atomic<int> stopAfter_{kMaxParts};
+    long long handovers_ = 0;
+};
+
+}  // namespace gridtint
