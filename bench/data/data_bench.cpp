@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         tParse.push_back(msOf([&] { sink += parseLimit(file, bytes); }));
         tSurvey.push_back(msOf([&] { bad += surveyDataFile(s, ui) != 0; }));
         tLoad.push_back(msOf([&] { bad += loadGridOrdered(s, ui) != 0; }));
-        SurveyCache::instance().clear();
+        s.surveyValues.reset();
         tRead.push_back(msOf([&] { bad += loadGridOrdered(s, ui) != 0; }));
         rSurvey.push_back(tSurvey.back() / tParse.back());
         rLoad.push_back(tLoad.back() / tParse.back());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <cmath>
 
 #include "data/reader.h"
@@ -14,14 +15,19 @@ namespace gridtint {
 
 namespace {
 
-// The settings both loads depend on, and the grid memory. Returns 0 or -1
-// after the message.
-int prepareGrid(AppState& s, Ui& ui) {
+// The settings both loads depend on. Returns 0 or -1 after the message.
+int checkGridSettings(AppState& s, Ui& ui) {
     std::string problem = recordLayoutProblem(s);
     if (!problem.empty()) return failDataInput(s, ui, problem);
     // A zero-sized grid has nothing to fill and would put cellOf at -1.
     if (s.gridNx < 1 || s.gridNy < 1)
         return failDataInput(s, ui, formatText("Grid size must be at least 1 x 1 (now %d x %d)", s.gridNx, s.gridNy));
+    return 0;
+}
+
+// The settings and the grid memory. Returns 0 or -1 after the message.
+int prepareGrid(AppState& s, Ui& ui) {
+    if (checkGridSettings(s, ui) != 0) return -1;
     if (!ensureDataGrid(s)) return failDataInput(s, ui, "Memory allocation failure");
     return 0;
 }
@@ -58,23 +64,23 @@ bool readOrdered(AppState& s, DataStream& in) {
     return true;
 }
 
-// readOrdered from the values the survey kept: the same cells get the same
-// values, and the records the file lacks fail the load at the same place.
+// The logarithm on values taken over as the grid, which the survey kept as
+// they were read.
+void applyTakeLog(AppState& s) {
+    if (!s.takeLog) return;
+    double* grid = s.dataGrid.data();
+    const std::size_t cells = static_cast<std::size_t>(s.gridNx) * static_cast<std::size_t>(s.gridNy);
+    for (std::size_t i = 0; i < cells; ++i) grid[i] = recordZ(s, grid[i]);
+}
+
+// readOrdered from the values the survey kept, copied into the grid: the
+// same cells get the same values, and the records the file lacks fail the
+// load at the same place.
 bool takeOrdered(AppState& s, SurveyCache& cache) {
     const std::size_t nx = static_cast<std::size_t>(s.gridNx), ny = static_cast<std::size_t>(s.gridNy);
     const std::size_t cells = nx * ny;
     const bool enough = cache.size() >= cells;
     const bool takeLog = s.takeLog != 0;
-    // In the grid's own order the values are the grid: taken over, not
-    // copied, so that no second block is written (or even cleared).
-    if (s.xFirst && enough && cells > 0) {
-        s.dataGrid.adopt(cache.take(cells));
-        if (takeLog) {
-            double* grid = s.dataGrid.data();
-            for (std::size_t i = 0; i < cells; ++i) grid[i] = recordZ(s, grid[i]);
-        }
-        return true;
-    }
     double* grid = s.dataGrid.data();
     // Records in file order: along rows when x varies first, else down columns.
     std::size_t r = 0, c = 0;
@@ -144,31 +150,48 @@ int runRepair(AppState& s, Ui& ui) {
 
 int loadGridOrdered(AppState& s, Ui& ui) {
     s.dataLoaded = 0;
-    SurveyCache& cache = SurveyCache::instance();
-    if (!cache.fitsSettings(s)) cache.clear();
+    // The values of the survey serve only while the settings and the file
+    // are the ones surveyed; the header then skips as it did for the survey.
+    // Whatever happens, the state holds none of them afterwards.
+    std::shared_ptr<SurveyCache> cache = std::move(s.surveyValues);
+    if (cache && !cache->fitsSettings(s)) cache.reset();
+    if (checkGridSettings(s, ui) != 0) return -1;
     DataStream in;
-    if (prepareGrid(s, ui) != 0) {
-        cache.clear();
-        return -1;
-    }
-    // The values of the survey serve only while the file is the one surveyed;
-    // the header then skips as it did for the survey.
-    bool kept = false;
-    if (cache.fitsSettings(s)) {
-        if (!in.open(s.dataFileName)) {
-            cache.clear();
-            return failDataInput(s, ui, "File does not exist");
+    if (cache) {
+        if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
+        if (!cache->serves(s, in)) {
+            cache.reset();
+            in.close();
         }
-        kept = cache.serves(s, in);
-        if (!kept) in.close();
     }
-    if (!kept) {
-        cache.clear();
-        if (openData(s, ui, in) != 0) return -1;
+    // In the grid's own order the values are the grid: taken over, with no
+    // second block allocated beside them (nor written, nor cleared).
+    const std::size_t cells = static_cast<std::size_t>(s.gridNx) * static_cast<std::size_t>(s.gridNy);
+    bool takenOver = false;
+    if (cache && s.xFirst && cache->size() >= cells) {
+        takenOver = s.dataGrid.adoptAs(s.gridNy, s.gridNx, cache->take(cells));
+        cache.reset();
+    }
+    if (!takenOver) {
+        if (!ensureDataGrid(s)) {
+            if (!cache) return failDataInput(s, ui, "Memory allocation failure");
+            // The values stand in the grid's way: the file is read again.
+            cache.reset();
+            if (!ensureDataGrid(s)) return failDataInput(s, ui, "Memory allocation failure");
+        }
+        if (!cache) {
+            in.close();
+            if (openData(s, ui, in) != 0) return -1;
+        }
     }
     // The message of a failed read is shown while the wait cursor is still on.
     ui.setBusyCursor(true);
-    if (!(kept ? takeOrdered(s, cache) : readOrdered(s, in))) {
+    bool read = true;
+    if (takenOver)
+        applyTakeLog(s);
+    else
+        read = cache ? takeOrdered(s, *cache) : readOrdered(s, in);
+    if (!read) {
         failDataInput(s, ui, "Data reading error");
         in.close();
         ui.setBusyCursor(false);
@@ -183,7 +206,7 @@ int loadGridOrdered(AppState& s, Ui& ui) {
 }
 
 int loadGridBinned(AppState& s, Ui& ui) {
-    SurveyCache::instance().clear();
+    s.surveyValues.reset();
     s.dataLoaded = 0;
     s.mapReady = 0;
     s.imageReady = 0;

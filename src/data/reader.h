@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "data/data_stream.h"
@@ -89,7 +90,12 @@ void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& seco
 // dataCount. Returns 0 on success; -1 after a message on failure, with
 // dataCount 0. A record layout that cannot be read and a file in which no
 // record differs from the first in both x and y (no grid size can be
-// derived) are failures too.
+// derived) are failures too. On success it may keep the z values in
+// s.surveyValues for the ordered load (see survey_cache.h); otherwise that
+// is empty.
 int surveyDataFile(AppState& s, Ui& ui);
+// The same, keeping values only within keepRoom bytes instead of the room
+// the process has: tests give it the room of a tight memory limit.
+int surveyDataFile(AppState& s, Ui& ui, std::uint64_t keepRoom);
 
 }  // namespace gridtint

@@ -1,5 +1,6 @@
 #include <climits>
 #include <cmath>
+#include <memory>
 
 #include "data/reader.h"
 #include "data/survey_cache.h"
@@ -109,18 +110,21 @@ int survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
 
 }  // namespace
 
-int surveyDataFile(AppState& s, Ui& ui) {
-    SurveyCache& cache = SurveyCache::instance();
-    cache.clear();
+int surveyDataFile(AppState& s, Ui& ui) { return surveyDataFile(s, ui, memoryRoom()); }
+
+int surveyDataFile(AppState& s, Ui& ui, std::uint64_t keepRoom) {
+    s.surveyValues.reset();
     std::string problem = recordLayoutProblem(s);
     if (!problem.empty()) return failDataInput(s, ui, problem);
 
     DataStream in;
     if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
     in.reportProgressTo(ui);
-    cache.start(s, in);
-    int result = survey(s, ui, in, cache);
-    cache.finish(in, result == 0);
+    auto cache = std::make_shared<SurveyCache>();
+    cache->start(s, in, keepRoom);
+    int result = survey(s, ui, in, *cache);
+    cache->finish(in, result == 0);
+    if (cache->holdsValues()) s.surveyValues = std::move(cache);
     return result;
 }
 

@@ -1,13 +1,9 @@
 #include "data/survey_cache.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace gridtint {
-
-SurveyCache& SurveyCache::instance() {
-    static SurveyCache cache;
-    return cache;
-}
 
 void SurveyCache::clear() {
     values_.reset();
@@ -17,17 +13,18 @@ void SurveyCache::clear() {
     active_ = valid_ = false;
 }
 
-void SurveyCache::start(const AppState& s, const DataStream& in) {
+void SurveyCache::start(const AppState& s, const DataStream& in, std::uint64_t room) {
     clear();
     // A negative header count is skipped differently by the survey and the
     // loads; they read alike from 0 on.
     if (s.useRepair != 0 || s.headerLines < 0 || s.columnCount < 1 || !in.stamp(stamp_) || stamp_.size < 0) return;
     // Every field of a record takes at least one byte, and the last record
-    // may end the file without a separator. Past the machine's memory the
-    // values could not be held anyway: a survey that gets there stops
-    // keeping them.
+    // may end the file without a separator. A quarter of the room stays
+    // for the rest of the run (map, image, canvas); a survey that fills
+    // the rest stops keeping.
     std::uint64_t records = static_cast<std::uint64_t>(stamp_.size) / static_cast<std::uint64_t>(s.columnCount) + 2;
-    while (records > 1 && !fitsInMemory(records * sizeof(double))) records /= 2;
+    records = std::min<std::uint64_t>(records, room / 4 * 3 / sizeof(double));
+    if (records == 0) return;
     values_ = reserveLargeArray<double>(static_cast<std::size_t>(records));
     if (!values_) return;  // the load will read the file
     capacity_ = static_cast<std::size_t>(records);
@@ -56,12 +53,13 @@ void SurveyCache::finish(const DataStream& in, bool ok) {
     valid_ = true;
     size_ = static_cast<std::size_t>(fill_ - values_.get());
     fill_ = end_ = nullptr;
+    shrinkReserved(values_, size_);
 }
 
 LargeArray<double> SurveyCache::take(std::size_t count) {
     count = std::min(count, size_);
-    // The pages wholly past the values taken are not the grid's to keep.
-    releasePages(values_.get() + count, (capacity_ - count) * sizeof(double));
+    // The address space past the values taken is not the grid's to keep.
+    shrinkReserved(values_, count);
     LargeArray<double> taken = std::move(values_);
     clear();
     return taken;

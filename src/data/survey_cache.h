@@ -8,19 +8,26 @@
 // with the same size and times, and the same columnCount, zColumn and
 // headerLines. A survey with useRepair set keeps nothing, since the binned
 // load needs x and y as well and a scattered file may hold far more records
-// than its grid. Memory: 8 bytes a record, in address space reserved for as
-// many records as the file could hold (a record takes at least one byte a
-// field) and filled from its start. The ordered load takes the values as
-// the grid itself when they lie in the grid's order (x varying first), or
-// copies them and hands their pages back as it goes; either way the two
-// together stay near the size of the grid.
+// than its grid. Keeping is only a shortcut: whenever the values cannot be
+// had or held, the load reads the file again, to the same grid.
 //
-// There is one cache for the process; the survey and the loads are its only
-// users, on one thread.
+// Memory: 8 bytes a record, in address space reserved for as many records
+// as the file could hold (a record takes at least one byte a field), but
+// never more than three quarters of the room the process has (memoryRoom):
+// a file with more records stops the keeping, not the survey. The survey
+// hands the unused address space back when it ends, and drops everything
+// when it fails. The ordered load takes the values as the grid itself when
+// they lie in the grid's order (x varying first), or copies them and hands
+// their pages back as it goes; the values never stand beside a grid they
+// cannot fill, nor in the way of the grid's allocation.
+//
+// The survey hands the cache to the load through AppState::surveyValues; the
+// chain that runs them drops it when it ends without a load. One thread.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,8 +39,6 @@ namespace gridtint {
 
 class SurveyCache {
 public:
-    static SurveyCache& instance();
-
     SurveyCache() = default;
     ~SurveyCache() { clear(); }
     SurveyCache(const SurveyCache&) = delete;
@@ -43,8 +48,9 @@ public:
     void clear();
 
     // Starts keeping values for a survey of s.dataFileName through `in`,
-    // just opened. Keeps nothing when the settings or the file rule it out.
-    void start(const AppState& s, const DataStream& in);
+    // just opened, within room bytes (see memoryRoom). Keeps nothing when
+    // the settings or the file rule it out.
+    void start(const AppState& s, const DataStream& in, std::uint64_t room);
     void add(double z) {
         if (fill_ != end_)
             *fill_++ = z;
@@ -52,8 +58,11 @@ public:
             addPastEnd();
     }
     // Ends the survey: the values stay only when it succeeded and the file
-    // did not change while it was read.
+    // did not change while it was read, and the address space past them is
+    // handed back.
     void finish(const DataStream& in, bool ok);
+    // Whether values of a finished survey are held.
+    bool holdsValues() const { return valid_; }
 
     // Whether the values may serve a load with s's settings (the file is
     // not looked at); a load that cannot use them clears them first, so

@@ -1,8 +1,11 @@
 #include "platform/large_buffer.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace gridtint {
 
@@ -53,6 +56,60 @@ void* reserveLarge(std::size_t bytes, std::size_t& mapped) noexcept {
     adviseLargePages(reinterpret_cast<void*>(aligned), length);
     mapped = length;
     return reinterpret_cast<void*>(aligned);
+}
+
+void unmapReservedTail(void* start, std::size_t& mapped, std::size_t keepBytes) noexcept {
+    const std::size_t keep = (keepBytes + kSmallPage - 1) & ~(kSmallPage - 1);
+    if (keep >= mapped || keep == 0) return;  // a mapping keeps at least one page
+    if (::munmap(static_cast<char*>(start) + keep, mapped - keep) == 0) mapped = keep;
+}
+
+std::uint64_t memoryRoomOf(std::uint64_t addressLimit, std::uint64_t mapped, std::uint64_t available) noexcept {
+    const std::uint64_t unknown = ~std::uint64_t{0};
+    std::uint64_t room = unknown;
+    if (addressLimit != unknown) room = addressLimit > mapped ? addressLimit - mapped : 0;
+    return available < room ? available : room;
+}
+
+namespace {
+
+// The bytes the process has mapped now, or 0 when unknown.
+std::uint64_t mappedNow() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long long pages = 0;
+    const bool read = std::fscanf(f, "%llu", &pages) == 1;
+    std::fclose(f);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return read && pageSize > 0 ? pages * static_cast<std::uint64_t>(pageSize) : 0;
+}
+
+// MemAvailable of the system, or all bits set when unknown.
+std::uint64_t availableNow() {
+    std::uint64_t bytes = ~std::uint64_t{0};
+    std::FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f) return bytes;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long long kb = 0;
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+            bytes = static_cast<std::uint64_t>(kb) * 1024;
+            break;
+        }
+    }
+    std::fclose(f);
+    return bytes;
+}
+
+}  // namespace
+
+std::uint64_t memoryRoom() noexcept {
+    const std::uint64_t unknown = ~std::uint64_t{0};
+    struct rlimit limit {};
+    std::uint64_t addressLimit = unknown;
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        addressLimit = static_cast<std::uint64_t>(limit.rlim_cur);
+    return memoryRoomOf(addressLimit, addressLimit == unknown ? 0 : mappedNow(), availableNow());
 }
 
 void releasePages(void* start, std::size_t bytes) noexcept {

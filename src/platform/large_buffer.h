@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
@@ -52,6 +53,24 @@ LargeArray<T> reserveLargeArray(std::size_t count) noexcept {
     T* p = static_cast<T*>(reserveLarge(count * sizeof(T), mapped));
     return LargeArray<T>(p, LargeFree{mapped});
 }
+
+// Gives the address space of a reserved buffer past its first count
+// elements back to the system; the buffer keeps those elements.
+void unmapReservedTail(void* start, std::size_t& mapped, std::size_t keepBytes) noexcept;
+template <class T>
+void shrinkReserved(LargeArray<T>& buffer, std::size_t count) noexcept {
+    if (buffer && buffer.get_deleter().mapped != 0)
+        unmapReservedTail(buffer.get(), buffer.get_deleter().mapped, count * sizeof(T));
+}
+
+// How many more bytes of memory this process can map and use: what its
+// address-space limit (ulimit -v) leaves beside what it has mapped, and no
+// more than the machine's available memory. All bits set when neither is
+// known. A reservation beyond it would only fail, or make a later one fail.
+std::uint64_t memoryRoom() noexcept;
+// The same from the figures themselves (limit and available all bits set:
+// none), which memoryRoom reads from the system.
+std::uint64_t memoryRoomOf(std::uint64_t addressLimit, std::uint64_t mapped, std::uint64_t available) noexcept;
 
 // Hands the whole pages inside [start, start + bytes) of a reserved buffer
 // back to the system; they read as zero afterwards.

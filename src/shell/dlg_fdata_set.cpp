@@ -82,7 +82,10 @@ void DlgFdataSet::OnOK() {
     Ui& ui = *this->ui();
     if (surveyDataFile(s_, ui) != 0) return;
     DlgData data(s_, ui);
-    if (ui.runModal(data) != DialogResult::Ok) return;
+    if (ui.runModal(data) != DialogResult::Ok) {
+        s_.surveyValues.reset();  // no load follows to take them
+        return;
+    }
     int loaded = s_.useRepair ? loadGridBinned(s_, ui) : loadGridOrdered(s_, ui);
     if (loaded == 0) endDialog(DialogResult::Ok);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/color.h"
@@ -28,6 +29,8 @@ enum class SampleFn { None, SampleNearest, SampleWeighted };
 enum class ColorFn { None, ColorPalette, ColorBW, ColorGray, ColorRgbRamp, ColorRgbBands };
 
 inline constexpr int kPaletteCapacity = 256;
+
+class SurveyCache;  // data/survey_cache.h
 
 struct AppState {
     // Data file settings.
@@ -106,6 +109,14 @@ struct AppState {
     Grid<double> dataGrid;
     Grid<double> mapGrid;
     Grid<Color> imageGrid;
+
+    // The z values the last survey read, for the ordered load after it to
+    // take instead of reading the file again; empty when it kept none or
+    // they were taken or dropped. Only the survey and the loads use it, and
+    // a load gives the same grid with or without it. A shared_ptr for its
+    // deleter, which lets this header leave the type incomplete; the state
+    // is never copied, so nothing shares it.
+    std::shared_ptr<SurveyCache> surveyValues;
 
     // Readiness flags.
     int dataLoaded = 0;

@@ -55,6 +55,20 @@ public:
         if (present_ && cells) cells_ = std::move(cells);
     }
 
+    // Takes cells, which must hold rows x cols elements, as a grid of that
+    // size in place of what it holds, without allocating. False (nothing
+    // changed) when cells is empty or the size would not be accepted.
+    bool adoptAs(int rows, int cols, LargeArray<T> cells) {
+        std::uint64_t bytes = 0;
+        if (!cells || !byteCount(rows, cols, bytes)) return false;
+        release();
+        cells_ = std::move(cells);
+        rows_ = rows;
+        cols_ = cols;
+        present_ = true;
+        return true;
+    }
+
     void release() {
         cells_.reset();
         rows_ = 0;

@@ -130,15 +130,92 @@ TEST_F(LoaderTest, OrderedLoadAfterASurveyMatchesAFreshRead) {
         s.takeLog = 0;
         HeadlessUi surveyUi;
         ASSERT_EQ(surveyDataFile(s, surveyUi), 0);
+        ASSERT_NE(s.surveyValues, nullptr);
         s.gridNx = k.nx;
         s.gridNy = k.ny;
         s.xFirst = k.xFirst;
         s.takeLog = k.takeLog;
         LoadOutcome kept = orderedLoad(s);
-        EXPECT_EQ(SurveyCache::instance().size(), 0u);  // handed over to the grid
+        EXPECT_EQ(s.surveyValues, nullptr);  // handed over to the grid
         LoadOutcome read = orderedLoad(s);
         EXPECT_EQ(kept, read);
     }
+}
+
+TEST_F(LoaderTest, KeptValuesYieldToTheMemoryTheProcessHas) {
+    // Keeping is a shortcut: when the room for the values is short, when
+    // the grid cannot be had beside them, or when the survey fails, nothing
+    // stays kept and the load reads the file, to the same grid.
+    std::string bytes = "x y z\n";
+    for (int j = 0; j < 40; ++j)
+        for (int i = 0; i < 50; ++i) bytes += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(i * j % 17) + "\n";
+    useFile(bytes);
+    s.headerLines = 1;
+    HeadlessUi surveyUi;
+    ASSERT_EQ(surveyDataFile(s, surveyUi), 0);
+    ASSERT_NE(s.surveyValues, nullptr);
+    const LoadOutcome expected = orderedLoad(s);  // taken over
+    ASSERT_EQ(expected.result, 0);
+
+    struct Case {
+        const char* name;
+        std::uint64_t room;
+        int xFirst;
+        bool failGrid;  // the grid allocation fails once, as under a tight limit
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no room", 0, 1, false, false},
+        {"room for fewer than the records", 8 * 1000, 1, false, false},
+        {"room enough", std::uint64_t(1) << 30, 1, false, true},
+        {"by columns, grid refused beside the values", std::uint64_t(1) << 30, 0, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        s.xFirst = 1;
+        ASSERT_EQ(surveyDataFile(s, surveyUi, k.room), 0);
+        EXPECT_EQ(s.surveyValues != nullptr, k.kept);
+        s.xFirst = k.xFirst;
+        LoadOutcome read;
+        if (k.failGrid) {
+            // A fresh grid size, so that the allocation is attempted.
+            s.dataGrid.release();
+            failNextGridAllocation();
+            HeadlessUi loadUi;
+            read.result = loadGridOrdered(s, loadUi);
+            read.messages = loadUi.texts();
+            EXPECT_EQ(read.result, 0);
+            EXPECT_TRUE(read.messages.empty());
+            s.surveyValues.reset();
+            const LoadOutcome fresh = orderedLoad(s);
+            EXPECT_EQ(orderedLoad(s), fresh);
+        } else {
+            EXPECT_EQ(orderedLoad(s), expected);
+        }
+        EXPECT_EQ(s.surveyValues, nullptr);
+    }
+
+    // A refused file keeps nothing.
+    useFile("x y z\n0 0 1\n0 0 2\n");
+    EXPECT_NE(surveyDataFile(s, surveyUi), 0);
+    EXPECT_EQ(s.surveyValues, nullptr);
+}
+
+TEST(MemoryRoomTest, TheLimitLessWhatIsMappedCappedByWhatIsAvailable) {
+    const std::uint64_t none = ~std::uint64_t{0};
+    struct Case {
+        std::uint64_t limit, mapped, available, room;
+    };
+    const Case cases[] = {
+        {none, 5000, none, none},  // nothing known: no bound
+        {none, 5000, 700, 700},
+        {1000, 300, none, 700},
+        {1000, 300, 500, 500},
+        {1000, 1200, 500, 0},  // already past the limit
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(memoryRoomOf(c.limit, c.mapped, c.available), c.room) << c.limit << " " << c.mapped << " " << c.available;
+    EXPECT_GT(memoryRoom(), 0u);
 }
 
 TEST_F(LoaderTest, OrderedLoadReadsAgainWhenTheFileOrASettingChanged) {

@@ -64,5 +64,32 @@ TEST(OpenDataFile, CancelledChooserOrDialogStopsTheChain) {
     EXPECT_EQ(ui.invalidateCount(), 0);
 }
 
+TEST(OpenDataFile, ACancelledDataDialogLeavesNoSurveyValuesBehind) {
+    testing::TempDir dir;
+    auto s = std::make_unique<AppState>();
+    s->columnCount = 3;
+    HeadlessUi ui;
+    ui.scriptFiles({dir.write("grid.dat", kGrid)});
+    // OK on the data file settings, whose OK surveys the file and opens the
+    // Data dialog; Cancel there.
+    int depth = 0;
+    bool surveyed = false;
+    ui.onModal = [&](Dialog& dialog) {
+        if (depth > 0) {
+            surveyed = s->dataCount == 6;
+            return DialogResult::Cancel;
+        }
+        ++depth;
+        dialog.OnOK();
+        if (!dialog.ended()) dialog.OnCancel();
+        --depth;
+        return dialog.result();
+    };
+    EXPECT_FALSE(openDataFile(*s, ui));
+    EXPECT_TRUE(surveyed);
+    EXPECT_EQ(s->dataLoaded, 0);
+    EXPECT_EQ(s->surveyValues, nullptr);
+}
+
 }  // namespace
 }  // namespace gridtint
