@@ -156,8 +156,12 @@ std::size_t BulkConverter::convertAhead(const char* block, std::size_t pos, std:
         settle();
         return 0;
     }
-    block_ = block;
-    end_ = end;
+    // While a run is out its helpers read these; the block is the same
+    // then, as the reader settles before it reads another.
+    if (!nextParts_) {
+        block_ = block;
+        end_ = end;
+    }
     Run runs[kMaxParts];
     int parts = 0;
     if (nextParts_) {

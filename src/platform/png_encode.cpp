@@ -176,9 +176,11 @@ void compressPart(const RasterSurface& surface, const Palette* palette, Part& pa
         RowFilter filter(surface, palette);
         const std::size_t rowBytes = filter.rowBytes();
         std::vector<unsigned char> row(rowBytes);
-        // Room for the worst case, taken from the system untouched: only
-        // the pages the output reaches are ever faulted in.
-        std::size_t room = deflateBound(&z, static_cast<uLong>(rowBytes * static_cast<std::size_t>(part.y1 - part.y0))) + 64;
+        // Room for zlib's own worst case of the band, with the sync flush's
+        // few bytes, taken from the system untouched: only the pages the
+        // output reaches are ever faulted in. The output never outgrows it.
+        const std::size_t room =
+            deflateBound(&z, static_cast<uLong>(rowBytes * static_cast<std::size_t>(part.y1 - part.y0))) + 64;
         part.bytes.reset(static_cast<unsigned char*>(std::malloc(room)));
         if (!part.bytes) return;
         z.next_out = part.bytes.get();
@@ -194,20 +196,12 @@ void compressPart(const RasterSurface& surface, const Palette* palette, Part& pa
             }
             const int flush = !done ? Z_NO_FLUSH : part.last ? Z_FINISH : Z_SYNC_FLUSH;
             for (;;) {
-                if (z.avail_out == 0) {  // past the bound: grow
-                    const std::size_t used = room;
-                    room += room / 2 + 65536;
-                    auto* grown = static_cast<unsigned char*>(std::realloc(part.bytes.get(), room));
-                    if (!grown) return;
-                    part.bytes.release();
-                    part.bytes.reset(grown);
-                    z.next_out = grown + used;
-                    z.avail_out = static_cast<uInt>(std::min<std::size_t>(room - used, 0xFFFFFFFFu));
-                }
                 const int rc = deflate(&z, flush);
+                // The room leaves bytes to spare: a full buffer would mean
+                // output cut short, and no picture is better than a broken one.
+                if (z.avail_out == 0) return;
                 if (rc == Z_STREAM_END) break;
                 if (rc != Z_OK && rc != Z_BUF_ERROR) return;
-                if (z.avail_out == 0) continue;  // more may be waiting
                 if (flush == Z_FINISH) {
                     if (rc == Z_BUF_ERROR) return;  // no progress with room to write
                     continue;

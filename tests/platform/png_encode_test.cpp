@@ -6,9 +6,17 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <mutex>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/large_buffer.h"
@@ -160,6 +168,68 @@ TEST(PngEncode, AnEmptySurfaceGivesNoPictureAndNoFile) {
     ASSERT_TRUE(writePng(RasterSurface(2, 2, rgbColor(1, 2, 3)), path));
     int w = 0, h = 0;
     EXPECT_EQ(decode(testing::TempDir::read(path), w, h), std::vector<Color>(4, rgbColor(1, 2, 3)));
+}
+
+// The bands are deflated on helper threads when threads can be had, and in
+// turn when not; the bytes must not tell which. A child process whose
+// address space is capped just above what it has mapped cannot map a
+// thread's stack, so every band there goes the no-thread way. Pure noise is
+// the most a band can deflate to, which the encoder's fixed room must hold.
+TEST(PngEncode, BandsEncodedInTurnWithoutThreadsGiveTheSameBytes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own mappings do not stay within an address-space limit";
+#else
+    std::mt19937 rng(11);
+    RasterSurface noise(1100, 700);
+    for (int y = 0; y < 700; ++y)
+        for (int x = 0; x < 1100; ++x) noise.SetPixel(x, y, static_cast<Color>(rng() & 0xFFFFFF));
+    std::string threaded;
+    ASSERT_TRUE(encodePng(noise, threaded));
+    int w = 0, h = 0;
+    const std::vector<Color> px = decode(threaded, w, h);
+    EXPECT_TRUE(std::equal(px.begin(), px.end(), noise.pixels()));
+
+    testing::TempDir dir;
+    const std::string path = dir.file("alone.png");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // What the encoder needs besides a stack: the bands' output and
+        // zlib's state, a few MiB; a thread's stack wants 8 MiB.
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        unsigned long long pages = 0;
+        if (!statm || std::fscanf(statm, "%llu", &pages) != 1) ::_exit(3);
+        std::fclose(statm);
+        struct rlimit stack {};
+        if (::getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur < (8u << 20)) ::_exit(4);
+        const struct rlimit cap = {pages * 4096 + (6u << 20), RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(3);
+        // Stacks of threads that ended are kept for new ones: hold threads
+        // until none is left and no new one can be mapped.
+        std::mutex gate;
+        gate.lock();
+        std::vector<std::thread> held;
+        try {
+            while (held.size() < 256) held.emplace_back([&gate] { std::lock_guard<std::mutex> pass(gate); });
+        } catch (const std::system_error&) {
+        }
+        if (held.size() == 256) ::_exit(5);  // threads could still be had: nothing shown
+        std::string alone;
+        if (!encodePng(noise, alone)) ::_exit(1);
+        gate.unlock();
+        for (std::thread& t : held) t.join();
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        const bool written = f && std::fwrite(alone.data(), 1, alone.size(), f) == alone.size();
+        if (!f || std::fclose(f) != 0 || !written) ::_exit(2);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 4 || WEXITSTATUS(status) == 5) GTEST_SKIP() << "no way to refuse a thread here";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testing::TempDir::read(path), threaded);
+#endif
 }
 
 TEST(LargeBuffer, StartsOnALargePageTakesAnySizeAndRefusesCountsThatWrap) {
