@@ -116,7 +116,7 @@ int surveyDataFile(AppState& s, Ui& ui) {
     if (!problem.empty()) return failDataInput(s, ui, problem);
 
     DataStream in;
-    if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
+    if (!in.open(s.dataFileName)) return failDataOpen(s, ui);
     in.reportProgressTo(ui);
     cache.start(s, in);
     int result = survey(s, ui, in, cache);
