@@ -472,22 +472,23 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, 
             o.help = true;
             continue;
         }
-        const OptionSpec* spec =
-            optopt >= kFirstCode ? &table[static_cast<std::size_t>(optopt - kFirstCode)] : nullptr;
-        if (code == ':') {
-            error = std::string("option '--") + spec->name + "' needs a value";
-            return false;
-        }
-        if (code == '?') {
-            if (spec)
-                error = std::string("option '--") + spec->name + "' takes no value";
+        if (code == ':' || code == '?') {
+            // optopt: the option whose value is missing or not wanted, a
+            // short option letter, or 0 for a long name that is not ours.
+            std::string named;
+            if (optopt >= kFirstCode)
+                named = std::string("--") + table[static_cast<std::size_t>(optopt - kFirstCode)].name;
+            if (code == ':')
+                error = "option '" + named + "' needs a value";
+            else if (!named.empty())
+                error = "option '" + named + "' takes no value";
             else if (optopt != 0)
                 error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
             else
                 error = std::string("unknown option '") + argv[static_cast<std::size_t>(optind - 1)] + "'";
             return false;
         }
-        spec = &table[static_cast<std::size_t>(code - kFirstCode)];
+        const OptionSpec* spec = &table[static_cast<std::size_t>(code - kFirstCode)];
         // getopt_long also takes an unambiguous start of a name: only whole
         // names are options, so that a name added later breaks no command.
         const bool separateValue = optarg && optarg == argv[static_cast<std::size_t>(optind - 1)];
