@@ -35,7 +35,7 @@ int prepareGrid(AppState& s, Ui& ui) {
 // Opens the data file and skips its header. Returns 0 with `in` at the
 // first record, or -1 after the message.
 int openData(AppState& s, Ui& ui, DataStream& in) {
-    if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
+    if (!in.open(s.dataFileName)) return failDataOpen(s, ui);
     in.reportProgressTo(ui);
     if (s.headerLines > 0) skipHeader(s, in);
     if (in.eof()) return failDataInput(s, ui, "File Error while skipping header");
@@ -158,7 +158,7 @@ int loadGridOrdered(AppState& s, Ui& ui) {
     if (checkGridSettings(s, ui) != 0) return -1;
     DataStream in;
     if (cache) {
-        if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
+        if (!in.open(s.dataFileName)) return failDataOpen(s, ui);
         if (!cache->serves(s, in)) {
             cache.reset();
             in.close();

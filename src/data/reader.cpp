@@ -1,5 +1,7 @@
 #include "data/reader.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include "platform/format.h"
@@ -68,12 +70,20 @@ int failDataInput(AppState& s, Ui& ui, const std::string& text) {
     return -1;
 }
 
+int failDataOpen(AppState& s, Ui& ui) {
+    struct stat st;
+    bool exists = ::stat(s.dataFileName.c_str(), &st) == 0;
+    if (exists && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+        return failDataInput(s, ui, "File is not a regular file");
+    return failDataInput(s, ui, "File does not exist");
+}
+
 void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& second) {
     // Two lines seldom need more than a small block; a long line costs more
     // reads, never another result.
     DataStream in(std::size_t(1) << 16);
     if (!in.open(s.dataFileName)) {
-        failDataInput(s, ui, "File does not exist");
+        failDataOpen(s, ui);
         return;
     }
     bool endedAtStart = false;

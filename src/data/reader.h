@@ -24,6 +24,10 @@ inline constexpr int kMaxRecordFields = 255;
 // The one way a data-input operation fails: shows text (OK box), sets
 // dataCount to 0, and returns -1.
 int failDataInput(AppState& s, Ui& ui, const std::string& text);
+// failDataInput for a data file that could not be opened: "File is not a
+// regular file" for a named pipe or a socket, which cannot be read from
+// their start, and "File does not exist" otherwise.
+int failDataOpen(AppState& s, Ui& ui);
 
 // Empty when columnCount and the three field numbers can be read: fields
 // per line 1..255 and each field number 1..columnCount. Otherwise the text

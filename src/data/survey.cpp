@@ -118,7 +118,7 @@ int surveyDataFile(AppState& s, Ui& ui, std::uint64_t keepRoom) {
     if (!problem.empty()) return failDataInput(s, ui, problem);
 
     DataStream in;
-    if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
+    if (!in.open(s.dataFileName)) return failDataOpen(s, ui);
     in.reportProgressTo(ui);
     auto cache = std::make_shared<SurveyCache>();
     cache->start(s, in, keepRoom);

@@ -16,7 +16,6 @@ namespace {
 
 constexpr long long kCharWidth = 8;
 constexpr long long kTextHeight = 16;
-constexpr long long kMargin = 10;
 constexpr long long kMeasureLimit = 1LL << 16;
 
 // A surface that draws nothing and remembers how far right and down the
@@ -82,21 +81,32 @@ void coverPointBox(const AppState& s, ExtentSurface& extent) {
     extent.cover(10, 85, 10 + kCharWidth * static_cast<long long>(widest), 185 + kTextHeight);
 }
 
+// The image covers columns L..L+W-1 and rows T+1..T+H.
+void coverMap(const AppState& s, ExtentSurface& extent) {
+    long long left = s.mapLeft;
+    long long top = s.mapTop;
+    extent.cover(left, top + 1, left + std::max(s.mapWidth, 0), top + 1 + std::max(s.mapHeight, 0));
+}
+
 }  // namespace
+
+void mapCanvasSize(const AppState& s, long long& width, long long& height) {
+    ExtentSurface extent;
+    coverMap(s, extent);
+    width = extent.right() + kCanvasMargin;
+    height = extent.bottom() + kCanvasMargin;
+}
 
 void canvasSizeFor(const AppState& s, int& width, int& height) {
     ExtentSurface extent;
     if (s.dataLoaded) paintHeader(s, extent);
-    // The image covers columns L..L+W-1 and rows T+1..T+H.
-    long long left = s.mapLeft;
-    long long top = s.mapTop;
-    extent.cover(left, top + 1, left + std::max(s.mapWidth, 0), top + 1 + std::max(s.mapHeight, 0));
+    coverMap(s, extent);
     paintFrameAndAxes(s, extent);
     if (s.showScale) paintScale(s, extent);
     if (s.showCapturePoints) paintCapturePoints(s, extent);
     coverPointBox(s, extent);
-    width = toCoord(std::min<long long>(extent.right() + kMargin, INT_MAX));
-    height = toCoord(std::min<long long>(extent.bottom() + kMargin, INT_MAX));
+    width = toCoord(std::min<long long>(extent.right() + kCanvasMargin, INT_MAX));
+    height = toCoord(std::min<long long>(extent.bottom() + kCanvasMargin, INT_MAX));
 }
 
 }  // namespace gridtint

@@ -39,7 +39,7 @@ std::string linkTarget(std::string path) {
     return {};
 }
 
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAll(int fd, std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -50,6 +50,27 @@ bool writeAll(int fd, const std::string& bytes) {
         left -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// Runs produce into fd through a buffer, so that many small pieces cost few
+// system calls.
+bool writeProduced(int fd, const ByteSource& produce) {
+    constexpr std::size_t kFlushAt = std::size_t(1) << 20;
+    std::string buffer;
+    buffer.reserve(kFlushAt);
+    bool failed = false;
+    ByteSink sink = [&](std::string_view piece) {
+        if (!failed && buffer.size() + piece.size() > kFlushAt) {
+            failed = !writeAll(fd, buffer);
+            buffer.clear();
+        }
+        if (!failed && piece.size() >= kFlushAt)
+            failed = !writeAll(fd, piece);
+        else if (!failed)
+            buffer.append(piece);
+        return !failed;
+    };
+    return produce(sink) && !failed && writeAll(fd, buffer);
 }
 
 // A short name, so that it fits beside a target whose own name is as long
@@ -84,7 +105,7 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
         discard();
         target_ = std::move(other.target_);
         temporary_ = std::move(other.temporary_);
-        bytes_ = std::move(other.bytes_);
+        direct_ = std::move(other.direct_);
         directFd_ = other.directFd_;
         prepared_ = other.prepared_;
         other.temporary_.clear();
@@ -98,12 +119,19 @@ void FileReplacement::discard() {
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     if (directFd_ >= 0) ::close(directFd_);
     temporary_.clear();
-    bytes_.clear();
+    direct_ = nullptr;
     directFd_ = -1;
     prepared_ = false;
 }
 
 bool FileReplacement::prepare(const std::string& path, const std::string& bytes) {
+    if (!prepare(path, [&bytes](const ByteSink& sink) { return sink(bytes); })) return false;
+    // A direct write happens at commit, when the caller's bytes may be gone.
+    if (isDirect()) direct_ = [kept = bytes](const ByteSink& sink) { return sink(kept); };
+    return true;
+}
+
+bool FileReplacement::prepare(const std::string& path, ByteSource produce) {
     discard();
     if (path.empty()) return false;
 
@@ -122,7 +150,7 @@ bool FileReplacement::prepare(const std::string& path, const std::string& bytes)
             return false;
         }
         directFd_ = fd;
-        bytes_ = bytes;
+        direct_ = std::move(produce);
         prepared_ = true;
         return true;
     }
@@ -149,7 +177,7 @@ bool FileReplacement::prepare(const std::string& path, const std::string& bytes)
         }
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     }
-    ok = ok && writeAll(fd, bytes);
+    ok = ok && writeProduced(fd, produce);
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
@@ -164,7 +192,7 @@ bool FileReplacement::commit() {
     if (!prepared_) return false;
     bool ok;
     if (directFd_ >= 0) {
-        ok = writeAll(directFd_, bytes_);
+        ok = writeProduced(directFd_, direct_);
         ok = (::close(directFd_) == 0) && ok;
         directFd_ = -1;
     } else {
@@ -178,12 +206,17 @@ bool FileReplacement::commit() {
     return ok;
 }
 
+std::string replacementTarget(const std::string& path) { return linkTarget(path); }
+
 bool replaceFileContents(const std::string& path, const std::string& bytes) {
     FileReplacement r;
     return r.prepare(path, bytes) && r.commit();
 }
 
-bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files, std::string& failedPath) {
+namespace {
+
+template <typename Contents>
+bool replaceAll(const std::vector<std::pair<std::string, Contents>>& files, std::string& failedPath) {
     std::vector<FileReplacement> prepared(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!prepared[i].prepare(files[i].first, files[i].second)) {
@@ -205,6 +238,16 @@ bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files,
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files, std::string& failedPath) {
+    return replaceAll(files, failedPath);
+}
+
+bool replaceFiles(const std::vector<std::pair<std::string, ByteSource>>& files, std::string& failedPath) {
+    return replaceAll(files, failedPath);
 }
 
 }  // namespace gridtint

@@ -9,11 +9,21 @@
 // replaced by a rename (a device, a named pipe) is written to directly.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace gridtint {
+
+// Takes the next bytes of a file being written; false when they could not
+// be written, and the producer should then stop.
+using ByteSink = std::function<bool(std::string_view)>;
+// Hands a file's contents to sink piece by piece as they are made, so that a
+// large file is never held whole in memory; false when it failed (or sink
+// did).
+using ByteSource = std::function<bool(const ByteSink&)>;
 
 // One file being replaced, in two steps: prepare writes everything that can
 // fail, commit makes it visible. Dropped uncommitted, it removes its
@@ -33,6 +43,10 @@ public:
     // path names a folder, a link chain does not end, the folder cannot be
     // written, or a write, the sync or the close fails (a full disk).
     bool prepare(const std::string& path, const std::string& bytes);
+    // The same with the bytes made by produce as they are written. For a
+    // device or pipe produce is kept and run by commit, so whatever it
+    // reads must outlive the commit.
+    bool prepare(const std::string& path, ByteSource produce);
 
     // Renames the temporary over the target (or writes the bytes to the
     // device or pipe). false when that fails; a renamed file is then whole
@@ -47,10 +61,15 @@ private:
 
     std::string target_;
     std::string temporary_;  // empty for a direct write
-    std::string bytes_;      // kept only for a direct write
+    ByteSource direct_;      // kept only for a direct write
     int directFd_ = -1;
     bool prepared_ = false;
 };
+
+// The file a replacement of path writes to: path with the symbolic links
+// of its last part followed as far as they lead (the end may not exist).
+// Empty when the chain does not end.
+std::string replacementTarget(const std::string& path);
 
 // prepare and commit of one file: true when path now holds exactly bytes.
 bool replaceFileContents(const std::string& path, const std::string& bytes);
@@ -60,5 +79,7 @@ bool replaceFileContents(const std::string& path, const std::string& bytes);
 // be taken back) are written before any rename. false with failedPath set
 // to the path that could not be written.
 bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files, std::string& failedPath);
+// The same with each file's bytes made as they are written.
+bool replaceFiles(const std::vector<std::pair<std::string, ByteSource>>& files, std::string& failedPath);
 
 }  // namespace gridtint

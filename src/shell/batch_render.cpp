@@ -1,10 +1,12 @@
 #include "shell/batch_render.h"
 
-#include <algorithm>
+#include <getopt.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "display/canvas_size.h"
@@ -24,7 +26,7 @@ namespace {
 
 const char* kProgram = "gridtint-render";
 
-const char* kHelp = R"(NAME
+const char* kHelpStart = R"(NAME
     gridtint-render - paint the color map of an x, y, z data file into a PNG
 
 SYNOPSIS
@@ -50,55 +52,28 @@ DESCRIPTION
     window. The dialogs run without a screen through the same field exchange
     as on screen: the "Data" dialog shows the surveyed values with 15
     significant digits and reads them back, so they are rounded exactly as
-    accepting the dialog in the window rounds them.
+    accepting it in the window rounds them.
 
     Every message box is written to standard error as one line,
     "gridtint: TEXT", with the line feeds of TEXT written as \n; a Yes/No
     question is followed by " [yes]" or " [no]", the answer given.
 
+    The outputs are written whole or not at all. An output never replaces a
+    file the run reads: outputs that name the data file, the configuration
+    file or the palette file, or that name one file twice, are a usage
+    error, and nothing is written.
+
 OPTIONS
-    --config FILE       the configuration file read at start-up
-    --set FIELD=VALUE   set a field of the program state before the survey
-                        (repeatable). FIELD is a name as in the --state
-                        output; integers are decimal, maskColor may be hex
-                        (0x...). The readiness flags, paletteCount and the
-                        strategy selectors are set by the program only.
-    --edit FIELD=VALUE  type VALUE into the "Data" dialog's box of FIELD after
-                        the survey, before its OK (repeatable). The boxes:
-                        dx dy xMin xMax yMin yMax zMin zMax colorZmin
-                        colorZmax (numbers), dataCount gridNx gridNy (digits
-                        only), repairLoops; check boxes xFirst autoColorRange
-                        takeLog useRepair take 0 or 1; repairMode takes 0
-                        (first found), 1 (average) or 2 (random). Typing into
-                        colorZmin or colorZmax turns the automatic color range
-                        off, as putting the cursor there does on screen.
-    --palette FILE      load the palette as the image settings dialog's Load
-                        button does, and select display mode 0 (Palette); a
-                        palette that cannot be read ends the run
-    --answer yes|no     the answer to every Yes/No question (default: yes)
-    --click X,Y         a left click on the view at client pixel X,Y after the
-                        image is built; the point box lines go to standard
-                        output
-    --output FILE       write the painted view as a PNG file
-    --canvas WxH        the size of the view in pixels (default: just large
-                        enough for the map, its axes and its scale); at most
-                        16384 a side, also when it is the default
-    --state FILE        write every scalar state field and the pick as JSON,
-                        one field a line, by name; doubles carry 17
-                        significant digits, and a NaN or infinite double is
-                        written as the string "nan", "inf" or "-inf"
-    --grid FILE         write the data grid as text: one row per line from
-                        row 0, values with 17 significant digits
-    --map FILE          write the map grid the same way (row 0 is the bottom
-                        row of the picture)
-    --help              show this text and exit
-    Options also take the form --option=VALUE; "--" ends the options.
+)";
+
+const char* kHelpEnd = R"(    Options also take the form --option=VALUE; "--" ends the options.
 
 EXIT STATUS
     0   every stage succeeded and the outputs were written
     1   a stage failed (after its message), or an output could not be
         written; after a failed stage no output is written
-    2   usage error: unknown option or field, malformed value
+    2   usage error: unknown option or field, malformed value, an output
+        that names an input or another output
 
 EXAMPLES
     gridtint-render --output map.png survey.dat
@@ -107,13 +82,11 @@ EXAMPLES
         --state state.json survey.dat
 )";
 
-bool optionTakesValue(const std::string& name) {
-    static const char* const names[] = {"config", "set", "edit",   "palette", "answer", "click",
-                                        "output", "canvas", "state", "grid",   "map"};
-    for (const char* n : names)
-        if (name == n) return true;
-    return false;
-}
+// The help's layout: option and argument in the first 24 columns, their
+// text after them, lines at most 79 columns wide.
+constexpr std::size_t kHelpIndent = 4;
+constexpr std::size_t kHelpTextColumn = 24;
+constexpr std::size_t kHelpWidth = 79;
 
 bool parseInt(const std::string& text, int& value) {
     if (text.empty() || text[0] == ' ' || text[0] == '+') return false;
@@ -177,87 +150,272 @@ std::string checkEdit(const std::string& field, const std::string& value) {
     return {};
 }
 
-std::string checkOption(const std::string& name, const std::string& value, RenderOptions& o) {
-    std::string a, b;
-    if (name == "config") {
-        o.hasConfig = true;
-        o.configFile = value;
-    } else if (name == "set") {
-        if (!splitPair(value, '=', a, b)) return "--set needs FIELD=VALUE, not '" + value + "'";
-        if (std::string why = checkSet(a, b); !why.empty()) return why;
-        o.sets.emplace_back(a, b);
-    } else if (name == "edit") {
-        if (!splitPair(value, '=', a, b)) return "--edit needs FIELD=VALUE, not '" + value + "'";
-        if (std::string why = checkEdit(a, b); !why.empty()) return why;
-        o.edits.emplace_back(a, b);
-    } else if (name == "palette") {
-        o.hasPalette = true;
-        o.paletteFile = value;
-    } else if (name == "answer") {
-        if (value != "yes" && value != "no") return "--answer takes yes or no, not '" + value + "'";
-        o.answer = value == "yes" ? Answer::Yes : Answer::No;
-    } else if (name == "click") {
-        if (!splitPair(value, ',', a, b) || !parseInt(a, o.clickX) || !parseInt(b, o.clickY))
-            return "--click needs X,Y in whole pixels, not '" + value + "'";
-        o.hasClick = true;
-    } else if (name == "canvas") {
-        if (!splitPair(value, 'x', a, b) || !parseInt(a, o.canvasWidth) || !parseInt(b, o.canvasHeight) ||
-            o.canvasWidth < 1 || o.canvasHeight < 1 || o.canvasWidth > kMaxCanvasSide ||
-            o.canvasHeight > kMaxCanvasSide)
-            return "--canvas needs WxH, each 1 to 16384, not '" + value + "'";
-        o.hasCanvas = true;
-    } else if (name == "output") {
-        o.outputFile = value;
-    } else if (name == "state") {
-        o.stateFile = value;
-    } else if (name == "grid") {
-        o.gridFile = value;
-    } else if (name == "map") {
-        o.mapFile = value;
-    }
-    if ((name == "output" || name == "state" || name == "grid" || name == "map") && value.empty())
-        return "--" + name + " needs a file name";
+// FIELD=VALUE of --set or --edit, checked and kept in order.
+std::string takeFieldValue(const char* option, const std::string& text,
+                           std::string (*check)(const std::string& field, const std::string& value),
+                           std::vector<std::pair<std::string, std::string>>& list) {
+    std::string field, value;
+    if (!splitPair(text, '=', field, value))
+        return std::string("--") + option + " needs FIELD=VALUE, not '" + text + "'";
+    if (std::string why = check(field, value); !why.empty()) return why;
+    list.emplace_back(field, value);
     return {};
 }
 
-// Plays the user who accepts every dialog as filled; in the Data dialog the
-// --edit values are typed first.
-DialogResult acceptDialog(Dialog& d, const RenderOptions& o) {
-    if (dynamic_cast<DlgData*>(&d)) {
-        DialogUser user(d);
-        ExchangeTable t = d.table();
-        for (const auto& [field, value] : o.edits) {
-            const ExchangeEntry* e = t.findField(field);
-            if (!e) continue;
-            if (e->kind == ControlKind::CheckBox)
-                user.setChecked(e->id, value == "1");
-            else if (e->kind == ControlKind::RadioGroup)
-                user.clickRadio(e->buttons[static_cast<std::size_t>(value[0] - '0')].id);
-            else
-                user.type(e->id, value);
-        }
-    }
-    d.press(kIdOk);
-    if (!d.ended()) d.press(kIdCancel);
-    return d.result();
+std::string takeOutput(const char* option, const std::string& value, std::string& file) {
+    file = value;
+    return value.empty() ? std::string("--") + option + " needs a file name" : std::string();
 }
 
-// Every output is made in memory and written beside its file before the
-// first file is replaced, so that a run that cannot write one of them
-// leaves all of them as they were.
+// One option: its name, the word its help writes for its value (null: it
+// takes none), its help text as one paragraph, and what it does with its
+// value (an empty result, or the reason of a usage error).
+struct OptionSpec {
+    const char* name;
+    const char* argument;
+    std::string help;
+    std::string (*take)(const std::string& value, RenderOptions& o);
+};
+
+const std::vector<OptionSpec>& optionTable() {
+    const std::string side = std::to_string(kMaxCanvasSide);
+    static const std::vector<OptionSpec> table = {
+        {"config", "FILE", "the configuration file read at start-up",
+         [](const std::string& v, RenderOptions& o) {
+             o.hasConfig = true;
+             o.configFile = v;
+             return std::string();
+         }},
+        {"set", "FIELD=VALUE",
+         "set a field of the program state before the survey (repeatable). FIELD is a name as in the --state "
+         "output; integers are decimal, maskColor may be hex (0x...). The readiness flags, paletteCount and the "
+         "strategy selectors are set by the program only.",
+         [](const std::string& v, RenderOptions& o) { return takeFieldValue("set", v, checkSet, o.sets); }},
+        {"edit", "FIELD=VALUE",
+         "type VALUE into the \"Data\" dialog's box of FIELD after the survey, before its OK (repeatable). The "
+         "boxes: dx dy xMin xMax yMin yMax zMin zMax colorZmin colorZmax (numbers), dataCount gridNx gridNy "
+         "(digits only), repairLoops; check boxes xFirst autoColorRange takeLog useRepair take 0 or 1; repairMode "
+         "takes 0 (first found), 1 (average) or 2 (random). Typing into colorZmin or colorZmax turns the automatic "
+         "color range off, as putting the cursor there does on screen.",
+         [](const std::string& v, RenderOptions& o) { return takeFieldValue("edit", v, checkEdit, o.edits); }},
+        {"palette", "FILE",
+         "load the palette as the image settings dialog's Load button does, and select display mode 0 (Palette); "
+         "a palette that cannot be read ends the run",
+         [](const std::string& v, RenderOptions& o) {
+             o.hasPalette = true;
+             o.paletteFile = v;
+             return std::string();
+         }},
+        {"answer", "yes|no", "the answer to every Yes/No question (default: yes)",
+         [](const std::string& v, RenderOptions& o) {
+             if (v != "yes" && v != "no") return "--answer takes yes or no, not '" + v + "'";
+             o.answer = v == "yes" ? Answer::Yes : Answer::No;
+             return std::string();
+         }},
+        {"click", "X,Y",
+         "a left click on the view at client pixel X,Y after the image is built; the point box lines go to "
+         "standard output",
+         [](const std::string& v, RenderOptions& o) {
+             std::string x, y;
+             if (!splitPair(v, ',', x, y) || !parseInt(x, o.clickX) || !parseInt(y, o.clickY))
+                 return "--click needs X,Y in whole pixels, not '" + v + "'";
+             o.hasClick = true;
+             return std::string();
+         }},
+        {"output", "FILE", "write the painted view as a PNG file",
+         [](const std::string& v, RenderOptions& o) { return takeOutput("output", v, o.outputFile); }},
+        {"canvas", "WxH",
+         "the size of the view in pixels (default: just large enough for the map, its axes and its scale); at "
+         "most " + side + " a side, also when it is the default. The map itself (mapWidth by mapHeight) is built "
+         "whole whatever the view, and may be at most " + side + " pixels a side too.",
+         [](const std::string& v, RenderOptions& o) {
+             std::string w, h;
+             if (!splitPair(v, 'x', w, h) || !parseInt(w, o.canvasWidth) || !parseInt(h, o.canvasHeight) ||
+                 o.canvasWidth < 1 || o.canvasHeight < 1 || o.canvasWidth > kMaxCanvasSide ||
+                 o.canvasHeight > kMaxCanvasSide)
+                 return "--canvas needs WxH, each 1 to " + std::to_string(kMaxCanvasSide) + ", not '" + v + "'";
+             o.hasCanvas = true;
+             return std::string();
+         }},
+        {"state", "FILE",
+         "write every scalar state field and the pick as JSON, one field a line, by name; doubles carry 17 "
+         "significant digits, and a NaN or infinite double is written as the string \"nan\", \"inf\" or \"-inf\". "
+         "Texts are always valid UTF-8: control characters are written as \\u00XX, and each byte of a file name "
+         "that is not part of a UTF-8 character (a name in another encoding) as \\u00XX of its value.",
+         [](const std::string& v, RenderOptions& o) { return takeOutput("state", v, o.stateFile); }},
+        {"grid", "FILE", "write the data grid as text: one row per line from row 0, values with 17 significant digits",
+         [](const std::string& v, RenderOptions& o) { return takeOutput("grid", v, o.gridFile); }},
+        {"map", "FILE", "write the map grid the same way (row 0 is the bottom row of the picture)",
+         [](const std::string& v, RenderOptions& o) { return takeOutput("map", v, o.mapFile); }},
+        {"help", nullptr, "show this text and exit",
+         [](const std::string&, RenderOptions& o) {
+             o.help = true;
+             return std::string();
+         }},
+    };
+    return table;
+}
+
+// text broken into lines that start at column `indent` and end by column
+// kHelpWidth; the first line starts where `line` ends.
+void wrapInto(std::string& out, std::string line, const std::string& text, std::size_t indent) {
+    std::size_t at = 0;
+    bool lineHasText = false;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (lineHasText && line.size() + 1 + word.size() > kHelpWidth) {
+            out += line + '\n';
+            line = std::string(indent, ' ');
+            lineHasText = false;
+        }
+        if (lineHasText) line += ' ';
+        line += word;
+        lineHasText = true;
+    }
+    out += line + '\n';
+}
+
+std::string optionsHelp() {
+    std::string out;
+    for (const OptionSpec& spec : optionTable()) {
+        std::string left = std::string(kHelpIndent, ' ') + "--" + spec.name;
+        if (spec.argument) left += std::string(" ") + spec.argument;
+        if (left.size() + 2 > kHelpTextColumn) {
+            out += left + '\n';
+            left.clear();
+        }
+        left.resize(kHelpTextColumn, ' ');
+        wrapInto(out, left, spec.help, kHelpTextColumn);
+    }
+    return out;
+}
+
+// What tells two files apart for the check that no output replaces an
+// input or another output.
+struct FileKey {
+    bool exists = false;
+    bool regular = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;  // absolute, normalised, links followed as a write follows them
+};
+
+FileKey fileKey(const std::string& path) {
+    namespace fs = std::filesystem;
+    FileKey k;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        k.exists = true;
+        k.regular = S_ISREG(st.st_mode);
+        k.device = st.st_dev;
+        k.inode = st.st_ino;
+    }
+    std::string target = replacementTarget(path);
+    std::error_code ec;
+    fs::path absolute = fs::absolute(target.empty() ? path : target, ec);
+    fs::path normal = fs::weakly_canonical(absolute, ec);
+    k.path = (ec ? absolute.lexically_normal() : normal).string();
+    return k;
+}
+
+// A device or a pipe (/dev/null, /dev/stdout) may take several outputs:
+// writing to it replaces nothing.
+bool sameFile(const FileKey& a, const FileKey& b) {
+    if (a.exists && b.exists) return a.regular && b.regular && a.device == b.device && a.inode == b.inode;
+    return a.path == b.path;
+}
+
+std::string checkOutputs(const RenderOptions& o) {
+    struct Named {
+        std::string what;
+        std::string path;
+        FileKey key;
+    };
+    std::vector<Named> inputs, outputs;
+    auto add = [](std::vector<Named>& list, std::string what, const std::string& path) {
+        if (!path.empty()) list.push_back({std::move(what), path, fileKey(path)});
+    };
+    add(inputs, "the data file", o.dataFile);
+    add(inputs, "the configuration file", o.hasConfig ? o.configFile : std::make_unique<AppState>()->configFileName);
+    if (o.hasPalette) add(inputs, "the palette file", o.paletteFile);
+    add(outputs, "--output", o.outputFile);
+    add(outputs, "--state", o.stateFile);
+    add(outputs, "--grid", o.gridFile);
+    add(outputs, "--map", o.mapFile);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const Named& out = outputs[i];
+        for (const Named& in : inputs)
+            if (sameFile(out.key, in.key))
+                return out.what + " '" + out.path + "' is " + in.what +
+                       "; an output never replaces a file the run reads";
+        for (std::size_t j = 0; j < i; ++j)
+            if (sameFile(out.key, outputs[j].key))
+                return outputs[j].what + " and " + out.what + " name the same file '" + out.path +
+                       "'; each output needs a file of its own";
+    }
+    return {};
+}
+
+// Plays the user who accepts the Data dialog as filled, typing the --edit
+// values just before its OK.
+void typeEdits(DlgData& d, const RenderOptions& o) {
+    DialogUser user(d);
+    ExchangeTable t = d.table();
+    for (const auto& [field, value] : o.edits) {
+        const ExchangeEntry* e = t.findField(field);
+        if (!e) continue;
+        if (e->kind == ControlKind::CheckBox)
+            user.setChecked(e->id, value == "1");
+        else if (e->kind == ControlKind::RadioGroup)
+            user.clickRadio(e->buttons[static_cast<std::size_t>(value[0] - '0')].id);
+        else
+            user.type(e->id, value);
+    }
+}
+
+std::string sideText(long long w, long long h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+// Refuses, before anything is built, a map whose view or whose own size is
+// beyond the bound; empty when it is within. No data can make the default
+// view smaller than the map's rectangle, and the map is built whole however
+// little of it a view shows.
+std::string checkMapBound(const AppState& s, bool canvasGiven) {
+    const std::string bound = "more than " + std::to_string(kMaxCanvasSide) + " a side";
+    if (!canvasGiven) {
+        long long w = 0, h = 0;
+        mapCanvasSize(s, w, h);
+        if (w > kMaxCanvasSide || h > kMaxCanvasSide)
+            return "the view would need at least " + sideText(w, h) + " pixels, " + bound +
+                   "; give --canvas to paint a part of it";
+    }
+    if (s.mapWidth > kMaxCanvasSide || s.mapHeight > kMaxCanvasSide)
+        return "the map would be " + sideText(s.mapWidth, s.mapHeight) + " pixels, " + bound;
+    return {};
+}
+
+// The grids are written as they are formatted, the picture is encoded
+// first; every file is written beside its target before the first one is
+// replaced, so that a run that cannot write one of them leaves all of them
+// as they were.
 bool writeOutputs(const RenderOptions& o, const AppState& s, const RasterSurface& surface,
                   RenderServices& io) {
-    std::vector<std::pair<std::string, std::string>> files;
-    if (!o.stateFile.empty()) files.emplace_back(o.stateFile, stateJson(s));
-    if (!o.gridFile.empty()) files.emplace_back(o.gridFile, gridText(s.dataGrid));
-    if (!o.mapFile.empty()) files.emplace_back(o.mapFile, gridText(s.mapGrid));
-    if (!o.outputFile.empty()) {
-        files.emplace_back(o.outputFile, std::string());
-        if (!io.encodePng || !io.encodePng(surface, files.back().second)) {
-            io.errorLine(std::string(kProgram) + ": cannot write " + o.outputFile);
-            return false;
-        }
+    std::string png;
+    if (!o.outputFile.empty() && (!io.encodePng || !io.encodePng(surface, png))) {
+        io.errorLine(std::string(kProgram) + ": cannot write " + o.outputFile);
+        return false;
     }
+    std::vector<std::pair<std::string, ByteSource>> files;
+    if (!o.stateFile.empty())
+        files.emplace_back(o.stateFile, [json = stateJson(s)](const ByteSink& sink) { return sink(json); });
+    if (!o.gridFile.empty())
+        files.emplace_back(o.gridFile, [&s](const ByteSink& sink) { return writeGridText(s.dataGrid, sink); });
+    if (!o.mapFile.empty())
+        files.emplace_back(o.mapFile, [&s](const ByteSink& sink) { return writeGridText(s.mapGrid, sink); });
+    if (!o.outputFile.empty())
+        files.emplace_back(o.outputFile, [&png](const ByteSink& sink) { return sink(png); });
     std::string failed;
     if (replaceFiles(files, failed)) return true;
     io.errorLine(std::string(kProgram) + ": cannot write " + failed);
@@ -266,60 +424,95 @@ bool writeOutputs(const RenderOptions& o, const AppState& s, const RasterSurface
 
 }  // namespace
 
-std::string renderHelp() { return kHelp; }
+std::string renderHelp() { return kHelpStart + optionsHelp() + kHelpEnd; }
+
+std::vector<std::string> renderOptionNames() {
+    std::vector<std::string> names;
+    for (const OptionSpec& spec : optionTable()) names.push_back(spec.name);
+    return names;
+}
 
 bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, std::string& error) {
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            if (!o.dataFile.empty()) {
-                error = "only one data file may be given ('" + o.dataFile + "', '" + arg + "')";
-                return false;
-            }
-            o.dataFile = arg;
+    const auto& table = optionTable();
+    // getopt_long hands back each long option as 256 + its index in the table.
+    constexpr int kFirstCode = 256;
+    std::vector<option> longOptions;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        longOptions.push_back({table[i].name, table[i].argument ? required_argument : no_argument, nullptr,
+                               kFirstCode + static_cast<int>(i)});
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+
+    std::vector<std::string> words = {kProgram};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
+    auto takeDataFile = [&](const std::string& arg) {
+        if (!o.dataFile.empty()) {
+            error = "only one data file may be given ('" + o.dataFile + "', '" + arg + "')";
+            return false;
+        }
+        o.dataFile = arg;
+        return true;
+    };
+    // "-": data files come back in order as code 1, whatever POSIXLY_CORRECT
+    // says; ":": a missing value comes back as ':'. optind 0 starts afresh.
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        int code = getopt_long(argc, argv.data(), "-:h", longOptions.data(), nullptr);
+        if (code == -1) break;
+        if (code == 1) {
+            if (!takeDataFile(optarg)) return false;
             continue;
         }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
+        if (code == 'h') {
             o.help = true;
             continue;
         }
-        std::string name = arg.rfind("--", 0) == 0 ? arg.substr(2) : std::string();
-        std::string value;
-        bool inlineValue = false;
-        if (std::size_t eq = name.find('='); eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-            inlineValue = true;
-        }
-        if (!optionTakesValue(name)) {
-            error = "unknown option '" + arg + "'";
+        if (code == ':' || code == '?') {
+            // optopt: the option whose value is missing or not wanted, a
+            // short option letter, or 0 for a long name that is not ours.
+            std::string named;
+            if (optopt >= kFirstCode)
+                named = std::string("--") + table[static_cast<std::size_t>(optopt - kFirstCode)].name;
+            if (code == ':')
+                error = "option '" + named + "' needs a value";
+            else if (!named.empty())
+                error = "option '" + named + "' takes no value";
+            else if (optopt != 0)
+                error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+            else
+                error = std::string("unknown option '") + argv[static_cast<std::size_t>(optind - 1)] + "'";
             return false;
         }
-        if (!inlineValue) {
-            if (i + 1 >= args.size()) {
-                error = "option '--" + name + "' needs a value";
-                return false;
-            }
-            value = args[++i];
+        const OptionSpec* spec = &table[static_cast<std::size_t>(code - kFirstCode)];
+        // getopt_long also takes an unambiguous start of a name: only whole
+        // names are options, so that a name added later breaks no command.
+        const bool separateValue = optarg && optarg == argv[static_cast<std::size_t>(optind - 1)];
+        std::string word = argv[static_cast<std::size_t>(optind - (separateValue ? 2 : 1))];
+        if (word.substr(2, word.find('=') - 2) != spec->name) {
+            error = "unknown option '" + word + "'";
+            return false;
         }
-        error = checkOption(name, value, o);
+        error = spec->take(optarg ? optarg : "", o);
         if (!error.empty()) return false;
     }
+    for (int i = optind; i < argc; ++i)
+        if (!takeDataFile(argv[static_cast<std::size_t>(i)])) return false;
     if (o.help) return true;
     if (o.dataFile.empty()) {
         error = "no data file given";
         return false;
     }
     if (o.dataFile.size() > kMaxPathLength) {
-        error = "the data file path is longer than 254 characters";
+        error = "the data file path is longer than " + std::to_string(kMaxPathLength) + " characters";
         return false;
     }
-    return true;
+    error = checkOutputs(o);
+    return error.empty();
 }
 
 std::string messageLine(const RecordedMessage& m) {
@@ -334,16 +527,27 @@ std::string messageLine(const RecordedMessage& m) {
     return line;
 }
 
+bool writeGridText(const Grid<double>& grid, const ByteSink& sink) {
+    if (!grid.present()) return true;
+    std::string row;
+    for (int r = 0; r < grid.rows(); ++r) {
+        row.clear();
+        for (int c = 0; c < grid.cols(); ++c) {
+            if (c) row += ' ';
+            appendDouble17(row, grid[r][c]);
+        }
+        row += '\n';
+        if (!sink(row)) return false;
+    }
+    return true;
+}
+
 std::string gridText(const Grid<double>& grid) {
     std::string out;
-    if (!grid.present()) return out;
-    for (int r = 0; r < grid.rows(); ++r) {
-        for (int c = 0; c < grid.cols(); ++c) {
-            if (c) out += ' ';
-            out += formatDouble17(grid[r][c]);
-        }
-        out += '\n';
-    }
+    writeGridText(grid, [&out](std::string_view piece) {
+        out.append(piece);
+        return true;
+    });
     return out;
 }
 
@@ -352,19 +556,9 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
     startUp(s, ui);
     for (const auto& [field, value] : o.sets) setStateField(s, *findStateField(field), value);
 
-    // The map's own rectangle (plus the default view's margin of 10) is
-    // known from the settings, and no data can make the default view smaller
-    // than it: a map beyond the bound is refused here, before minutes and
-    // gigabytes go into building it.
-    if (!o.hasCanvas) {
-        long long mapRight = static_cast<long long>(s.mapLeft) + std::max(s.mapWidth, 0) + 10;
-        long long mapBottom = static_cast<long long>(s.mapTop) + 1 + std::max(s.mapHeight, 0) + 10;
-        if (mapRight > kMaxCanvasSide || mapBottom > kMaxCanvasSide) {
-            io.errorLine(std::string(kProgram) + ": the view would need at least " +
-                         std::to_string(std::max(mapRight, 0LL)) + " x " + std::to_string(std::max(mapBottom, 0LL)) +
-                         " pixels, more than 16384 a side; give --canvas to paint a part of it");
-            return kExitFailed;
-        }
+    if (std::string why = checkMapBound(s, o.hasCanvas); !why.empty()) {
+        io.errorLine(std::string(kProgram) + ": " + why);
+        return kExitFailed;
     }
 
     // The window's Open chain, with the file given in place of the chooser's
@@ -373,10 +567,8 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
     open.path = o.dataFile;
     if (o.hasPalette)
         open.beforeImage = [&o](AppState& st, Ui& u) { return choosePalette(st, u, o.paletteFile) == 1; };
-    ui.onModal = [&o](Dialog& d) { return acceptDialog(d, o); };
-    bool done = openDataFile(s, ui, open);
-    ui.onModal = nullptr;
-    if (!done) return kExitFailed;
+    if (!o.edits.empty()) open.beforeDataOk = [&o](DlgData& d) { typeEdits(d, o); };
+    if (!openDataFile(s, ui, open)) return kExitFailed;
 
     if (o.hasClick) {
         onLButtonDown(s, ui, o.clickX, o.clickY);
@@ -388,8 +580,8 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
     // The default size follows the settings, which may place the map far
     // out; it gets the same bound as a size given with --canvas.
     if (!o.hasCanvas && (w > kMaxCanvasSide || h > kMaxCanvasSide)) {
-        io.errorLine(std::string(kProgram) + ": the view would need " + std::to_string(w) + " x " +
-                     std::to_string(h) + " pixels, more than 16384 a side; give --canvas to paint a part of it");
+        io.errorLine(std::string(kProgram) + ": the view would need " + sideText(w, h) + " pixels, more than " +
+                     std::to_string(kMaxCanvasSide) + " a side; give --canvas to paint a part of it");
         return kExitFailed;
     }
     RasterSurface surface(w, h);

@@ -15,6 +15,7 @@
 
 #include "platform/headless_ui.h"
 #include "platform/raster_surface.h"
+#include "platform/replace_file.h"
 #include "state/app_state.h"
 
 namespace gridtint {
@@ -23,7 +24,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-// The largest canvas side --canvas accepts.
+// The largest side of a view, given with --canvas or the default, and of
+// the map itself.
 inline constexpr int kMaxCanvasSide = 16384;
 
 struct RenderOptions {
@@ -62,13 +64,22 @@ struct RenderServices {
     std::function<bool(const RasterSurface&, std::string& bytes)> encodePng;
 };
 
-// The --help text, one string with line ends.
+// The --help text, one string with line ends; its options section is made
+// from the same table as the parser.
 std::string renderHelp();
 
+// The long options the renderer takes, without their "--", in the order of
+// the help.
+std::vector<std::string> renderOptionNames();
+
 // Reads the arguments (without the program name). Both "--opt VALUE" and
-// "--opt=VALUE" are taken; "--" ends the options. Field names and values of
-// --set and --edit are checked here. False with error set to a one-line
-// reason for a usage error.
+// "--opt=VALUE" are taken, whole option names only; "--" ends the options.
+// Field names and values of --set and --edit are checked here, and so are
+// the outputs: one that names the data, configuration or palette file, or
+// the same file as another output (the same file when it exists, the same
+// path after following links otherwise; a device or pipe may take several),
+// is refused. False with error set to a one-line reason for a usage error.
+// Uses getopt_long, so it is not reentrant.
 bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& options, std::string& error);
 
 // The message line for a message box: "gridtint: TEXT" with each line feed
@@ -78,12 +89,15 @@ std::string messageLine(const RecordedMessage& m);
 // dataGrid or mapGrid as text: one row per line from row 0, values with 17
 // significant digits separated by one space. Empty when no grid is held.
 std::string gridText(const Grid<double>& grid);
+// The same text handed to sink a row at a time; false when sink refused.
+bool writeGridText(const Grid<double>& grid, const ByteSink& sink);
 
 // Runs the stages on s with ui (whose answers and message lines the caller
 // has set up), painting into a canvas and writing the outputs. Returns
 // kExitOk, or kExitFailed after the failing stage's message (outputs are
-// then not written). The outputs are replaced all or none: when one cannot
-// be written, every file stays as it was.
+// then not written); a map or default view beyond kMaxCanvasSide is refused
+// before anything is built. The outputs are replaced all or none: when one
+// cannot be written, every file stays as it was.
 int renderWithOptions(const RenderOptions& options, AppState& s, HeadlessUi& ui, RenderServices& io);
 
 // The whole program: parse, print help or a usage error, run. Returns the

@@ -117,6 +117,7 @@ const DialogTemplate* DlgData::dialogTemplate() const {
 }
 
 void DlgData::OnOK() {
+    if (beforeOk) beforeOk(*this);
     // The grid test looks at the survey as last shown and at the stored
     // repair flag, not at anything typed since.
     bool forceRepair = false;

@@ -7,6 +7,7 @@
 // It does not load the grid; its caller does after it closes with OK.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/dialog.h"
@@ -56,6 +57,10 @@ public:
     // Focus into "zmin = " or "zmax = " while the copy's automatic range is
     // on turns it off and shows the copy.
     void OnSetFocus(int id) override;
+
+    // Runs first in every OK, before the grid test and the read: where the
+    // batch renderer types its values into the boxes.
+    std::function<void(DlgData&)> beforeOk;
 
     // The dialog copy.
     double dx;

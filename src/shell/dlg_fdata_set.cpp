@@ -82,6 +82,7 @@ void DlgFdataSet::OnOK() {
     Ui& ui = *this->ui();
     if (surveyDataFile(s_, ui) != 0) return;
     DlgData data(s_, ui);
+    data.beforeOk = beforeDataOk;
     if (ui.runModal(data) != DialogResult::Ok) {
         s_.surveyValues.reset();  // no load follows to take them
         return;

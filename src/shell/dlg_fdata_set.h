@@ -7,6 +7,7 @@
 // builds no map or image.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/dialog.h"
@@ -14,6 +15,8 @@
 #include "state/app_state.h"
 
 namespace gridtint {
+
+class DlgData;
 
 class DlgFdataSet : public Dialog {
 public:
@@ -52,6 +55,9 @@ public:
     int zColumn;
     int headerLines;
     int autoProcess;
+
+    // Handed to the "Data" dialog its OK runs (DlgData::beforeOk).
+    std::function<void(DlgData&)> beforeDataOk;
 
 private:
     AppState& s_;

@@ -22,7 +22,8 @@ const std::vector<FileFilter>& paletteFilter() {
 
 bool acceptChosenPath(Ui& ui, const std::string& path) {
     if (path.size() <= kMaxPathLength) return true;
-    showMessage(ui, "The path of the file is longer than 254 characters and cannot be used:\n" + path);
+    showMessage(ui, "The path of the file is longer than " + std::to_string(kMaxPathLength) +
+                        " characters and cannot be used:\n" + path);
     return false;
 }
 

@@ -24,9 +24,10 @@ bool takeDataFile(AppState& s, Ui& ui, const OpenOptions& o) {
 
 }  // namespace
 
-bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine,
-                         const std::string& secondLine) {
+bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine, const std::string& secondLine,
+                         const std::function<void(DlgData&)>& beforeDataOk) {
     DlgFdataSet dialog(s, ui);
+    dialog.beforeDataOk = beforeDataOk;
     dialog.firstLine = firstLine;
     dialog.secondLine = secondLine;
     return ui.runModal(dialog) == DialogResult::Ok;
@@ -36,7 +37,7 @@ bool openDataFile(AppState& s, Ui& ui, const OpenOptions& o) {
     if (!takeDataFile(s, ui, o)) return false;
     std::string first, second;
     readPreviewLines(s, ui, first, second);
-    if (!runDataFileSettings(s, ui, first, second)) return false;
+    if (!runDataFileSettings(s, ui, first, second, o.beforeDataOk)) return false;
     if (s.autoProcess && !buildMap(s, ui)) return false;
     if (o.beforeImage && !o.beforeImage(s, ui)) return false;
     if (!s.autoProcess) return true;

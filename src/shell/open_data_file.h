@@ -15,6 +15,8 @@
 
 namespace gridtint {
 
+class DlgData;
+
 struct OpenOptions {
     // Stands for the chooser's answer: the chooser is not shown. A path
     // longer than the chooser takes is refused as the chooser refuses it.
@@ -23,13 +25,17 @@ struct OpenOptions {
     // clear), before the image is built; false ends the chain as a failed
     // stage. The batch renderer loads its --palette here.
     std::function<bool(AppState&, Ui&)> beforeImage;
+    // Runs in the "Data" dialog's OK before it reads its boxes, each time
+    // it is pressed. The batch renderer types its --edit values here.
+    std::function<void(DlgData&)> beforeDataOk;
 };
 
 // Prepares the "Data file settings" dialog from s with the two preview lines
 // and runs it. True when it closed with OK, that is, when the grid was
-// loaded; on Cancel whatever its OK attempts stored stays.
-bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine,
-                         const std::string& secondLine);
+// loaded; on Cancel whatever its OK attempts stored stays. beforeDataOk
+// goes to the "Data" dialog (OpenOptions::beforeDataOk).
+bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine, const std::string& secondLine,
+                         const std::function<void(DlgData&)>& beforeDataOk = {});
 
 // The whole command: choose the file (or take options.path), read its
 // preview lines (a failed preview has shown its message and the chain goes

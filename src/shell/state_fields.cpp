@@ -1,6 +1,7 @@
 #include "shell/state_fields.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cctype>
 #include <cmath>
@@ -56,17 +57,52 @@ const char* selectorName(const AppState& s, const std::string& name) {
     return "none";
 }
 
+// The length of the well-formed UTF-8 sequence at text[at] (1 to 4), or 0
+// when the byte there does not start one: a stray continuation byte, an
+// overlong form, a surrogate, a code point above U+10FFFF or a sequence cut
+// short.
+std::size_t utf8Length(const std::string& text, std::size_t at) {
+    auto byte = [&](std::size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
+    auto tail = [&](std::size_t i) { return (byte(i) & 0xC0u) == 0x80u; };
+    unsigned lead = byte(0);
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        unsigned second = byte(1);
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F)) return 0;
+        return tail(1) && tail(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        unsigned second = byte(1);
+        if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) return 0;
+        return tail(1) && tail(2) && tail(3) ? 4 : 0;
+    }
+    return 0;
+}
+
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t n = utf8Length(text, i);
+        if (n == 0) {
+            // A byte outside any UTF-8 character (a file name in another
+            // encoding) becomes the character of the same number, so the
+            // output stays valid UTF-8 and the byte can still be told.
+            out += formatText("\\u%04x", c);
+            ++i;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            out += formatText("\\u%04x", c);
+        } else if (c < 0x20 || c == 0x7F || (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
+            // The control characters, C1 (U+0080 to U+009F) included.
+            out += formatText("\\u%04x", n == 1 ? c : static_cast<unsigned char>(text[i + 1]));
         } else {
-            out += static_cast<char>(c);
+            out.append(text, i, n);
         }
+        i += n;
     }
     return out + "\"";
 }
@@ -211,10 +247,24 @@ bool setStateField(AppState& s, const StateField& f, const std::string& text) {
     return false;
 }
 
+void appendDouble17(std::string& out, double v) {
+    if (std::isnan(v)) {
+        out += "nan";
+    } else if (std::isinf(v)) {
+        out += v > 0 ? "inf" : "-inf";
+    } else {
+        // to_chars with a precision prints as printf's "%.17g" does, without
+        // its format parsing and locale look-up.
+        char digits[32];
+        auto end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 17).ptr;
+        out.append(digits, end);
+    }
+}
+
 std::string formatDouble17(double v) {
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-    return formatText("%.17g", v);
+    std::string out;
+    appendDouble17(out, v);
+    return out;
 }
 
 std::string stateJson(const AppState& s) {

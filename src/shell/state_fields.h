@@ -38,13 +38,19 @@ const StateField* findStateField(const std::string& name);
 // cannot be set.
 bool setStateField(AppState& s, const StateField& f, const std::string& text);
 
-// A double with 17 significant digits, or "nan", "inf", "-inf".
+// A double with 17 significant digits, exactly as printf's "%.17g", or
+// "nan", "inf", "-inf".
 std::string formatDouble17(double v);
+// The same appended to out, without a string of its own.
+void appendDouble17(std::string& out, double v);
 
 // One JSON object, one field a line, in stateFields() order. Doubles carry
 // 17 significant digits; a NaN or infinite double, which JSON cannot hold as
 // a number, is written as the string "nan", "inf" or "-inf". Selectors are
 // strings naming the function in force ("none" before one is chosen).
+// Strings are always valid UTF-8: control characters are escaped as \u00XX,
+// and each byte of a text that is not part of a UTF-8 character (a file name
+// in another encoding) is written as \u00XX of its value.
 std::string stateJson(const AppState& s);
 
 }  // namespace gridtint

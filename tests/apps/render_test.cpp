@@ -1,7 +1,9 @@
 // Runs the built gridtint-render on small files made in a temporary folder
 // and checks its exit status, its lines, its dumps and its picture.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -246,6 +248,48 @@ TEST(GridtintRender, SettingsAtTheIntLimitsPaintTheView) {
         for (int x = 400; x < 912; ++x) EXPECT_EQ(pic.at(x, 570), black) << x;
         for (int y = 51; y < 563; ++y) EXPECT_EQ(pic.at(390, y), black) << y;
     }
+}
+
+// An output that names the data file, directly or through a link, or a
+// file another output names, ends the run as a usage error before anything
+// is read or written.
+TEST(GridtintRender, OutputsNeverReplaceTheInputOrEachOther) {
+    const std::vector<std::string> cases[] = {
+        {"--output", "g.dat"},
+        {"--grid", "link.dat"},
+        {"--state", "./g.dat"},
+        {"--state", "x", "--output", "x"},
+        {"--map", "default.gcnf"},
+    };
+    for (const auto& outputs : cases) {
+        SCOPED_TRACE(::testing::PrintToString(outputs));
+        testing::TempDir dir;
+        dir.write("g.dat", kGrid);
+        dir.write("default.gcnf", "3 1 2 3 1\n");
+        ASSERT_EQ(::symlink("g.dat", dir.file("link.dat").c_str()), 0);
+        std::vector<std::string> args = {"--set", "columnCount=3"};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        args.push_back("g.dat");
+        Result r = render(dir, args);
+        EXPECT_EQ(r.status, 2);
+        ASSERT_EQ(r.err.size(), 2u);
+        EXPECT_EQ(r.err[1], "Try 'gridtint-render --help' for more information.");
+        EXPECT_EQ(testing::TempDir::read(dir.file("g.dat")), kGrid);
+        EXPECT_EQ(testing::TempDir::read(dir.file("default.gcnf")), "3 1 2 3 1\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
+    }
+}
+
+// A named pipe is not read (it has no start to read from again); the window
+// and the renderer say so instead of calling it missing.
+TEST(GridtintRender, APipeAsTheDataFileIsNamedForWhatItIs) {
+    testing::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("pipe.dat").c_str(), 0600), 0);
+    Result r = render(dir, {"--state", "s.json", "pipe.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, (std::vector<std::string>{kNoConfig, "gridtint: File is not a regular file",
+                                               "gridtint: File is not a regular file"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("s.json")));
 }
 
 TEST(GridtintRender, UsageErrorsAndHelp) {

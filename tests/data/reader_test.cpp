@@ -78,7 +78,12 @@ TEST(ReadPreviewLinesTest, MissingFileOrFolder) {
     // A named pipe without a writer would block the opening for ever.
     const std::string pipe = dir.file("pipe.dat");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    for (const std::string& path : {dir.file("absent.dat"), dir.path().string(), pipe}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {dir.file("absent.dat"), "File does not exist"},
+        {dir.path().string(), "File does not exist"},
+        {pipe, "File is not a regular file"},
+    };
+    for (const auto& [path, message] : cases) {
         SCOPED_TRACE(path);
         AppState s;
         s.dataFileName = path;
@@ -86,7 +91,7 @@ TEST(ReadPreviewLinesTest, MissingFileOrFolder) {
         HeadlessUi ui;
         std::string first = "f", second = "s";
         readPreviewLines(s, ui, first, second);
-        EXPECT_EQ(ui.texts(), std::vector<std::string>{"File does not exist"});
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{message});
         EXPECT_EQ(s.dataCount, 0);
         EXPECT_EQ(first, "f");
         EXPECT_EQ(second, "s");

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/restricted_run.h"
 #include "support/temp_dir.h"
@@ -226,6 +227,52 @@ TEST(ReplaceFiles, AllOrNone) {
     EXPECT_TRUE(replaceFiles(files, failed));
     EXPECT_EQ(TempDir::read(a), "new a\n");
     EXPECT_EQ(TempDir::read(b), "new b\n");
+}
+
+// Contents made piece by piece, in pieces smaller and larger than the
+// writer's buffer, arrive whole; a producer that fails part way leaves the
+// old file and no temporary, also after pieces have reached the disk.
+TEST(ReplaceFiles, StreamedContents) {
+    const std::string small = "row 0 1 2\n";
+    const std::string large(std::size_t(3) << 20, 'x');
+    struct Case {
+        const char* name;
+        std::vector<const std::string*> pieces;
+        bool producerFails;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false},
+        {"many small pieces", std::vector<const std::string*>(300000, &small), false},
+        {"small, large, small", {&small, &large, &small}, false},
+        {"fails after a large piece", {&large, &small}, true},
+        {"fails at once", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        std::string a = d.write("a.txt", "old a\n");
+        std::string b = d.write("b.txt", "old b\n");
+        ByteSource produce = [&c](const ByteSink& sink) {
+            for (const std::string* p : c.pieces)
+                if (!sink(*p)) return false;
+            return !c.producerFails;
+        };
+        std::string failed;
+        std::vector<std::pair<std::string, ByteSource>> files = {
+            {a, [](const ByteSink& sink) { return sink("new a\n"); }}, {b, produce}};
+        EXPECT_EQ(replaceFiles(files, failed), !c.producerFails);
+        EXPECT_EQ(namesIn(d.path().string()), (std::set<std::string>{"a.txt", "b.txt"}));
+        if (c.producerFails) {
+            EXPECT_EQ(failed, b);
+            EXPECT_EQ(TempDir::read(a), "old a\n");
+            EXPECT_EQ(TempDir::read(b), "old b\n");
+            continue;
+        }
+        std::string expected;
+        for (const std::string* p : c.pieces) expected += *p;
+        EXPECT_EQ(TempDir::read(a), "new a\n");
+        EXPECT_TRUE(TempDir::read(b) == expected) << TempDir::read(b).size() << " bytes, not " << expected.size();
+    }
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "support/restricted_run.h"
 #include "support/temp_dir.h"
@@ -40,6 +43,13 @@ TEST(RenderOptions, UsageErrorsAreCaughtBeforeAnythingRuns) {
         {{"--canvas", "0x10", "a.dat"}, "--canvas needs WxH"},
         {{"--canvas", "20000x10", "a.dat"}, "--canvas needs WxH"},
         {{std::string(255, 'd')}, "the data file path is longer than 254"},
+        // Only whole names: a start of one is no option.
+        {{"--out", "v.png", "a.dat"}, "unknown option '--out'"},
+        {{"--c=x", "a.dat"}, "unknown option '--c=x'"},
+        {{"--help=1"}, "option '--help' takes no value"},
+        {{"-x", "a.dat"}, "unknown option '-x'"},
+        {{"--output=", "a.dat"}, "--output needs a file name"},
+        {{"a.dat", "--", "-b.dat"}, "only one data file may be given ('a.dat', '-b.dat')"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
@@ -58,6 +68,75 @@ TEST(RenderOptions, UsageErrorsAreCaughtBeforeAnythingRuns) {
     EXPECT_EQ(o.clickY, -3);
     EXPECT_EQ(o.canvasWidth, 640);
     EXPECT_EQ(o.answer, Answer::No);
+}
+
+// An output that would replace a file the run reads, or another output, is
+// a usage error: the same file by its identity when it exists, the same path
+// (links followed as the write follows them) when it does not.
+TEST(RenderOptions, OutputsNeverNameAnInputOrEachOther) {
+    testing::TempDir d;
+    const std::string data = d.write("in.dat", kGrid);
+    const std::string config = d.write("c.gcnf", "3 1 2 3 1\n");
+    const std::string palette = d.write("p.pal", "0 0 0 0\n");
+    ASSERT_EQ(::link(data.c_str(), d.file("hard.dat").c_str()), 0);
+    ASSERT_EQ(::symlink("in.dat", d.file("soft.dat").c_str()), 0);
+    ASSERT_EQ(::symlink("new.txt", d.file("to-new.txt").c_str()), 0);
+    std::filesystem::create_directory(d.file("sub"));
+    const std::string cwd = std::filesystem::current_path().string();
+    struct Case {
+        std::vector<std::string> args;  // the data file in.dat is added
+        const char* error;              // start of the reason; null: parses
+    } cases[] = {
+        {{"--output", data}, "--output '"},
+        {{"--grid", d.file("hard.dat")}, "--grid '"},
+        {{"--state", d.file("soft.dat")}, "--state '"},
+        {{"--map", d.file("sub/../in.dat")}, "--map '"},
+        {{"--config", config, "--output", config}, "--output '"},
+        {{"--palette", palette, "--map", palette}, "--map '"},
+        {{"--state", cwd + "/default.gcnf"}, "--state '"},
+        {{"--state", d.file("x"), "--output", d.file("x")}, "--output and --state name the same file"},
+        {{"--grid", d.file("new.txt"), "--map", d.file("to-new.txt")}, "--grid and --map name the same file"},
+        {{"--grid", d.file("sub/../x"), "--map", d.file("x")}, "--grid and --map name the same file"},
+        // Distinct files, and a device that takes any number of outputs.
+        {{"--state", d.file("x"), "--output", d.file("y"), "--config", config, "--palette", palette}, nullptr},
+        {{"--state", "/dev/null", "--grid", "/dev/null"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        auto args = c.args;
+        args.push_back(data);
+        RenderOptions o;
+        std::string error;
+        EXPECT_EQ(parseRenderOptions(args, o, error), c.error == nullptr) << error;
+        if (c.error) {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        }
+    }
+    RenderOptions o;
+    std::string error;
+    ASSERT_FALSE(parseRenderOptions({"--output", d.file("soft.dat"), data}, o, error));
+    EXPECT_EQ(error, "--output '" + d.file("soft.dat") +
+                         "' is the data file; an output never replaces a file the run reads");
+}
+
+TEST(RenderOptions, ReadmeTableNamesEveryOptionOfTheParser) {
+    std::string readme = testing::TempDir::read(GRIDTINT_SOURCE_DIR "/README.md");
+    std::size_t section = readme.find("## The batch renderer");
+    ASSERT_NE(section, std::string::npos);
+    std::size_t table = readme.find("\n| option | effect |", section);
+    ASSERT_NE(table, std::string::npos);
+    // The first column of every row after the header and its rule.
+    std::set<std::string> documented;
+    std::size_t row = readme.find('\n', readme.find('\n', table + 1) + 1) + 1;
+    while (row < readme.size() && readme[row] == '|') {
+        std::size_t end = readme.find(" | ", row);
+        std::string first = readme.substr(row, end - row);
+        for (std::size_t at = first.find("`--"); at != std::string::npos; at = first.find("`--", at + 1))
+            documented.insert(first.substr(at + 3, first.find_first_of(" `", at + 3) - at - 3));
+        row = readme.find('\n', row) + 1;
+    }
+    auto names = renderOptionNames();
+    EXPECT_EQ(documented, std::set<std::string>(names.begin(), names.end()));
 }
 
 TEST(RenderOutput, MessageLinesAndGridText) {
@@ -181,6 +260,13 @@ TEST(BatchRender, FailedStagesEndTheRunWithTheirMessage) {
         {{"--set", "mapWidth=3000200", "--set", "mapHeight=170"}, kGrid,
          "gridtint-render: the view would need at least 3000610 x 231 pixels, more than 16384 a side; give "
          "--canvas to paint a part of it"},
+        // A map far up and left fits a small default view, but it is built
+        // whole: its own size is refused before the survey.
+        {{"--set", "mapWidth=23000", "--set", "mapHeight=23000", "--set", "mapLeft=-22500", "--set",
+          "mapTop=-22500"},
+         kGrid, "gridtint-render: the map would be 23000 x 23000 pixels, more than 16384 a side"},
+        {{"--set", "mapWidth=10", "--set", "mapHeight=16385", "--canvas", "100x100"}, kGrid,
+         "gridtint-render: the map would be 10 x 16385 pixels, more than 16384 a side"},
         // Labels wider than the bound are found only once painted.
         {{"--set", "hLabelShiftX=-20000"}, kGrid,
          "gridtint-render: the view would need 20954 x 603 pixels, more than 16384 a side; give --canvas to "

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/headless_ui.h"
+#include "shell/dlg_data.h"
 #include "shell/file_chooser.h"
 #include "support/temp_dir.h"
 
@@ -89,6 +90,34 @@ TEST(OpenDataFile, ACancelledDataDialogLeavesNoSurveyValuesBehind) {
     EXPECT_TRUE(surveyed);
     EXPECT_EQ(s->dataLoaded, 0);
     EXPECT_EQ(s->surveyValues, nullptr);
+}
+
+// The Data dialog's hook runs inside each press of its OK, with the survey
+// shown, before the boxes are read: what it types is what the OK takes.
+TEST(OpenDataFile, DataDialogHookTypesBeforeEachOk) {
+    testing::TempDir dir;
+    auto s = std::make_unique<AppState>();
+    s->columnCount = 3;
+    HeadlessUi ui;
+    std::vector<std::string> shownDx;
+    OpenOptions o;
+    o.path = dir.write("grid.dat", kGrid);
+    o.beforeDataOk = [&](DlgData& d) {
+        DialogUser user(d);
+        shownDx.push_back(user.text(DlgData::kDxBox));
+        // Refused by the first OK's read, taken by the second.
+        user.type(DlgData::kColorZmaxBox, shownDx.size() == 1 ? "high" : "7.5");
+    };
+    ui.onModal = [](Dialog& d) {
+        d.press(kIdOk);
+        if (!d.ended()) d.press(kIdOk);
+        return d.result();
+    };
+    EXPECT_TRUE(openDataFile(*s, ui, o));
+    EXPECT_EQ(shownDx, (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"Enter a number."});
+    EXPECT_EQ(s->colorZmax, 7.5);
+    EXPECT_EQ(s->autoColorRange, 0);
 }
 
 }  // namespace

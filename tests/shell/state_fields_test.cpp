@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -53,6 +54,51 @@ TEST(StateFields, JsonHoldsEveryFieldWithSeventeenDigitsAndSafeNonFinites) {
     EXPECT_NE(json.find("\"pickMapY\": 0\n}\n"), std::string::npos);
     for (const auto& f : stateFields())
         EXPECT_NE(json.find(std::string("\"") + f.name + "\": "), std::string::npos) << f.name;
+}
+
+// A file name in any encoding is written so that a strict UTF-8 JSON reader
+// takes it: characters as they are, control characters escaped, and each
+// byte that is not part of a UTF-8 character as \u00XX.
+TEST(StateFields, JsonStringsAreAlwaysValidUtf8) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string written;
+    } cases[] = {
+        {"plain", "a.dat", "a.dat"},
+        {"two-, three-, four-byte characters", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+         "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"Latin-1 name", "caf\xe9.dat", "caf\\u00e9.dat"},
+        {"stray continuation bytes", "\x80\xbf", "\\u0080\\u00bf"},
+        {"sequence cut short by the end", "a\xe2\x82", "a\\u00e2\\u0082"},
+        {"sequence cut short by ASCII", "\xc3" "a", "\\u00c3a"},
+        {"overlong slash", "\xc0\xaf", "\\u00c0\\u00af"},
+        {"overlong three bytes", "\xe0\x80\xaf", "\\u00e0\\u0080\\u00af"},
+        {"surrogate", "\xed\xa0\x80", "\\u00ed\\u00a0\\u0080"},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", "\\u00f4\\u0090\\u0080\\u0080"},
+        {"invalid lead bytes", "\xf5\xff", "\\u00f5\\u00ff"},
+        {"control characters", std::string("\x01\t\x1f\x7f", 4), "\\u0001\\u0009\\u001f\\u007f"},
+        {"C1 control and the next character", "\xc2\x85\xc2\xa0", "\\u0085\xc2\xa0"},
+        {"NUL", std::string("a\0b", 3), "a\\u0000b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = std::make_unique<AppState>();
+        s->dataFileName = c.text;
+        std::string json = stateJson(*s);
+        EXPECT_NE(json.find("\"dataFileName\": \"" + c.written + "\",\n"), std::string::npos) << json;
+    }
+}
+
+TEST(StateFields, DoublesAreWrittenAsPrintfWritesThem) {
+    const double values[] = {0.0, -0.0, 0.1, -9999.0, 1e300, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+                             123456789012345678.0, 1e16, 1e17, 0.5, -1.0 / 3.0, 100.0, 1e-5, 12345.678901234567};
+    for (double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.17g", v);
+        EXPECT_EQ(formatDouble17(v), expected) << expected;
+    }
+    EXPECT_EQ(formatDouble17(-std::numeric_limits<double>::quiet_NaN()), "nan");
 }
 
 }  // namespace
