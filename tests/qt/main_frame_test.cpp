@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -18,9 +19,9 @@
 #include "platform/png_encode.h"
 #include "display/point_inspection.h"
 #include "qt/child_view.h"
-#include "qt/png_file.h"
 #include "qt/raster_text.h"
 #include "shell/batch_render.h"
+#include "support/png_file.h"
 #include "support/temp_dir.h"
 #include "shell/commands.h"
 #include "shell/open_data_file.h"
@@ -159,38 +160,73 @@ TEST(MainFrame, ReadoutFollowsThePointerOverTheMap) {
     EXPECT_TRUE(waitFor([&] { return f.frame.readoutText().isEmpty(); }));
 }
 
-TEST(MainFrame, ExportedImageEqualsTheBatchRenderersPicture) {
-    Frame f;
-    f.loadExample();
-    const QPoint origin = f.frame.view()->contentsRect().topLeft();
-    QTest::mouseClick(f.frame.view(), Qt::LeftButton, {}, origin + QPoint(700, 200));
-    testing::TempDir dir;
-    ASSERT_TRUE(f.ui.saveViewImage(dir.file("window.png")));
+// A desktop theme with dark window colors, as a user may have set.
+QPalette darkPalette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    p.setColor(QPalette::AlternateBase, QColor(0x2d, 0x2d, 0x2d));
+    p.setColor(QPalette::Text, Qt::white);
+    p.setColor(QPalette::Button, QColor(0x2d, 0x2d, 0x2d));
+    p.setColor(QPalette::ButtonText, Qt::white);
+    return p;
+}
 
-    // The renderer with the same file, click and canvas.
-    const QSize client = f.frame.view()->contentsRect().size();
-    RenderServices io;
-    io.errorLine = [](const std::string&) {};
-    io.outputLine = [](const std::string&) {};
-    io.encodePng = gridtint::encodePng;
-    // Qt alone draws the batch side's texts: the window's built-in font
-    // must give the very same pixels.
-    RasterTextRenderer text;
-    io.textRenderer = &text;
-    const std::string canvas = std::to_string(client.width()) + "x" + std::to_string(client.height());
-    ASSERT_EQ(runBatchRender({"--config", std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/default.gcnf",
-                              "--click", "700,200", "--canvas", canvas, "--output", dir.file("batch.png"),
-                              std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/test3col.dat"},
-                             io),
-              kExitOk);
-    int w1, h1, w2, h2;
-    std::vector<Color> a, b;
-    ASSERT_TRUE(readPng(dir.file("window.png"), w1, h1, a));
-    ASSERT_TRUE(readPng(dir.file("batch.png"), w2, h2, b));
-    EXPECT_EQ(w1, client.width());
-    EXPECT_EQ(h1, client.height());
-    EXPECT_EQ(std::make_pair(w1, h1), std::make_pair(w2, h2));
-    EXPECT_TRUE(a == b) << "the exported view differs from the batch renderer's picture";
+// Sets the application's palette for the life of the object.
+struct PaletteScope {
+    QPalette saved = QApplication::palette();
+    explicit PaletteScope(const QPalette& p) { QApplication::setPalette(p); }
+    ~PaletteScope() { QApplication::setPalette(saved); }
+};
+
+TEST(MainFrame, ExportedImageEqualsTheBatchRenderersPicture) {
+    const struct {
+        const char* theme;
+        QPalette palette;
+    } themes[] = {{"default", QApplication::palette()}, {"dark", darkPalette()}};
+    for (const auto& theme : themes) {
+        SCOPED_TRACE(theme.theme);
+        PaletteScope scope(theme.palette);
+        Frame f;
+        f.loadExample();
+        const QPoint origin = f.frame.view()->contentsRect().topLeft();
+        QTest::mouseClick(f.frame.view(), Qt::LeftButton, {}, origin + QPoint(700, 200));
+        testing::TempDir dir;
+        ASSERT_TRUE(f.ui.saveViewImage(dir.file("window.png")));
+
+        // The renderer with the same file, click and canvas.
+        const QSize client = f.frame.view()->contentsRect().size();
+        RenderServices io;
+        io.errorLine = [](const std::string&) {};
+        io.outputLine = [](const std::string&) {};
+        io.encodePng = gridtint::encodePng;
+        // Qt alone draws the batch side's texts: the window's built-in font
+        // must give the very same pixels.
+        RasterTextRenderer text;
+        io.textRenderer = &text;
+        const std::string canvas = std::to_string(client.width()) + "x" + std::to_string(client.height());
+        const std::string examples = std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/";
+        ASSERT_EQ(runBatchRender({"--config", examples + "default.gcnf", "--click", "700,200", "--canvas", canvas,
+                                  "--output", dir.file("batch.png"), examples + "test3col.dat"},
+                                 io),
+                  kExitOk);
+        int w1, h1, w2, h2;
+        std::vector<Color> a, b;
+        ASSERT_TRUE(testing::readPng(dir.file("window.png"), w1, h1, a));
+        ASSERT_TRUE(testing::readPng(dir.file("batch.png"), w2, h2, b));
+        EXPECT_EQ(w1, client.width());
+        EXPECT_EQ(h1, client.height());
+        ASSERT_EQ(std::make_pair(w1, h1), std::make_pair(w2, h2));
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+        EXPECT_EQ(differing, 0u) << "of " << a.size() << " pixels, the exported view differs from the batch "
+                                 << "renderer's picture";
+        // The view on screen is the exported picture too.
+        const QImage shot = f.frame.view()->grab(f.frame.view()->contentsRect()).toImage();
+        const QColor paper = shot.pixelColor(300, 700);
+        EXPECT_EQ(rgbColor(paper.red(), paper.green(), paper.blue()), b[700 * w2 + 300]);
+    }
 }
 
 TEST(MainFrame, CommandsRunTheirChainsAndExitCloses) {

@@ -14,10 +14,10 @@
 #include "platform/bitmap_text.h"
 #include "platform/format.h"
 #include "platform/png_encode.h"
-#include "qt/png_file.h"
 #include "qt/raster_text.h"
 #include "qt/text_cell.h"
 #include "shell/batch_render.h"
+#include "support/png_file.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {
@@ -114,7 +114,7 @@ RunResult runRenderer(const std::string& program, const testing::TempDir& dir, c
 std::vector<Color> picture(const std::string& path) {
     int w = 0, h = 0;
     std::vector<Color> px;
-    EXPECT_TRUE(qt::readPng(path, w, h, px)) << path;
+    EXPECT_TRUE(testing::readPng(path, w, h, px)) << path;
     return px;
 }
 
