@@ -5,16 +5,20 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPalette>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 
+#include "data/grid_loader.h"
 #include "platform/headless_ui.h"
 #include "platform/png_encode.h"
 #include "display/point_inspection.h"
@@ -227,6 +231,74 @@ TEST(MainFrame, ExportedImageEqualsTheBatchRenderersPicture) {
         const QColor paper = shot.pixelColor(300, 700);
         EXPECT_EQ(rgbColor(paper.red(), paper.green(), paper.blue()), b[700 * w2 + 300]);
     }
+}
+
+QImage clientShot(CChildView* view) { return view->grab(view->contentsRect()).toImage(); }
+
+TEST(MainFrame, APaintWhileAStageRunsShowsTheLastPicture) {
+    Frame f;
+    f.loadExample();
+    CChildView* view = f.frame.view();
+    // A pick, so that the point box reads the grid.
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->contentsRect().topLeft() + QPoint(700, 200));
+    ASSERT_EQ(f.s->pickValid, 1);
+    view->repaint();
+    const QImage before = clientShot(view);
+
+    // The binned load empties the grid and then reads the file, letting the
+    // window repaint as the read goes on: a file long enough to report its
+    // progress, the example's records followed by blank lines. Its question
+    // once the points are placed is answered No, which leaves the grid
+    // unrepaired.
+    testing::TempDir dir;
+    {
+        std::ofstream out(dir.file("long.dat"), std::ios::binary);
+        out << testing::TempDir::read(f.s->dataFileName) << std::string(std::size_t{40} << 20, '\n');
+    }
+    f.s->dataFileName = dir.file("long.dat");
+    std::vector<QImage> during;
+    f.ui.onProgress = [&](int percent) {
+        if (percent >= 0) during.push_back(clientShot(view));
+    };
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                during.push_back(clientShot(view));
+                box->done(QMessageBox::No);
+            }
+    });
+    answer.start(10);
+    {
+        // As the frame holds the view around every command it runs.
+        const CChildView::Hold hold(view);
+        [[maybe_unused]] const auto loaded = loadGridBinned(*f.s, f.ui);
+    }
+    answer.stop();
+    ASSERT_GE(during.size(), 2u) << "a paint while reading and one under the question";
+    for (const QImage& shot : during) EXPECT_TRUE(shot == before);
+
+    // Once the stage has ended, the view shows the state again: no image.
+    EXPECT_EQ(f.s->imageReady, 0);
+    EXPECT_FALSE(clientShot(view) == before);
+}
+
+TEST(MainFrame, APaintWhileAStageRunsBeforeAnyPictureShowsAPlainPage) {
+    AppState s;
+    QtUi ui;
+    CChildView view(s, ui, nullptr);
+    view.resize(300, 200);
+    const CChildView::Hold hold(&view);
+    const QImage shot = clientShot(&view);
+    RasterSurface page(shot.width(), shot.height());
+    ViewTextRenderer text;
+    text.drawText(page, 10, 10, "Reading...");
+    ASSERT_EQ(shot.size(), QSize(page.width(), page.height()));
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            ASSERT_EQ(rgbColor(c.red(), c.green(), c.blue()), page.pixel(x, y)) << x << ", " << y;
+        }
 }
 
 TEST(MainFrame, CommandsRunTheirChainsAndExitCloses) {
