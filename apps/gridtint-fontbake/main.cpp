@@ -6,10 +6,12 @@
 // Every glyph of Basic Latin, Latin-1 and Latin Extended-A is drawn by Qt
 // alone; every pair of them is drawn by Qt together and compared with the
 // two baked glyphs set side by side after Qt's kerning. A pair that differs
-// is marked inexact, and texts holding it are left to Qt at run time. Exit
-// status 0 when the source was written.
+// is marked inexact, and texts holding it are left to Qt at run time. The
+// output is left untouched when it already holds the same source. Exit
+// status 0 when the source is in place.
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,9 +73,9 @@ bool bakeGlyph(char32_t code, const QFont& font, std::vector<unsigned char>& bit
     return true;
 }
 
-bool writeSource(const char* path, const BitmapFont& font, const std::vector<unsigned char>& bits,
-                 const std::vector<BitmapGlyph>& glyphs, const std::vector<BitmapPair>& pairs) {
-    std::ofstream out(path, std::ios::trunc);
+std::string sourceText(const BitmapFont& font, const std::vector<unsigned char>& bits,
+                       const std::vector<BitmapGlyph>& glyphs, const std::vector<BitmapPair>& pairs) {
+    std::ostringstream out;
     out << "// Generated at build time by gridtint-fontbake from the label font as Qt\n"
            "// draws it; not kept in the sources.\n"
            "#include \"platform/bitmap_text.h\"\n\nnamespace gridtint {\n\nnamespace {\n\n"
@@ -91,8 +93,27 @@ bool writeSource(const char* path, const BitmapFont& font, const std::vector<uns
            "    static const BitmapFont font{"
         << font.height << ", kGlyphs, " << glyphs.size() << ", kBits, kPairs, " << pairs.size()
         << "};\n    return font;\n}\n\n}  // namespace gridtint\n";
+    return out.str();
+}
+
+// Writes text to path unless the file already holds it: an unchanged file
+// keeps its time, and the build does not compile it again. A new text goes
+// to a temporary file first and replaces the old one whole.
+bool writeIfChanged(const std::string& path, const std::string& text) {
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream held;
+        if (in && (held << in.rdbuf()) && held.str() == text) return true;
+    }
+    const std::string temporary = path + ".tmp";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
     out.close();
-    return static_cast<bool>(out);
+    if (!out || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -170,9 +191,8 @@ int main(int argc, char** argv) {
     probe.pairs = nullptr;
     probe.pairCount = 0;
 
-    if (!writeSource(argv[1], probe, bits, glyphs, pairs)) {
+    if (!writeIfChanged(argv[1], sourceText(probe, bits, glyphs, pairs))) {
         std::fprintf(stderr, "gridtint-fontbake: cannot write %s\n", argv[1]);
-        std::remove(argv[1]);
         return 1;
     }
     std::printf("gridtint-fontbake: %zu glyphs (%d left to Qt), %zu pairs kerned or marked, %d inexact\n",

@@ -6,6 +6,8 @@
 #include <climits>
 #include <vector>
 
+#include "qt/text_plugin.h"
+
 namespace gridtint {
 
 namespace {
@@ -21,13 +23,38 @@ std::string programFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// The module's drawer, or nullptr with why set. A module stays loaded once
+// opened: its version is asked before anything else of it is used.
+const TextDrawer* connect(const std::string& path, std::string& why) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* error = dlerror();
+        why = error ? error : path;
+        return nullptr;
+    }
+    const auto version = reinterpret_cast<GridtintTextAbiVersion>(dlsym(module, GRIDTINT_TEXT_ABI_VERSION_ENTRY));
+    if (version == nullptr) {
+        why = path + " has no entry " GRIDTINT_TEXT_ABI_VERSION_ENTRY;
+        return nullptr;
+    }
+    if (const int v = version(); v != GRIDTINT_TEXT_ABI_VERSION) {
+        why = path + " is of text interface version " + std::to_string(v) + ", this program needs version " +
+              std::to_string(GRIDTINT_TEXT_ABI_VERSION);
+        return nullptr;
+    }
+    static TextDrawer drawer;
+    drawer.size = reinterpret_cast<GridtintTextSize>(dlsym(module, GRIDTINT_TEXT_SIZE_ENTRY));
+    drawer.draw = reinterpret_cast<GridtintTextDraw>(dlsym(module, GRIDTINT_TEXT_DRAW_ENTRY));
+    if (drawer.size == nullptr || drawer.draw == nullptr) {
+        why = path + " has no entry " GRIDTINT_TEXT_SIZE_ENTRY " or " GRIDTINT_TEXT_DRAW_ENTRY;
+        return nullptr;
+    }
+    return &drawer;
+}
+
 }  // namespace
 
-ModuleTextRenderer::ModuleTextRenderer(std::function<void(const std::string&)> report)
-    : report_(std::move(report)), substitute_(builtInFont()) {}
-
-void ModuleTextRenderer::load() {
-    tried_ = true;
+const TextDrawer* loadTextModule(const std::function<void(const std::string&)>& report) {
     const std::string folder = programFolder();
     // Beside the program in the build tree, under the library folder when
     // installed. Only these two: the module is never searched for on the
@@ -39,26 +66,13 @@ void ModuleTextRenderer::load() {
     std::string why;
     for (const std::string& path : candidates) {
         if (access(path.c_str(), F_OK) != 0) continue;
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            const char* error = dlerror();
-            why = error ? error : path;
-            continue;
-        }
-        entry_ = reinterpret_cast<GridtintQtTextCell>(dlsym(module, GRIDTINT_QT_TEXT_ENTRY));
-        if (entry_ != nullptr) return;
-        why = path + " has no entry " GRIDTINT_QT_TEXT_ENTRY;
+        if (const TextDrawer* drawer = connect(path, why)) return drawer;
     }
     if (why.empty()) why = candidates.back() + " is missing";
-    if (report_)
-        report_("gridtint-render: cannot load the Qt text module (" + why +
-                "); characters the built-in font lacks are drawn as ?");
-}
-
-void ModuleTextRenderer::drawText(RasterSurface& target, int x, int y, const std::string& text) {
-    if (!tried_) load();
-    if (entry_ == nullptr || !entry_(text.data(), text.size(), &cell_)) substitute_.layout(text, cell_, true);
-    paintTextCell(target, x, y, cell_);
+    if (report)
+        report("gridtint-render: cannot load the Qt text module (" + why +
+               "); characters the built-in font lacks are drawn as ?");
+    return nullptr;
 }
 
 }  // namespace gridtint

@@ -6,41 +6,23 @@
 #include <functional>
 #include <string>
 
-#include "platform/bitmap_text.h"
-#include "qt/text_plugin.h"
+#include "platform/text_drawer.h"
 
 namespace gridtint {
 
-class ModuleTextRenderer : public TextRenderer {
-public:
-    // report gets one line when the module cannot be loaded; such texts are
-    // then drawn from the built-in font with '?' for what it lacks.
-    explicit ModuleTextRenderer(std::function<void(const std::string&)> report);
+// The Qt text module beside the program (build tree) or in the library
+// folder (installed), checked for the interface version this program was
+// built with. nullptr, after one line to report saying why, when there is
+// none, it cannot be loaded, it lacks an entry point or it was built for
+// another version of the interface.
+const TextDrawer* loadTextModule(const std::function<void(const std::string&)>& report);
 
-    void drawText(RasterSurface& target, int x, int y, const std::string& text) override;
-
-private:
-    void load();
-
-    std::function<void(const std::string&)> report_;
-    BitmapTextRenderer substitute_;
-    bool tried_ = false;
-    GridtintQtTextCell entry_ = nullptr;
-    TextCell cell_;
-};
-
-// The renderer's text as a whole: the bitmap font first.
-class RenderTextRenderer : public TextRenderer {
+// The view's text with the module as its drawer: texts the module cannot
+// draw come out of the built-in font with '?' for what it lacks.
+class RenderTextRenderer : public ViewTextRenderer {
 public:
     explicit RenderTextRenderer(std::function<void(const std::string&)> report)
-        : module_(std::move(report)), bitmap_(builtInFont(), &module_) {}
-    void drawText(RasterSurface& target, int x, int y, const std::string& text) override {
-        bitmap_.drawText(target, x, y, text);
-    }
-
-private:
-    ModuleTextRenderer module_;
-    BitmapTextRenderer bitmap_;
+        : ViewTextRenderer(builtInFont(), [report = std::move(report)] { return loadTextModule(report); }) {}
 };
 
 }  // namespace gridtint

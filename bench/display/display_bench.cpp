@@ -54,7 +54,6 @@ void run(const char* name, const std::function<void(AppState&)>& change) {
     HeadlessUi ui;
     double paint = medianMs([&] {
         RasterSurface surface(1100, 700);
-        surface.setTextRecording(false);
         paintView(*s, surface, ui);
     });
     double measure = medianMs([&] {

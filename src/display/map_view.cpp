@@ -128,6 +128,14 @@ void paintView(const AppState& s, Surface& surface, Ui& ui) {
     paintPointBox(s, surface);
 }
 
+RasterSurface paintPicture(const AppState& s, int width, int height, TextRenderer* text, Ui& ui) {
+    RasterSurface picture(width, height, kWhite);
+    picture.setTextRenderer(text);
+    paintView(s, picture, ui);
+    picture.setTextRenderer(nullptr);
+    return picture;
+}
+
 void paintHeader(const AppState& s, Surface& surface) {
     surface.TextOut(10, 10, s.dataFileName);
     surface.TextOut(10, 25, formatText("columns=%d ,  X->%d, Y->%d,  Z-lev->%d", s.columnCount, s.xColumn,

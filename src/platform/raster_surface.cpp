@@ -120,7 +120,6 @@ void RasterSurface::Rectangle(int left, int top, int right, int bottom) {
 }
 
 void RasterSurface::TextOut(int x, int y, const std::string& text) {
-    if (recordText_) textCalls_.push_back({x, y, text});
     if (renderer_ != nullptr) renderer_->drawText(*this, x, y, text);
 }
 

@@ -2,27 +2,18 @@
 // row by row from the top-left pixel. The window shows the buffer and the
 // batch renderer saves it.
 //
-// It does not draw glyphs itself: every TextOut is recorded (textCalls(),
-// unless turned off) and handed to an optional TextRenderer that a higher
-// layer supplies. Without a renderer text leaves no pixels. Pixel rules are those of surface.h.
+// It does not draw glyphs itself: every TextOut is handed to an optional
+// TextRenderer that a higher layer supplies. Without a renderer text leaves
+// no pixels. Pixel rules are those of surface.h.
 #pragma once
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/large_buffer.h"
 #include "platform/surface.h"
 
 namespace gridtint {
-
-struct TextCall {
-    int x;
-    int y;
-    std::string text;
-
-    bool operator==(const TextCall&) const = default;
-};
 
 class RasterSurface;
 
@@ -52,7 +43,6 @@ public:
 
     // Not owned; nullptr turns glyph drawing off.
     void setTextRenderer(TextRenderer* renderer) { renderer_ = renderer; }
-    const std::vector<TextCall>& textCalls() const { return textCalls_; }
 
     void SetPixel(int x, int y, Color color) override;
     void MoveTo(int x, int y) override;
@@ -61,10 +51,6 @@ public:
     void TextOut(int x, int y, const std::string& text) override;
     ClipArea clipArea() const override { return {0, 0, width_, height_}; }
     void SetPixelRun(long long x0, long long x1, int y, Color color) override { fillRect(x0, y, x1, y + 1LL, color); }
-
-    // Whether TextOut records its calls (on by default). A batch paint turns
-    // it off: with extreme label settings the record would only grow.
-    void setTextRecording(bool on) { recordText_ = on; }
 
     // Fills the columns x0 to x1 - 1 of the rows y0 to y1 - 1, clipped; for
     // text renderers and the rectangle.
@@ -81,8 +67,6 @@ private:
     int currentX_ = 0;
     int currentY_ = 0;
     TextRenderer* renderer_ = nullptr;
-    std::vector<TextCall> textCalls_;
-    bool recordText_ = true;
 };
 
 }  // namespace gridtint

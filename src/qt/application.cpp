@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "qt/child_view.h"
 #include "qt/icons.h"
 #include "qt/main_frame.h"
 #include "qt/qt_ui.h"
@@ -49,6 +50,7 @@ private:
         if (!dataFile_) return;
         OpenOptions open;
         open.path = *dataFile_;
+        const CChildView::Hold hold(frame_->view());
         openDataFile(*state_, ui_, open);
     }
 

@@ -1,5 +1,7 @@
 #include "qt/child_view.h"
 
+#include <algorithm>
+
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,34 +22,60 @@ CChildView::CChildView(AppState& s, Ui& ui, QWidget* parent) : QFrame(parent), s
 
 RasterSurface CChildView::paintToSurface() {
     const QRect client = contentsRect();
-    const QColor window = palette().color(QPalette::Base);
-    RasterSurface surface(client.width(), client.height(), rgbColor(window.red(), window.green(), window.blue()));
-    surface.setTextRenderer(&text_);
-    // A paint happens at every expose; the text record would only grow.
-    surface.setTextRecording(false);
-    paintView(s_, surface, ui_);
-    return surface;
+    return paintPicture(s_, client.width(), client.height(), &text_, ui_);
+}
+
+void CChildView::readProgress(int percent) {
+    if (percent >= 0 && !readHold_) {
+        readHold_ = true;
+        ++holds_;
+    } else if (percent < 0 && readHold_) {
+        readHold_ = false;
+        endHold();
+    }
+}
+
+void CChildView::endHold() {
+    if (holds_ > 0 && --holds_ == 0) update();
+}
+
+// The last picture, on white paper where the pane has grown since.
+RasterSurface CChildView::heldPicture() {
+    const QRect client = contentsRect();
+    RasterSurface page(client.width(), client.height(), kWhite);
+    if (shown_.width() == 0 || shown_.height() == 0) {
+        page.setTextRenderer(&text_);
+        page.TextOut(10, 10, "Reading...");
+        return page;
+    }
+    const int w = std::min(page.width(), shown_.width());
+    for (int y = 0; y < std::min(page.height(), shown_.height()); ++y)
+        std::copy_n(shown_.pixels() + static_cast<std::size_t>(y) * shown_.width(), w,
+                    page.pixels() + static_cast<std::size_t>(y) * page.width());
+    return page;
 }
 
 void CChildView::paintEvent(QPaintEvent* event) {
-    RasterSurface surface = paintToSurface();
+    RasterSurface picture = held() ? heldPicture() : paintToSurface();
     QPainter painter(this);
-    if (surface.width() > 0 && surface.height() > 0) {
+    if (picture.width() > 0 && picture.height() > 0) {
         // 0x00BBGGRR words are R, G, B, X bytes in memory on this
         // little-endian layout: RGBX8888 without a copy.
-        const QImage image(reinterpret_cast<const uchar*>(surface.pixels()), surface.width(), surface.height(),
-                           surface.width() * 4, QImage::Format_RGBX8888);
+        const QImage image(reinterpret_cast<const uchar*>(picture.pixels()), picture.width(), picture.height(),
+                           picture.width() * 4, QImage::Format_RGBX8888);
         painter.drawImage(contentsRect().topLeft(), image);
     }
     painter.end();
     QFrame::paintEvent(event);  // the border
+    if (held()) return;  // the readout too would read the state
+    shown_ = std::move(picture);
     updateReadout();
 }
 
 void CChildView::mouseMoveEvent(QMouseEvent* event) {
     pointerInside_ = true;
     pointer_ = event->position().toPoint() - contentsRect().topLeft();
-    updateReadout();
+    if (!held()) updateReadout();
 }
 
 void CChildView::leaveEvent(QEvent*) {

@@ -174,7 +174,10 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // The drop's own event loop is still running; the chain, with its
     // dialogs, starts once it has ended.
-    QTimer::singleShot(0, this, [this, paths] { openDroppedFiles(s_, ui_, paths); });
+    QTimer::singleShot(0, this, [this, paths] {
+        const CChildView::Hold hold(view_);
+        openDroppedFiles(s_, ui_, paths);
+    });
 }
 
 QString CMainFrame::messagePaneText() const {
@@ -188,6 +191,9 @@ void CMainFrame::runCommand(int id) {
         close();
         return;
     }
+    // Dialogs and questions open halfway through a chain; meanwhile the view
+    // shows the picture from before it.
+    const CChildView::Hold hold(view_);
     gridtint::runCommand(id, s_, ui_);
 }
 

@@ -105,6 +105,8 @@ bool QtUi::saveViewImage(const std::string& path) {
 }
 
 void QtUi::progress(int percent) {
+    // The repaints let in below must not show the grid being read.
+    if (view_) view_->readProgress(percent);
     if (onProgress) onProgress(percent);
     if (percent < 0) return;
     // The window repaints and the progress shows while the read goes on;

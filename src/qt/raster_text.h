@@ -1,39 +1,27 @@
-// Glyphs for RasterSurface drawn by Qt in the label font (text_cell.h),
-// black on an opaque white cell. It draws what the built-in bitmap font
-// cannot (other scripts, marks, odd bytes); ordinary texts take the bitmap
-// font, which gives the same pixels without Qt.
+// View text in the window: the built-in bitmap font, and Qt (text_plugin.h,
+// linked in) for what it cannot draw; or Qt alone. Both paint through the
+// same code as the batch renderer's text (platform/text_drawer.h), so the
+// window and the renderer give the same pixels.
 //
-// It needs a Qt GUI application object alive while it draws. It does not
+// They need a Qt GUI application object alive while they draw. They do not
 // decide where texts go.
 #pragma once
 
-#include "platform/bitmap_text.h"
-#include "platform/raster_surface.h"
+#include "platform/text_drawer.h"
 
 namespace gridtint::qt {
 
-class RasterTextRenderer : public TextRenderer {
+// Every text drawn by Qt: as wide as its advance, as high as the font's
+// line, clipped to the target.
+class RasterTextRenderer : public DrawerTextRenderer {
 public:
-    // The cell is as wide as the text's advance and as high as the font's
-    // line; it is clipped to the target.
-    void drawText(RasterSurface& target, int x, int y, const std::string& text) override;
-
-private:
-    TextCell cell_;
+    RasterTextRenderer();
 };
 
-// The built-in bitmap font with Qt for what it cannot draw: the renderer
-// for view text in the window.
-class ViewTextRenderer : public TextRenderer {
+// The renderer for view text in the window.
+class ViewTextRenderer : public gridtint::ViewTextRenderer {
 public:
-    ViewTextRenderer() : bitmap_(builtInFont(), &qt_) {}
-    void drawText(RasterSurface& target, int x, int y, const std::string& text) override {
-        bitmap_.drawText(target, x, y, text);
-    }
-
-private:
-    RasterTextRenderer qt_;
-    BitmapTextRenderer bitmap_;
+    ViewTextRenderer();
 };
 
 }  // namespace gridtint::qt

@@ -584,15 +584,12 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
                      std::to_string(kMaxCanvasSide) + " a side; give --canvas to paint a part of it");
         return kExitFailed;
     }
-    RasterSurface surface(w, h);
+    const RasterSurface surface = paintPicture(s, w, h, io.textRenderer, ui);
     if (!surface.valid() || surface.width() == 0 || surface.height() == 0) {
         io.errorLine(std::string(kProgram) + ": cannot paint a view of " + std::to_string(w) + " x " +
                      std::to_string(h) + " pixels");
         return kExitFailed;
     }
-    surface.setTextRenderer(io.textRenderer);
-    surface.setTextRecording(false);
-    paintView(s, surface, ui);
 
     return writeOutputs(o, s, surface, io) ? kExitOk : kExitFailed;
 }

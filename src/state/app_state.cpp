@@ -16,23 +16,14 @@ bool fitsInMemory(std::uint64_t bytes) {
 
 namespace {
 
-bool failNext = false;
-
 template <class T>
 int ensureGrid(Grid<T>& grid, int rows, int cols) {
     if (grid.present() && grid.rows() == rows && grid.cols() == cols) return 1;
     if (!grid.present() && rows == 0 && cols == 0) return 1;  // recorded 0 x 0 already
-    if (failNext) {
-        failNext = false;
-        grid.release();
-        return 0;
-    }
     return grid.allocate(rows, cols) ? 1 : 0;
 }
 
 }  // namespace
-
-void failNextGridAllocation() { failNext = true; }
 
 int ensureDataGrid(AppState& s) { return ensureGrid(s.dataGrid, s.gridNy, s.gridNx); }
 int ensureMapGrid(AppState& s) { return ensureGrid(s.mapGrid, s.mapHeight, s.mapWidth); }

@@ -156,10 +156,4 @@ int ensureDataGrid(AppState& s);   // gridNy x gridNx
 int ensureMapGrid(AppState& s);    // mapHeight x mapWidth
 int ensureImageGrid(AppState& s);  // mapHeight x mapWidth
 
-// Test seam: the next allocation that one of the three ensure operations
-// actually attempts (the size changed) fails as if memory had run out, with
-// the failure's usual outcome. Sizes the dialogs accept always fit in
-// memory on a test machine, so their failure paths need this to be reached.
-void failNextGridAllocation();
-
 }  // namespace gridtint

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "platform/large_buffer.h"
 
@@ -16,6 +17,11 @@ namespace gridtint {
 // request beyond it would only fail late or push the machine into swapping
 // for minutes, so it is refused at once, as an allocation failure.
 bool fitsInMemory(std::uint64_t bytes);
+
+// The cells of every grid: bytes of uninitialised memory as allocateLarge
+// gives them, nullptr when memory runs out. Defined in a unit of its own,
+// so that a test can link its own in place of it.
+void* allocateGridCells(std::size_t bytes) noexcept;
 
 template <class T>
 class Grid {
@@ -40,7 +46,9 @@ public:
         if (!byteCount(rows, cols, bytes) || !fitsInMemory(bytes)) return false;
         std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
         if (n > 0) {
-            cells_ = allocateLargeArray<T>(n);
+            static_assert(std::is_trivial_v<T>, "the cells are left uninitialised");
+            if (n > static_cast<std::size_t>(-1) / sizeof(T)) return false;
+            cells_.reset(static_cast<T*>(allocateGridCells(n * sizeof(T))));
             if (!cells_) return false;
         }
         rows_ = rows;

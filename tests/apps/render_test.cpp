@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/color.h"
-#include "qt/png_file.h"
 #include "support/restricted_run.h"
+#include "support/png_file.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {
@@ -77,7 +77,7 @@ TEST(GridtintRender, PaintsThePaletteMapWithFrameAndTextAndWritesEveryDump) {
 
     int w = 0, h = 0;
     std::vector<Color> px;
-    ASSERT_TRUE(qt::readPng(dir.file("v.png"), w, h, px));
+    ASSERT_TRUE(testing::readPng(dir.file("v.png"), w, h, px));
     ASSERT_EQ(w, 300);
     ASSERT_EQ(h, 200);
     auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * w + x]; };
@@ -216,7 +216,7 @@ TEST(GridtintRender, SettingsAtTheIntLimitsPaintTheView) {
         Result r = render(dir, args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, std::vector<std::string>{kNoConfig});
-        return qt::readPng(dir.file("v.png"), pic.w, pic.h, pic.px) && pic.w == 1100 && pic.h == 700;
+        return testing::readPng(dir.file("v.png"), pic.w, pic.h, pic.px) && pic.w == 1100 && pic.h == 700;
     };
     Picture plain;
     ASSERT_TRUE(paint({}, plain));

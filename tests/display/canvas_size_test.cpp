@@ -11,6 +11,8 @@
 namespace gridtint {
 namespace {
 
+using testing::RecordingSurface;
+
 using testing::paintAll;
 using testing::stateWithImage;
 
@@ -66,7 +68,7 @@ TEST(CanvasSize, NothingIsPaintedBeyondIt) {
         canvasSizeFor(*s, width, height);
 
         auto painted = paintAll(*s, width + 800, height + 800, kGray);
-        const RasterSurface& surface = painted->surface;
+        const RecordingSurface& surface = painted->surface;
         for (int y = 0; y < surface.height(); ++y) {
             for (int x = (y < height ? width : 0); x < surface.width(); ++x) {
                 ASSERT_EQ(surface.pixel(x, y), kGray) << x << "," << y;

@@ -11,6 +11,8 @@
 namespace gridtint {
 namespace {
 
+using testing::RecordingSurface;
+
 using testing::addBlock;
 using testing::Pixels;
 using testing::pixelsOf;
@@ -41,7 +43,7 @@ std::unique_ptr<AppState> grayState() {
 
 TEST(ColorScale, StartLayoutOutlineStripAndLabels) {
     auto s = grayState();
-    RasterSurface surface(1100, 400, kBackground);
+    RecordingSurface surface(1100, 400, kBackground);
     paintColorScale(*s, surface);
 
     Pixels outside = pixelsOf(surface, kBackground);
@@ -73,7 +75,7 @@ TEST(ColorScale, InversionReversesTheStripButNotTheLabels) {
     auto s = grayState();
     s->invertLevels = 1;
     s->colorBalance = 0.3;  // the strip is a linear ramp whatever the balance
-    RasterSurface surface(1100, 400);
+    RecordingSurface surface(1100, 400);
     paintColorScale(*s, surface);
     EXPECT_EQ(surface.pixel(942, 300), gray(254));
     EXPECT_EQ(surface.pixel(971, 51), gray(1));
@@ -85,7 +87,7 @@ TEST(ColorScale, InversionReversesTheStripButNotTheLabels) {
 TEST(ColorScale, LabelsSitAtWholePixelOffsets) {
     auto s = grayState();
     s->scaleLevels = 3;
-    RasterSurface surface(1100, 400);
+    RecordingSurface surface(1100, 400);
     paintColorScale(*s, surface);
     // Offsets 0, 83, 167 and 250 above the bottom row, values from them.
     EXPECT_EQ(surface.textCalls(), (std::vector<TextCall>{
@@ -100,7 +102,7 @@ TEST(ColorScale, NoIntervalsNoLengthOrNoWidth) {
     for (int levels : {0, -2}) {
         auto s = grayState();
         s->scaleLevels = levels;
-        RasterSurface surface(1100, 400);
+        RecordingSurface surface(1100, 400);
         paintColorScale(*s, surface);
         EXPECT_TRUE(surface.textCalls().empty()) << levels;
         EXPECT_EQ(surface.pixel(942, 300), gray(0));
@@ -108,14 +110,14 @@ TEST(ColorScale, NoIntervalsNoLengthOrNoWidth) {
 
     auto s = grayState();
     s->scaleLength = 0;
-    RasterSurface bare(1100, 400, kBackground);
+    RecordingSurface bare(1100, 400, kBackground);
     paintColorScale(*s, bare);
     EXPECT_TRUE(bare.textCalls().empty());
     EXPECT_EQ(pixelsOf(bare, kBlack), outline(51));
 
     s->scaleLength = 250;
     s->scaleWidth = 0;
-    RasterSurface narrow(1100, 400, kBackground);
+    RecordingSurface narrow(1100, 400, kBackground);
     paintColorScale(*s, narrow);
     Pixels expected;
     addBlock(expected, 941, 50, 942, 301);
@@ -172,8 +174,8 @@ TEST(ColorScale, LargeSettingsMatchTheLiteralDrawing) {
         s->scaleWidth = c.width;
         s->scaleLevels = c.levels;
         s->mapTop = c.top;
-        RasterSurface want(1100, 700, kBackground);
-        RasterSurface got(1100, 700, kBackground);
+        RecordingSurface want(1100, 700, kBackground);
+        RecordingSurface got(1100, 700, kBackground);
         referenceColorScale(*s, want);
         paintColorScale(*s, got);
         for (int y = 0; y < 700; ++y) {
@@ -192,7 +194,7 @@ TEST(ColorScale, SettingsAtTheIntLimitPaintOnlyWhatShows) {
     s->scaleLength = INT_MAX;
     s->scaleWidth = INT_MAX;
     s->scaleLevels = INT_MAX;
-    RasterSurface surface(1100, 400, kBackground);
+    RecordingSurface surface(1100, 400, kBackground);
     paintColorScale(*s, surface);
     // The strip fills the surface right of the outline's column 941 below
     // row 50; what shows is the top of a strip billions of rows long, whose
@@ -217,7 +219,7 @@ std::unique_ptr<AppState> paletteState(int count) {
 
 TEST(PaletteScale, TenEntriesFillTheWholeLength) {
     auto s = paletteState(10);
-    RasterSurface surface(1100, 400, kBackground);
+    RecordingSurface surface(1100, 400, kBackground);
     paintScale(*s, surface);
     EXPECT_EQ(pixelsOf(surface, kBlack), outline(301));
     for (int k = 0; k < 10; ++k) {
@@ -234,7 +236,7 @@ TEST(PaletteScale, TenEntriesFillTheWholeLength) {
 
 TEST(PaletteScale, SevenEntriesLeaveTheRemainderUnused) {
     auto s = paletteState(7);
-    RasterSurface surface(1100, 400, kBackground);
+    RecordingSurface surface(1100, 400, kBackground);
     paintPaletteScale(*s, surface);
     EXPECT_EQ(pixelsOf(surface, kBlack), outline(296));
     Pixels bottomBand;
@@ -252,14 +254,14 @@ TEST(PaletteScale, SevenEntriesLeaveTheRemainderUnused) {
 TEST(PaletteScale, HostileCounts) {
     for (int count : {0, -5}) {
         auto s = paletteState(count);
-        RasterSurface surface(1100, 400, kBackground);
+        RecordingSurface surface(1100, 400, kBackground);
         paintPaletteScale(*s, surface);
         EXPECT_EQ(pixelsOf(surface, kBlack), outline(51)) << count;
         EXPECT_TRUE(surface.textCalls().empty());
     }
 
     auto s = paletteState(100000);
-    RasterSurface surface(1100, 400, kBackground);
+    RecordingSurface surface(1100, 400, kBackground);
     paintPaletteScale(*s, surface);
     // 256 entries on 250 rows: no row each, labels of entries 1 to 255 all
     // at T - 10, the last one on top.

@@ -9,6 +9,7 @@
 #include "display/map_view.h"
 #include "platform/headless_ui.h"
 #include "platform/raster_surface.h"
+#include "support/recording_surface.h"
 #include "state/app_state.h"
 
 namespace gridtint::testing {
@@ -31,12 +32,12 @@ inline std::unique_ptr<AppState> stateWithImage(Color fill, int width = 512, int
 
 // One whole paint of the view and the Ui it talked to.
 struct Painted {
-    RasterSurface surface;
+    RecordingSurface surface;
     HeadlessUi ui;
 };
 
 inline std::unique_ptr<Painted> paintAll(const AppState& s, int width, int height, Color background = kWhite) {
-    auto p = std::make_unique<Painted>(Painted{RasterSurface(width, height, background), HeadlessUi()});
+    auto p = std::make_unique<Painted>(Painted{RecordingSurface(width, height, background), HeadlessUi()});
     paintView(s, p->surface, p->ui);
     return p;
 }

@@ -13,6 +13,8 @@
 namespace gridtint {
 namespace {
 
+using testing::RecordingSurface;
+
 using testing::addBlock;
 using testing::paintAll;
 using testing::Pixels;
@@ -24,7 +26,7 @@ constexpr Color kGreen = 0x00C800;
 TEST(PaintView, NothingLoadedLeavesOnlyTheBackground) {
     auto s = std::make_unique<AppState>();
     auto painted = paintAll(*s, 1100, 700);
-    const RasterSurface& surface = painted->surface;
+    const RecordingSurface& surface = painted->surface;
     EXPECT_EQ(pixelsOf(surface, kWhite).size(), 1100u * 700u);
     EXPECT_TRUE(surface.textCalls().empty());
     EXPECT_EQ(painted->ui.busyOnCount(), 0);
@@ -34,7 +36,7 @@ TEST(PaintView, DataWithoutImageShowsOnlyTheHeaderLines) {
     auto s = std::make_unique<AppState>();
     s->dataLoaded = 1;
     auto painted = paintAll(*s, 1100, 700);
-    const RasterSurface& surface = painted->surface;
+    const RecordingSurface& surface = painted->surface;
     EXPECT_EQ(surface.textCalls(), (std::vector<TextCall>{
                                        {10, 10, "test3col.dat"},
                                        {10, 25, "columns=4 ,  X->1, Y->2,  Z-lev->3"},
@@ -52,7 +54,7 @@ TEST(PaintView, ImageCellsLandOnTheirScreenPixelsUnderTheBusyCursor) {
         for (int j = 0; j < 4; ++j) s->imageGrid[i][j] = rgbColor(j + 1, i + 1, 7);
     }
     auto painted = paintAll(*s, 20, 12);
-    const RasterSurface& surface = painted->surface;
+    const RecordingSurface& surface = painted->surface;
     EXPECT_EQ(painted->ui.busyOnCount(), 1);
     EXPECT_FALSE(painted->ui.busy());
     // Map row 0 is the bottom row at y = T + H; nothing lands on y = T.
@@ -71,14 +73,14 @@ TEST(PaintView, ImageReadsOnlyCellsThatExist) {
     s->mapTop = 0;
     s->mapWidth = 6;  // the settings grew since the image was built
     s->mapHeight = 5;
-    RasterSurface surface(8, 8);
+    RecordingSurface surface(8, 8);
     paintImage(*s, surface);
     Pixels expected;
     addBlock(expected, 0, 4, 2, 5);  // rows 0 and 1 at y = 5 and 4
     EXPECT_EQ(pixelsOf(surface, kGreen), expected);
 
     s->imageGrid.release();
-    RasterSurface empty(8, 8);
+    RecordingSurface empty(8, 8);
     paintImage(*s, empty);
     EXPECT_TRUE(pixelsOf(empty, kGreen).empty());
 }
@@ -90,7 +92,7 @@ TEST(PaintFrameAndAxes, TicksOfTheStartLayout) {
     s->showLabels = 0;
     s->showScale = 0;
     auto painted = paintAll(*s, 1100, 700);
-    const RasterSurface& surface = painted->surface;
+    const RecordingSurface& surface = painted->surface;
 
     Pixels expected;
     addBlock(expected, 400, 50, 912, 50);
@@ -113,7 +115,7 @@ TEST(PaintFrameAndAxes, WithoutFrameAndTicksTheImageEdgesShow) {
     auto s = stateWithImage(kGreen);
     s->showFrame = s->showTicks = s->showLabels = s->showScale = 0;
     auto painted = paintAll(*s, 1100, 700);
-    const RasterSurface& surface = painted->surface;
+    const RecordingSurface& surface = painted->surface;
     EXPECT_TRUE(pixelsOf(surface, kBlack).empty());
     Pixels image;
     addBlock(image, 400, 51, 911, 562);
@@ -128,7 +130,7 @@ TEST(PaintFrameAndAxes, LabelsFollowEachTickInOrder) {
     s->yMin = -1;
     s->yMax = 1;
     s->vLabelDecimals = 1;
-    RasterSurface surface(1100, 700);
+    RecordingSurface surface(1100, 700);
     paintFrameAndAxes(*s, surface);
     EXPECT_EQ(surface.textCalls(), (std::vector<TextCall>{
                                        {390, 577, "0.00"},
@@ -166,7 +168,7 @@ TEST(PaintFrameAndAxes, NegativeAndZeroTickCounts) {
         s->showFrame = 0;
         s->hTickCount = c.hCount;
         s->vTickCount = c.vCount;
-        RasterSurface surface(1100, 700);
+        RecordingSurface surface(1100, 700);
         paintFrameAndAxes(*s, surface);
         EXPECT_EQ(surface.textCalls(), c.labels);
         Pixels expected;
@@ -191,7 +193,7 @@ TEST(PaintView, CapturePointsAreTwoSinglePixels) {
     s->showFrame = s->showTicks = s->showLabels = s->showScale = 0;
     s->showCapturePoints = 1;
     auto painted = paintAll(*s, 1100, 700);
-    const RasterSurface& surface = painted->surface;
+    const RecordingSurface& surface = painted->surface;
     EXPECT_EQ(pixelsOf(surface, kBlack), (Pixels{{340, 43}, {937, 595}}));
 }
 
@@ -199,7 +201,7 @@ TEST(PaintView, PointBoxIsDrawnWithoutAnImage) {
     auto s = std::make_unique<AppState>();
     s->pickValid = 1;
     auto painted = paintAll(*s, 400, 300);
-    const RasterSurface& surface = painted->surface;
+    const RecordingSurface& surface = painted->surface;
     ASSERT_FALSE(surface.textCalls().empty());
     EXPECT_EQ(surface.textCalls()[0], (TextCall{10, 85, "------- Map Point data --------"}));
 }
@@ -215,7 +217,7 @@ TEST(PaintView, SettingsAtTheIntLimitsPaintWithoutFault) {
         s->scaleLength = v == INT_MAX ? 1000 : v;
         s->dataLoaded = 1;
         auto painted = paintAll(*s, 64, 64);
-        const RasterSurface& surface = painted->surface;
+        const RecordingSurface& surface = painted->surface;
         EXPECT_EQ(pixelsOf(surface, kGreen).size(), 0u);
     }
 }
@@ -329,8 +331,8 @@ TEST(PaintFrameAndAxes, TicksPerPixelPositionMatchTheTickByTickDrawing) {
 
         // Without glyphs: the tick pixels, and on a surface that holds the
         // whole axes, the labels left on top.
-        RasterSurface want(c.canvasWidth, c.canvasHeight);
-        RasterSurface got(c.canvasWidth, c.canvasHeight);
+        RecordingSurface want(c.canvasWidth, c.canvasHeight);
+        RecordingSurface got(c.canvasWidth, c.canvasHeight);
         const auto ticks = referenceAxes(*s, want);
         paintFrameAndAxes(*s, got);
         EXPECT_EQ(pixelsOf(got, kBlack), pixelsOf(want, kBlack));
@@ -342,8 +344,8 @@ TEST(PaintFrameAndAxes, TicksPerPixelPositionMatchTheTickByTickDrawing) {
         // whole picture, labels over ticks included.
         if (everyTickDistinct) {
             CellText text;
-            RasterSurface wantText(c.canvasWidth, c.canvasHeight, 0x808080);
-            RasterSurface gotText(c.canvasWidth, c.canvasHeight, 0x808080);
+            RecordingSurface wantText(c.canvasWidth, c.canvasHeight, 0x808080);
+            RecordingSurface gotText(c.canvasWidth, c.canvasHeight, 0x808080);
             wantText.setTextRenderer(&text);
             gotText.setTextRenderer(&text);
             referenceAxes(*s, wantText);
@@ -362,7 +364,7 @@ TEST(PaintFrameAndAxes, TickCountsAtTheIntLimitDrawEachPixelPositionOnce) {
     s->xMax = 4;
     s->yMin = -2;
     s->yMax = 2;
-    RasterSurface surface(1100, 700);
+    RecordingSurface surface(1100, 700);
     paintFrameAndAxes(*s, surface);
     // 513 positions on each axis, from the map's edge to the other edge;
     // the first holds some four million ticks and shows the last one's value.

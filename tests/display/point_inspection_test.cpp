@@ -12,6 +12,8 @@
 namespace gridtint {
 namespace {
 
+using testing::RecordingSurface;
+
 using testing::addBlock;
 using testing::Pixels;
 using testing::pixelsOf;
@@ -142,7 +144,7 @@ TEST(PointBox, PaletteLevelsCountFromZero) {
 
 TEST(PointBox, SwatchThenLinesAtTheirPlaces) {
     auto s = pickedState(1);
-    RasterSurface surface(200, 220);
+    RecordingSurface surface(200, 220);
     paintPointBox(*s, surface);
     Pixels swatch;
     addBlock(swatch, 5, 70, 15, 80);
@@ -160,7 +162,7 @@ TEST(PointBox, NothingWithoutAValidPick) {
     auto s = pickedState(1);
     s->pickValid = 0;
     EXPECT_TRUE(pointBoxLines(*s).empty());
-    RasterSurface surface(200, 220);
+    RecordingSurface surface(200, 220);
     paintPointBox(*s, surface);
     EXPECT_TRUE(surface.textCalls().empty());
     EXPECT_EQ(pixelsOf(surface, kWhite).size(), 200u * 220u);
@@ -182,7 +184,7 @@ TEST(PointBox, WithoutASampleTheValueLinesAndSwatchAreLeftOut) {
         std::vector<std::string> lines = pointBoxLines(*s);
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines[1], "Screen point=  656 ,  300");
-        RasterSurface surface(200, 220);
+        RecordingSurface surface(200, 220);
         paintPointBox(*s, surface);
         EXPECT_EQ(pixelsOf(surface, kWhite).size(), 200u * 220u);
         EXPECT_EQ(surface.textCalls().size(), 4u);

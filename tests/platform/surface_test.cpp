@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/recording_surface.h"
+
 namespace gridtint {
 namespace {
+
+using testing::RecordingSurface;
 
 constexpr Color kGray = 0x808080;
 
@@ -44,7 +48,7 @@ void drawEverything(RasterSurface& s) {
 // A surface without pixels stays without them: its size and clip area are
 // unchanged, it reads as background everywhere, and the text is recorded
 // (text calls do not need pixels).
-void expectNothingDrawn(const RasterSurface& s, int width, int height) {
+void expectNothingDrawn(const RecordingSurface& s, int width, int height) {
     EXPECT_EQ(s.width(), width);
     EXPECT_EQ(s.height(), height);
     ClipArea c = s.clipArea();
@@ -62,7 +66,7 @@ TEST(RasterSurface, StartsFilledWithBackgroundAndClampsNegativeSizes) {
     RasterSurface gray(2, 1, kGray);
     EXPECT_EQ(gray.pixels()[1], kGray);
 
-    RasterSurface none(-4, 7);
+    RecordingSurface none(-4, 7);
     EXPECT_TRUE(none.valid());
     EXPECT_EQ(none.width(), 0);
     EXPECT_EQ(none.height(), 7);
@@ -71,7 +75,7 @@ TEST(RasterSurface, StartsFilledWithBackgroundAndClampsNegativeSizes) {
 }
 
 TEST(RasterSurface, RefusesAnImpossibleBufferAndStillAcceptsDrawing) {
-    RasterSurface huge(INT_MAX, INT_MAX, kGray);
+    RecordingSurface huge(INT_MAX, INT_MAX, kGray);
     EXPECT_FALSE(huge.valid());
     EXPECT_EQ(huge.width(), 0);
     EXPECT_EQ(huge.height(), 0);
@@ -113,7 +117,7 @@ TEST(RasterSurface, LineExcludesItsEndPixel) {
         {0, 3, 1, 0, {"------", "-#----", "#-----", "#-----"}},
     };
     for (const LineCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
+        SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
         RasterSurface s(6, 4, kGray);
         s.MoveTo(c.x0, c.y0);
         s.LineTo(c.x1, c.y1);
@@ -183,7 +187,7 @@ struct CellRenderer : TextRenderer {
 };
 
 TEST(RasterSurface, TextIsRecordedInOrderAndDrawnOnlyByARenderer) {
-    RasterSurface s(8, 5, kGray);
+    RecordingSurface s(8, 5, kGray);
     s.TextOut(1, 1, "ab");
     EXPECT_EQ(picture(s)[1], "--------");
 
@@ -196,12 +200,12 @@ TEST(RasterSurface, TextIsRecordedInOrderAndDrawnOnlyByARenderer) {
     EXPECT_EQ(picture(s), (std::vector<std::string>{"--------", "--------", "...-----", ".#.-----",
                                                      "...-----"}));
 
-    // Without recording the text is still drawn, and the record stays as it was.
-    s.setTextRecording(false);
-    s.TextOut(5, 0, "q");
+    // A plain surface, which keeps no record, draws the text all the same.
+    RasterSurface plain(8, 5, kGray);
+    plain.setTextRenderer(&renderer);
+    plain.TextOut(5, 0, "q");
     EXPECT_EQ(renderer.calls, 3);
-    EXPECT_EQ(s.textCalls().size(), 3u);
-    EXPECT_EQ(picture(s)[1], "-----#.-");
+    EXPECT_EQ(picture(plain)[1], "-----#.-");
 }
 
 // A surface that only counts its SetPixel calls, with the default run.

@@ -5,22 +5,27 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPalette>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 
+#include "data/grid_loader.h"
 #include "platform/headless_ui.h"
 #include "platform/png_encode.h"
 #include "display/point_inspection.h"
 #include "qt/child_view.h"
-#include "qt/png_file.h"
 #include "qt/raster_text.h"
 #include "shell/batch_render.h"
+#include "support/png_file.h"
 #include "support/temp_dir.h"
 #include "shell/commands.h"
 #include "shell/open_data_file.h"
@@ -159,38 +164,141 @@ TEST(MainFrame, ReadoutFollowsThePointerOverTheMap) {
     EXPECT_TRUE(waitFor([&] { return f.frame.readoutText().isEmpty(); }));
 }
 
+// A desktop theme with dark window colors, as a user may have set.
+QPalette darkPalette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    p.setColor(QPalette::AlternateBase, QColor(0x2d, 0x2d, 0x2d));
+    p.setColor(QPalette::Text, Qt::white);
+    p.setColor(QPalette::Button, QColor(0x2d, 0x2d, 0x2d));
+    p.setColor(QPalette::ButtonText, Qt::white);
+    return p;
+}
+
+// Sets the application's palette for the life of the object.
+struct PaletteScope {
+    QPalette saved = QApplication::palette();
+    explicit PaletteScope(const QPalette& p) { QApplication::setPalette(p); }
+    ~PaletteScope() { QApplication::setPalette(saved); }
+};
+
 TEST(MainFrame, ExportedImageEqualsTheBatchRenderersPicture) {
+    const struct {
+        const char* theme;
+        QPalette palette;
+    } themes[] = {{"default", QApplication::palette()}, {"dark", darkPalette()}};
+    for (const auto& theme : themes) {
+        SCOPED_TRACE(theme.theme);
+        PaletteScope scope(theme.palette);
+        Frame f;
+        f.loadExample();
+        const QPoint origin = f.frame.view()->contentsRect().topLeft();
+        QTest::mouseClick(f.frame.view(), Qt::LeftButton, {}, origin + QPoint(700, 200));
+        testing::TempDir dir;
+        ASSERT_TRUE(f.ui.saveViewImage(dir.file("window.png")));
+
+        // The renderer with the same file, click and canvas.
+        const QSize client = f.frame.view()->contentsRect().size();
+        RenderServices io;
+        io.errorLine = [](const std::string&) {};
+        io.outputLine = [](const std::string&) {};
+        io.encodePng = gridtint::encodePng;
+        // Qt alone draws the batch side's texts: the window's built-in font
+        // must give the very same pixels.
+        RasterTextRenderer text;
+        io.textRenderer = &text;
+        const std::string canvas = std::to_string(client.width()) + "x" + std::to_string(client.height());
+        const std::string examples = std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/";
+        ASSERT_EQ(runBatchRender({"--config", examples + "default.gcnf", "--click", "700,200", "--canvas", canvas,
+                                  "--output", dir.file("batch.png"), examples + "test3col.dat"},
+                                 io),
+                  kExitOk);
+        int w1, h1, w2, h2;
+        std::vector<Color> a, b;
+        ASSERT_TRUE(testing::readPng(dir.file("window.png"), w1, h1, a));
+        ASSERT_TRUE(testing::readPng(dir.file("batch.png"), w2, h2, b));
+        EXPECT_EQ(w1, client.width());
+        EXPECT_EQ(h1, client.height());
+        ASSERT_EQ(std::make_pair(w1, h1), std::make_pair(w2, h2));
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+        EXPECT_EQ(differing, 0u) << "of " << a.size() << " pixels, the exported view differs from the batch "
+                                 << "renderer's picture";
+        // The view on screen is the exported picture too.
+        const QImage shot = f.frame.view()->grab(f.frame.view()->contentsRect()).toImage();
+        const QColor paper = shot.pixelColor(300, 700);
+        EXPECT_EQ(rgbColor(paper.red(), paper.green(), paper.blue()), b[700 * w2 + 300]);
+    }
+}
+
+QImage clientShot(CChildView* view) { return view->grab(view->contentsRect()).toImage(); }
+
+TEST(MainFrame, APaintWhileAStageRunsShowsTheLastPicture) {
     Frame f;
     f.loadExample();
-    const QPoint origin = f.frame.view()->contentsRect().topLeft();
-    QTest::mouseClick(f.frame.view(), Qt::LeftButton, {}, origin + QPoint(700, 200));
-    testing::TempDir dir;
-    ASSERT_TRUE(f.ui.saveViewImage(dir.file("window.png")));
+    CChildView* view = f.frame.view();
+    // A pick, so that the point box reads the grid.
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->contentsRect().topLeft() + QPoint(700, 200));
+    ASSERT_EQ(f.s->pickValid, 1);
+    view->repaint();
+    const QImage before = clientShot(view);
 
-    // The renderer with the same file, click and canvas.
-    const QSize client = f.frame.view()->contentsRect().size();
-    RenderServices io;
-    io.errorLine = [](const std::string&) {};
-    io.outputLine = [](const std::string&) {};
-    io.encodePng = gridtint::encodePng;
-    // Qt alone draws the batch side's texts: the window's built-in font
-    // must give the very same pixels.
-    RasterTextRenderer text;
-    io.textRenderer = &text;
-    const std::string canvas = std::to_string(client.width()) + "x" + std::to_string(client.height());
-    ASSERT_EQ(runBatchRender({"--config", std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/default.gcnf",
-                              "--click", "700,200", "--canvas", canvas, "--output", dir.file("batch.png"),
-                              std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/test3col.dat"},
-                             io),
-              kExitOk);
-    int w1, h1, w2, h2;
-    std::vector<Color> a, b;
-    ASSERT_TRUE(readPng(dir.file("window.png"), w1, h1, a));
-    ASSERT_TRUE(readPng(dir.file("batch.png"), w2, h2, b));
-    EXPECT_EQ(w1, client.width());
-    EXPECT_EQ(h1, client.height());
-    EXPECT_EQ(std::make_pair(w1, h1), std::make_pair(w2, h2));
-    EXPECT_TRUE(a == b) << "the exported view differs from the batch renderer's picture";
+    // The binned load empties the grid and then reads the file, letting the
+    // window repaint as the read goes on: a file long enough to report its
+    // progress, the example's records followed by blank lines. Its question
+    // once the points are placed is answered No, which leaves the grid
+    // unrepaired.
+    testing::TempDir dir;
+    {
+        std::ofstream out(dir.file("long.dat"), std::ios::binary);
+        out << testing::TempDir::read(f.s->dataFileName) << std::string(std::size_t{40} << 20, '\n');
+    }
+    f.s->dataFileName = dir.file("long.dat");
+    std::vector<QImage> during;
+    f.ui.onProgress = [&](int percent) {
+        if (percent >= 0) during.push_back(clientShot(view));
+    };
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                during.push_back(clientShot(view));
+                box->done(QMessageBox::No);
+            }
+    });
+    answer.start(10);
+    {
+        // As the frame holds the view around every command it runs.
+        const CChildView::Hold hold(view);
+        [[maybe_unused]] const auto loaded = loadGridBinned(*f.s, f.ui);
+    }
+    answer.stop();
+    ASSERT_GE(during.size(), 2u) << "a paint while reading and one under the question";
+    for (const QImage& shot : during) EXPECT_TRUE(shot == before);
+
+    // Once the stage has ended, the view shows the state again: no image.
+    EXPECT_EQ(f.s->imageReady, 0);
+    EXPECT_FALSE(clientShot(view) == before);
+}
+
+TEST(MainFrame, APaintWhileAStageRunsBeforeAnyPictureShowsAPlainPage) {
+    AppState s;
+    QtUi ui;
+    CChildView view(s, ui, nullptr);
+    view.resize(300, 200);
+    const CChildView::Hold hold(&view);
+    const QImage shot = clientShot(&view);
+    RasterSurface page(shot.width(), shot.height());
+    ViewTextRenderer text;
+    text.drawText(page, 10, 10, "Reading...");
+    ASSERT_EQ(shot.size(), QSize(page.width(), page.height()));
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            ASSERT_EQ(rgbColor(c.red(), c.green(), c.blue()), page.pixel(x, y)) << x << ", " << y;
+        }
 }
 
 TEST(MainFrame, CommandsRunTheirChainsAndExitCloses) {

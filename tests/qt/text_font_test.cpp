@@ -14,10 +14,11 @@
 #include "platform/bitmap_text.h"
 #include "platform/format.h"
 #include "platform/png_encode.h"
-#include "qt/png_file.h"
+#include "platform/text_drawer.h"
 #include "qt/raster_text.h"
 #include "qt/text_cell.h"
 #include "shell/batch_render.h"
+#include "support/png_file.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {
@@ -114,7 +115,7 @@ RunResult runRenderer(const std::string& program, const testing::TempDir& dir, c
 std::vector<Color> picture(const std::string& path) {
     int w = 0, h = 0;
     std::vector<Color> px;
-    EXPECT_TRUE(qt::readPng(path, w, h, px)) << path;
+    EXPECT_TRUE(testing::readPng(path, w, h, px)) << path;
     return px;
 }
 
@@ -163,6 +164,40 @@ TEST(RendererText, WithoutTheQtModuleSaysSoAndDrawsQuestionMarks) {
     EXPECT_NE(r.err.find("); characters the built-in font lacks are drawn as ?\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "said once";
     EXPECT_FALSE(picture(dir.file("v.png")).empty());
+}
+
+TEST(RendererText, RefusesAModuleOfAnotherBuildAsIfItWereMissing) {
+    testing::TempDir dir;
+    const std::string source = std::getenv("GRIDTINT_SOURCE_DIR");
+    std::filesystem::copy_file(source + "/examples/test3col.dat", dir.file(kName));
+    std::filesystem::copy_file(GRIDTINT_RENDER_PROGRAM, dir.file("gridtint-render"));
+    const std::string args = "--config '" + source + "/examples/default.gcnf' --canvas 700x620 ";
+    RunResult alone = runRenderer(dir.file("gridtint-render"), dir, args + "--output alone.png '" + kName + "'");
+    ASSERT_EQ(alone.status, 0) << alone.err;
+
+    const std::string stale = GRIDTINT_STALE_MODULES;
+    const struct {
+        std::string module;
+        std::string why;
+    } cases[] = {
+        {stale.substr(0, stale.find(',')),
+         "gridtint-qt-text.so is of text interface version " + std::to_string(GRIDTINT_TEXT_ABI_VERSION + 1) +
+             ", this program needs version " + std::to_string(GRIDTINT_TEXT_ABI_VERSION) + ")"},
+        {stale.substr(stale.find(',') + 1), "gridtint-qt-text.so has no entry gridtint_text_abi_version)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        std::filesystem::copy_file(c.module, dir.file("gridtint-qt-text.so"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        RunResult r = runRenderer(dir.file("gridtint-render"), dir, args + "--output v.png '" + kName + "'");
+        // Its drawing would abort: the run ends normally only if it is never called.
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err.rfind("gridtint-render: cannot load the Qt text module (" + dir.file(""), 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.why + "; characters the built-in font lacks are drawn as ?\n"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "said once";
+        EXPECT_TRUE(picture(dir.file("v.png")) == picture(dir.file("alone.png")));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/headless_ui.h"
+#include "support/grid_memory_fault.h"
 #include "support/run_dialog.h"
 
 namespace gridtint {

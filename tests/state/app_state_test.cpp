@@ -6,6 +6,8 @@
 #include <climits>
 #include <memory>
 
+#include "support/grid_memory_fault.h"
+
 namespace gridtint {
 namespace {
 

@@ -1,9 +1,9 @@
-#include "qt/png_file.h"
+#include "support/png_file.h"
 
 #include <QImage>
 #include <QString>
 
-namespace gridtint::qt {
+namespace gridtint::testing {
 
 bool readPng(const std::string& path, int& width, int& height, std::vector<Color>& pixels) {
     QImage image;
@@ -20,4 +20,4 @@ bool readPng(const std::string& path, int& width, int& height, std::vector<Color
     return true;
 }
 
-}  // namespace gridtint::qt
+}  // namespace gridtint::testing
