@@ -62,10 +62,14 @@ void skipHeader(const AppState& s, DataStream& in) {
     }
 }
 
-int failDataInput(AppState& s, Ui& ui, const std::string& text) {
+void reportDataInputFailure(AppState& s, Ui& ui, const std::string& text) {
     showMessage(ui, text);
     s.dataCount = 0;
-    return -1;
+}
+
+StageResult failDataInput(AppState& s, Ui& ui, const std::string& text) {
+    reportDataInputFailure(s, ui, text);
+    return StageResult::Failed;
 }
 
 void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& second) {
@@ -73,16 +77,16 @@ void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& seco
     // reads, never another result.
     DataStream in(std::size_t(1) << 16);
     if (!in.open(s.dataFileName)) {
-        failDataInput(s, ui, "File does not exist");
+        reportDataInputFailure(s, ui, "File does not exist");
         return;
     }
     bool endedAtStart = false;
     if (!readPreviewLine(in, first, endedAtStart)) {
-        failDataInput(s, ui, "File Error - (1st line)");
+        reportDataInputFailure(s, ui, "File Error - (1st line)");
         return;
     }
     if (!readPreviewLine(in, second, endedAtStart) && !endedAtStart)
-        failDataInput(s, ui, "File Error - (2nd line)");
+        reportDataInputFailure(s, ui, "File Error - (2nd line)");
 }
 
 }  // namespace gridtint

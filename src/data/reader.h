@@ -14,15 +14,18 @@
 #include "data/data_stream.h"
 #include "platform/ui.h"
 #include "state/app_state.h"
+#include "state/stage_result.h"
 
 namespace gridtint {
 
 // The largest field number a record can have.
 inline constexpr int kMaxRecordFields = 255;
 
-// The one way a data-input operation fails: shows text (OK box), sets
-// dataCount to 0, and returns -1.
-int failDataInput(AppState& s, Ui& ui, const std::string& text);
+// The one way a data-input operation fails: shows text (OK box) and sets
+// dataCount to 0.
+void reportDataInputFailure(AppState& s, Ui& ui, const std::string& text);
+// reportDataInputFailure for a stage that ends with it: returns Failed.
+[[nodiscard]] StageResult failDataInput(AppState& s, Ui& ui, const std::string& text);
 
 // Empty when columnCount and the three field numbers can be read: fields
 // per line 1..255 and each field number 1..columnCount. Otherwise the text
@@ -86,10 +89,10 @@ void skipHeader(const AppState& s, DataStream& in);
 void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& second);
 
 // Surveys dataFileName into xMin..zMax, dx, dy, gridNx, gridNy, xFirst and
-// dataCount. Returns 0 on success; -1 after a message on failure, with
-// dataCount 0. A record layout that cannot be read and a file in which no
-// record differs from the first in both x and y (no grid size can be
-// derived) are failures too.
-int surveyDataFile(AppState& s, Ui& ui);
+// dataCount. Done on success; Failed after a message, with dataCount 0. A
+// record layout that cannot be read and a file in which no record differs
+// from the first in both x and y (no grid size can be derived) are failures
+// too.
+[[nodiscard]] StageResult surveyDataFile(AppState& s, Ui& ui);
 
 }  // namespace gridtint

@@ -33,7 +33,7 @@ struct Found {
     }
 };
 
-int survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
+StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     if (s.headerLines > 0) skipHeader(s, in);
     if (in.eof()) return failDataInput(s, ui, "File Error while skipping header");
 
@@ -104,12 +104,12 @@ int survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
                     "No grid found in the data file:\n"
                     "no record differs from the first one in both x and y");
     }
-    return 0;
+    return StageResult::Done;
 }
 
 }  // namespace
 
-int surveyDataFile(AppState& s, Ui& ui) {
+StageResult surveyDataFile(AppState& s, Ui& ui) {
     SurveyCache& cache = SurveyCache::instance();
     cache.clear();
     std::string problem = recordLayoutProblem(s);
@@ -119,8 +119,8 @@ int surveyDataFile(AppState& s, Ui& ui) {
     if (!in.open(s.dataFileName)) return failDataInput(s, ui, "File does not exist");
     in.reportProgressTo(ui);
     cache.start(s, in);
-    int result = survey(s, ui, in, cache);
-    cache.finish(in, result == 0);
+    const StageResult result = survey(s, ui, in, cache);
+    cache.finish(in, result == StageResult::Done);
     return result;
 }
 

@@ -115,12 +115,10 @@ void paintAxis(const AppState& s, Surface& surface, const Axis& a) {
 
 }  // namespace
 
-void paintView(const AppState& s, Surface& surface, Ui& ui) {
+void paintView(const AppState& s, Surface& surface) {
     if (s.dataLoaded) paintHeader(s, surface);
     if (s.imageReady) {
-        ui.setBusyCursor(true);
         paintImage(s, surface);
-        ui.setBusyCursor(false);
         paintFrameAndAxes(s, surface);
         if (s.showScale) paintScale(s, surface);
         if (s.showCapturePoints) paintCapturePoints(s, surface);

@@ -4,23 +4,23 @@
 //
 // It does not handle clicks (point_inspection.h) and does not know the
 // window: the caller supplies the surface, which starts as the erased
-// background, and the Ui for the busy cursor.
+// background. It makes no Ui call, not even for the cursor: a paint may run
+// at any moment, also in the middle of a stage that shows the wait cursor.
 #pragma once
 
 #include <string>
 
 #include "platform/surface.h"
-#include "platform/ui.h"
 #include "state/app_state.h"
 
 namespace gridtint {
 
 // The whole paint, in this order: the header lines when dataLoaded; when
-// imageReady the image (busy cursor on while it is painted), frame and axes,
+// imageReady the image, frame and axes,
 // the color scale when showScale (palette scale in displayMode 0), and the
 // capture points when showCapturePoints; finally the point box, which is
 // drawn whenever pickValid is set, with or without an image.
-void paintView(const AppState& s, Surface& surface, Ui& ui);
+void paintView(const AppState& s, Surface& surface);
 
 // The data file name at (10, 10) and the column settings at (10, 25).
 void paintHeader(const AppState& s, Surface& surface);

@@ -25,7 +25,7 @@ RasterSurface CChildView::paintToSurface() {
     surface.setTextRenderer(&text_);
     // A paint happens at every expose; the text record would only grow.
     surface.setTextRecording(false);
-    paintView(s_, surface, ui_);
+    paintView(s_, surface);
     return surface;
 }
 

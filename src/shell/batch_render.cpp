@@ -372,7 +372,7 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
     OpenOptions open;
     open.path = o.dataFile;
     if (o.hasPalette)
-        open.beforeImage = [&o](AppState& st, Ui& u) { return choosePalette(st, u, o.paletteFile) == 1; };
+        open.beforeImage = [&o](AppState& st, Ui& u) { return choosePalette(st, u, o.paletteFile) == StageResult::Done; };
     ui.onModal = [&o](Dialog& d) { return acceptDialog(d, o); };
     bool done = openDataFile(s, ui, open);
     ui.onModal = nullptr;
@@ -400,7 +400,7 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
     }
     surface.setTextRenderer(io.textRenderer);
     surface.setTextRecording(false);
-    paintView(s, surface, ui);
+    paintView(s, surface);
 
     return writeOutputs(o, s, surface, io) ? kExitOk : kExitFailed;
 }

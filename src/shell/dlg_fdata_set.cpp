@@ -70,21 +70,26 @@ const DialogTemplate* DlgFdataSet::dialogTemplate() const {
     return &t;
 }
 
+bool surveyAndLoadGrid(AppState& s, Ui& ui) {
+    if (surveyDataFile(s, ui) == StageResult::Failed) return false;
+    DlgData data(s, ui);
+    if (ui.runModal(data) != DialogResult::Ok) return false;
+    return loadGrid(s, ui) == StageResult::Done;
+}
+
 void DlgFdataSet::OnOK() {
     if (!updateData(Exchange::Read)) return;
+    storeSettings();
+    if (surveyAndLoadGrid(s_, *ui())) endDialog(DialogResult::Ok);
+}
+
+void DlgFdataSet::storeSettings() {
     s_.columnCount = columnCount;
     s_.xColumn = xColumn;
     s_.yColumn = yColumn;
     s_.zColumn = zColumn;
     s_.headerLines = headerLines;
     s_.autoProcess = autoProcess;
-
-    Ui& ui = *this->ui();
-    if (surveyDataFile(s_, ui) != 0) return;
-    DlgData data(s_, ui);
-    if (ui.runModal(data) != DialogResult::Ok) return;
-    int loaded = s_.useRepair ? loadGridBinned(s_, ui) : loadGridOrdered(s_, ui);
-    if (loaded == 0) endDialog(DialogResult::Ok);
 }
 
 void DlgFdataSet::OnButton(int id) {

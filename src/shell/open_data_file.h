@@ -26,8 +26,9 @@ struct OpenOptions {
 };
 
 // Prepares the "Data file settings" dialog from s with the two preview lines
-// and runs it. True when it closed with OK, that is, when the grid was
-// loaded; on Cancel whatever its OK attempts stored stays.
+// and runs it. True when it closed with OK, that is, when its OK surveyed
+// the file, the "Data" dialog was accepted and the grid was loaded
+// (surveyAndLoadGrid); on Cancel whatever its OK attempts stored stays.
 bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine,
                          const std::string& secondLine);
 

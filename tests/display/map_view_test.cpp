@@ -43,7 +43,7 @@ TEST(PaintView, DataWithoutImageShowsOnlyTheHeaderLines) {
     EXPECT_EQ(painted->ui.busyOnCount(), 0);
 }
 
-TEST(PaintView, ImageCellsLandOnTheirScreenPixelsUnderTheBusyCursor) {
+TEST(PaintView, ImageCellsLandOnTheirScreenPixelsWithoutACursorCall) {
     auto s = stateWithImage(kGreen, 4, 3);
     s->mapLeft = 10;
     s->mapTop = 5;
@@ -53,7 +53,8 @@ TEST(PaintView, ImageCellsLandOnTheirScreenPixelsUnderTheBusyCursor) {
     }
     auto painted = paintAll(*s, 20, 12);
     const RasterSurface& surface = painted->surface;
-    EXPECT_EQ(painted->ui.busyOnCount(), 1);
+    // A paint may run in the middle of a stage; the cursor is the stage's.
+    EXPECT_EQ(painted->ui.busyOnCount(), 0);
     EXPECT_FALSE(painted->ui.busy());
     // Map row 0 is the bottom row at y = T + H; nothing lands on y = T.
     for (int i = 0; i < 3; ++i) {
