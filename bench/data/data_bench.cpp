@@ -131,10 +131,10 @@ int main(int argc, char** argv) {
     std::vector<double> tParse, tSurvey, tLoad, tRead, rSurvey, rLoad, rRead;
     for (int i = 0; i < runs; ++i) {
         tParse.push_back(msOf([&] { sink += parseLimit(file, bytes); }));
-        tSurvey.push_back(msOf([&] { bad += surveyDataFile(s, ui) != 0; }));
-        tLoad.push_back(msOf([&] { bad += loadGridOrdered(s, ui) != 0; }));
+        tSurvey.push_back(msOf([&] { bad += surveyDataFile(s, ui) == StageResult::Failed; }));
+        tLoad.push_back(msOf([&] { bad += loadGridOrdered(s, ui) == StageResult::Failed; }));
         s.surveyValues.reset();
-        tRead.push_back(msOf([&] { bad += loadGridOrdered(s, ui) != 0; }));
+        tRead.push_back(msOf([&] { bad += loadGridOrdered(s, ui) == StageResult::Failed; }));
         rSurvey.push_back(tSurvey.back() / tParse.back());
         rLoad.push_back(tLoad.back() / tParse.back());
         rRead.push_back(tRead.back() / tParse.back());

@@ -13,7 +13,6 @@
 
 #include "display/canvas_size.h"
 #include "display/map_view.h"
-#include "platform/headless_ui.h"
 #include "platform/png_encode.h"
 #include "platform/raster_surface.h"
 
@@ -51,10 +50,9 @@ std::unique_ptr<AppState> readyState() {
 void run(const char* name, const std::function<void(AppState&)>& change) {
     auto s = readyState();
     change(*s);
-    HeadlessUi ui;
     double paint = medianMs([&] {
         RasterSurface surface(1100, 700);
-        paintView(*s, surface, ui);
+        paintView(*s, surface);
     });
     double measure = medianMs([&] {
         int w = 0, h = 0;

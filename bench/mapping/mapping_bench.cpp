@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "mapping/colors.h"
@@ -79,16 +80,19 @@ int main() {
     s.mapWidth = 4096;
     s.mapHeight = 4096;
 
+    // A failed stage shows its message, which is printed below.
+    auto map = [&] { std::ignore = buildMap(s, ui); };
+    auto image = [&] { std::ignore = buildImage(s, ui); };
     s.smoothing = 0;
-    Timing nearest = measure([&] { buildMap(s, ui); });
+    Timing nearest = measure(map);
     s.smoothing = 1;
-    Timing weighted = measure([&] { buildMap(s, ui); });
+    Timing weighted = measure(map);
 
     s.displayMode = 3;
     s.colorBalance = 1;
-    Timing linear = measure([&] { buildImage(s, ui); });
+    Timing linear = measure(image);
     s.colorBalance = 0.5;
-    Timing shaped = measure([&] { buildImage(s, ui); });
+    Timing shaped = measure(image);
     std::vector<Color> fast(s.imageGrid.data(), s.imageGrid.data() + std::size_t(4096) * 4096);
     Timing literal = measure([&] { literalImage(s); });
     bool same = std::equal(fast.begin(), fast.end(), s.imageGrid.data());

@@ -84,7 +84,7 @@ bool windowChain(const std::string& file, long long& checksum) {
     int w = 0, h = 0;
     canvasSizeFor(*s, w, h);
     RasterSurface surface(w, h);
-    paintView(*s, surface, ui);
+    paintView(*s, surface);
     checksum = 0;
     for (int i = 0; i < w * h; i += 97) checksum += surface.pixels()[i];
     return surface.valid();

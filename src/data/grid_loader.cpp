@@ -15,31 +15,31 @@ namespace gridtint {
 
 namespace {
 
-// The settings both loads depend on. Returns 0 or -1 after the message.
-int checkGridSettings(AppState& s, Ui& ui) {
+// The settings both loads depend on. Failed after the message.
+StageResult checkGridSettings(AppState& s, Ui& ui) {
     std::string problem = recordLayoutProblem(s);
     if (!problem.empty()) return failDataInput(s, ui, problem);
     // A zero-sized grid has nothing to fill and would put cellOf at -1.
     if (s.gridNx < 1 || s.gridNy < 1)
         return failDataInput(s, ui, formatText("Grid size must be at least 1 x 1 (now %d x %d)", s.gridNx, s.gridNy));
-    return 0;
+    return StageResult::Done;
 }
 
-// The settings and the grid memory. Returns 0 or -1 after the message.
-int prepareGrid(AppState& s, Ui& ui) {
-    if (checkGridSettings(s, ui) != 0) return -1;
+// The settings and the grid memory. Failed after the message.
+StageResult prepareGrid(AppState& s, Ui& ui) {
+    if (checkGridSettings(s, ui) == StageResult::Failed) return StageResult::Failed;
     if (!ensureDataGrid(s)) return failDataInput(s, ui, "Memory allocation failure");
-    return 0;
+    return StageResult::Done;
 }
 
-// Opens the data file and skips its header. Returns 0 with `in` at the
-// first record, or -1 after the message.
-int openData(AppState& s, Ui& ui, DataStream& in) {
+// Opens the data file and skips its header. Done with `in` at the first
+// record; Failed after the message.
+StageResult openData(AppState& s, Ui& ui, DataStream& in) {
     if (!in.open(s.dataFileName)) return failDataOpen(s, ui);
     in.reportProgressTo(ui);
     if (s.headerLines > 0) skipHeader(s, in);
     if (in.eof()) return failDataInput(s, ui, "File Error while skipping header");
-    return 0;
+    return StageResult::Done;
 }
 
 bool readOrdered(AppState& s, DataStream& in) {
@@ -126,36 +126,43 @@ bool placeRecords(AppState& s, DataStream& in, int& overwrites) {
     return true;
 }
 
-int runRepair(AppState& s, Ui& ui) {
-    ui.setBusyCursor(true);
-    // repairLoops + 2 passes at most, at least one; in 64 bits so that any
-    // stored value is safe.
+// Repair passes until one fills every empty cell it meets or repairLoops + 2
+// have run (at least one). Returns the number of passes.
+int repairPasses(AppState& s) {
+    // In 64 bits so that any stored repairLoops is safe.
     const long long maxPasses = static_cast<long long>(s.repairLoops) + 2;
     int passes = 0;
     for (;;) {
-        int unfilled = repairPass(s);
+        const StageResult pass = repairPass(s);
         ++passes;
-        if (!unfilled || passes >= maxPasses) break;
+        if (pass == StageResult::Done || passes >= maxPasses) return passes;
     }
-    const int empty = countEmptyCells(s);
-    ui.setBusyCursor(false);
+}
+
+StageResult runRepair(AppState& s, Ui& ui) {
+    int passes, empty;
+    {
+        BusyCursor busy(ui);
+        passes = repairPasses(s);
+        empty = countEmptyCells(s);
+    }
     showMessage(ui, formatText("%d empty points after %d repair loops", empty, passes));
-    if (empty != 0) return -1;
+    if (empty != 0) return StageResult::Failed;
     s.dataLoaded = 1;
     s.dataCount = s.gridNx * s.gridNy;
-    return 0;
+    return StageResult::Done;
 }
 
 }  // namespace
 
-int loadGridOrdered(AppState& s, Ui& ui) {
+StageResult loadGridOrdered(AppState& s, Ui& ui) {
     s.dataLoaded = 0;
     // The values of the survey serve only while the settings and the file
     // are the ones surveyed; the header then skips as it did for the survey.
     // Whatever happens, the state holds none of them afterwards.
     std::shared_ptr<SurveyCache> cache = std::move(s.surveyValues);
     if (cache && !cache->fitsSettings(s)) cache.reset();
-    if (checkGridSettings(s, ui) != 0) return -1;
+    if (checkGridSettings(s, ui) == StageResult::Failed) return StageResult::Failed;
     DataStream in;
     if (cache) {
         if (!in.open(s.dataFileName)) return failDataOpen(s, ui);
@@ -181,60 +188,56 @@ int loadGridOrdered(AppState& s, Ui& ui) {
         }
         if (!cache) {
             in.close();
-            if (openData(s, ui, in) != 0) return -1;
+            if (openData(s, ui, in) == StageResult::Failed) return StageResult::Failed;
         }
     }
     // The message of a failed read is shown while the wait cursor is still on.
-    ui.setBusyCursor(true);
+    BusyCursor busy(ui);
     bool read = true;
     if (takenOver)
         applyTakeLog(s);
     else
         read = cache ? takeOrdered(s, *cache) : readOrdered(s, in);
-    if (!read) {
-        failDataInput(s, ui, "Data reading error");
-        in.close();
-        ui.setBusyCursor(false);
-        return -1;
-    }
+    if (!read) return failDataInput(s, ui, "Data reading error");
     in.close();
     s.dataLoaded = 1;
     s.mapReady = 0;
     s.imageReady = 0;
-    ui.setBusyCursor(false);
-    return 0;
+    return StageResult::Done;
 }
 
-int loadGridBinned(AppState& s, Ui& ui) {
+StageResult loadGridBinned(AppState& s, Ui& ui) {
     s.surveyValues.reset();
     s.dataLoaded = 0;
     s.mapReady = 0;
     s.imageReady = 0;
-    if (prepareGrid(s, ui) != 0) return -1;
+    if (prepareGrid(s, ui) == StageResult::Failed) return StageResult::Failed;
     std::fill(s.dataGrid.data(), s.dataGrid.data() + std::size_t(s.gridNx) * std::size_t(s.gridNy),
               EMPTY_CELL);
     DataStream in;
-    if (openData(s, ui, in) != 0) return -1;
+    if (openData(s, ui, in) == StageResult::Failed) return StageResult::Failed;
     int overwrites = 0;
-    ui.setBusyCursor(true);
-    if (!placeRecords(s, in, overwrites)) {
-        failDataInput(s, ui, "Data reading error");
+    {
+        // The message of a failed read is shown while the wait cursor is still on.
+        BusyCursor busy(ui);
+        if (!placeRecords(s, in, overwrites)) return failDataInput(s, ui, "Data reading error");
         in.close();
-        ui.setBusyCursor(false);
-        return -1;
     }
-    in.close();
-    ui.setBusyCursor(false);
 
     const int empty = countEmptyCells(s);
     const std::string question = formatText("GridPoints(Empty,Overwitten,Total)=(%d,%d,%d), Continue",
                                             empty, overwrites, s.gridNx * s.gridNy);
-    if (ui.messageBox(question, Buttons::YesNo) != Answer::Yes) return -1;
+    if (ui.messageBox(question, Buttons::YesNo) != Answer::Yes) return StageResult::Failed;
     if (empty == 0) {
         s.dataLoaded = 1;
-        return 0;
+        return StageResult::Done;
     }
     return runRepair(s, ui);
+}
+
+StageResult loadGrid(AppState& s, Ui& ui) {
+    // Only the binned load can place records that do not follow the grid.
+    return s.useRepair ? loadGridBinned(s, ui) : loadGridOrdered(s, ui);
 }
 
 int cellOf(const AppState& s, double x, double y, int& row, int& col) {

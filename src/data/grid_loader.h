@@ -3,30 +3,35 @@
 // record placed in its nearest cell, then the user asked whether to go on,
 // then the empty cells repaired).
 //
-// It does not survey the file (reader.h) nor decide between the two loads;
-// the caller does, by useRepair. The wait cursor is shown while records are
-// read and while the repair runs, and is always restored.
+// It does not survey the file (reader.h). loadGrid chooses between the two
+// loads by useRepair. The wait cursor is shown while records are read and
+// while the repair runs, and is always restored.
 #pragma once
 
 #include "platform/ui.h"
 #include "state/app_state.h"
+#include "state/stage_result.h"
 
 namespace gridtint {
 
 // Reads exactly gridNx * gridNy records into dataGrid, ignoring their x and
-// y and whatever follows them. Returns 0 with dataLoaded 1 and mapReady,
-// imageReady 0; -1 after a message ("Memory allocation failure", "File does
-// not exist", "File Error while skipping header", "Data reading error", or
-// a refused record layout or grid size below 1 x 1) with dataCount 0.
-int loadGridOrdered(AppState& s, Ui& ui);
+// y and whatever follows them. Done with dataLoaded 1 and mapReady,
+// imageReady 0; Failed after a message ("Memory allocation failure", "File
+// does not exist", "File Error while skipping header", "Data reading error",
+// or a refused record layout or grid size below 1 x 1) with dataCount 0.
+[[nodiscard]] StageResult loadGridOrdered(AppState& s, Ui& ui);
 
 // Places every record read before the end of the file into its cellOf
 // cell, asks "GridPoints(Empty,Overwitten,Total)=(%d,%d,%d), Continue",
 // and on Yes repairs the empty cells with at most repairLoops + 2 passes,
-// then reports "%d empty points after %d repair loops". Returns 0 when no
-// empty cell is left (dataLoaded 1; dataCount gridNx * gridNy when a
-// repair ran), -1 on a failure message, on No, or when empty cells remain.
-int loadGridBinned(AppState& s, Ui& ui);
+// then reports "%d empty points after %d repair loops". Done when no empty
+// cell is left (dataLoaded 1; dataCount gridNx * gridNy when a repair ran);
+// Failed on a failure message, on No, or when empty cells remain.
+[[nodiscard]] StageResult loadGridBinned(AppState& s, Ui& ui);
+
+// The load the settings ask for: loadGridBinned when useRepair is set, else
+// loadGridOrdered. Every chain that loads the grid loads it through here.
+[[nodiscard]] StageResult loadGrid(AppState& s, Ui& ui);
 
 // The nearest cell of (x, y) within the surveyed bounds: returns 1 with row
 // and col set (clamped to the grid), 0 with them unchanged when the point

@@ -64,18 +64,28 @@ void skipHeader(const AppState& s, DataStream& in) {
     }
 }
 
-int failDataInput(AppState& s, Ui& ui, const std::string& text) {
+void reportDataInputFailure(AppState& s, Ui& ui, const std::string& text) {
     showMessage(ui, text);
     s.dataCount = 0;
-    return -1;
 }
 
-int failDataOpen(AppState& s, Ui& ui) {
+StageResult failDataInput(AppState& s, Ui& ui, const std::string& text) {
+    reportDataInputFailure(s, ui, text);
+    return StageResult::Failed;
+}
+
+void reportDataOpenFailure(AppState& s, Ui& ui) {
     struct stat st;
     bool exists = ::stat(s.dataFileName.c_str(), &st) == 0;
     if (exists && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
-        return failDataInput(s, ui, "File is not a regular file");
-    return failDataInput(s, ui, "File does not exist");
+        reportDataInputFailure(s, ui, "File is not a regular file");
+    else
+        reportDataInputFailure(s, ui, "File does not exist");
+}
+
+StageResult failDataOpen(AppState& s, Ui& ui) {
+    reportDataOpenFailure(s, ui);
+    return StageResult::Failed;
 }
 
 void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& second) {
@@ -83,16 +93,16 @@ void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& seco
     // reads, never another result.
     DataStream in(std::size_t(1) << 16);
     if (!in.open(s.dataFileName)) {
-        failDataOpen(s, ui);
+        reportDataOpenFailure(s, ui);
         return;
     }
     bool endedAtStart = false;
     if (!readPreviewLine(in, first, endedAtStart)) {
-        failDataInput(s, ui, "File Error - (1st line)");
+        reportDataInputFailure(s, ui, "File Error - (1st line)");
         return;
     }
     if (!readPreviewLine(in, second, endedAtStart) && !endedAtStart)
-        failDataInput(s, ui, "File Error - (2nd line)");
+        reportDataInputFailure(s, ui, "File Error - (2nd line)");
 }
 
 }  // namespace gridtint

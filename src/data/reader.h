@@ -15,19 +15,23 @@
 #include "data/data_stream.h"
 #include "platform/ui.h"
 #include "state/app_state.h"
+#include "state/stage_result.h"
 
 namespace gridtint {
 
 // The largest field number a record can have.
 inline constexpr int kMaxRecordFields = 255;
 
-// The one way a data-input operation fails: shows text (OK box), sets
-// dataCount to 0, and returns -1.
-int failDataInput(AppState& s, Ui& ui, const std::string& text);
-// failDataInput for a data file that could not be opened: "File is not a
+// The one way a data-input operation fails: shows text (OK box) and sets
+// dataCount to 0.
+void reportDataInputFailure(AppState& s, Ui& ui, const std::string& text);
+// reportDataInputFailure for a stage that ends with it: returns Failed.
+[[nodiscard]] StageResult failDataInput(AppState& s, Ui& ui, const std::string& text);
+// The failure of a data file that could not be opened: "File is not a
 // regular file" for a named pipe or a socket, which cannot be read from
 // their start, and "File does not exist" otherwise.
-int failDataOpen(AppState& s, Ui& ui);
+void reportDataOpenFailure(AppState& s, Ui& ui);
+[[nodiscard]] StageResult failDataOpen(AppState& s, Ui& ui);
 
 // Empty when columnCount and the three field numbers can be read: fields
 // per line 1..255 and each field number 1..columnCount. Otherwise the text
@@ -91,15 +95,14 @@ void skipHeader(const AppState& s, DataStream& in);
 void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& second);
 
 // Surveys dataFileName into xMin..zMax, dx, dy, gridNx, gridNy, xFirst and
-// dataCount. Returns 0 on success; -1 after a message on failure, with
-// dataCount 0. A record layout that cannot be read and a file in which no
-// record differs from the first in both x and y (no grid size can be
-// derived) are failures too. On success it may keep the z values in
-// s.surveyValues for the ordered load (see survey_cache.h); otherwise that
-// is empty.
-int surveyDataFile(AppState& s, Ui& ui);
+// dataCount. Done on success; Failed after a message, with dataCount 0. A
+// record layout that cannot be read and a file in which no record differs
+// from the first in both x and y (no grid size can be derived) are failures
+// too. On success it may keep the z values in s.surveyValues for the
+// ordered load (see survey_cache.h); otherwise that is empty.
+[[nodiscard]] StageResult surveyDataFile(AppState& s, Ui& ui);
 // The same, keeping values only within keepRoom bytes instead of the room
 // the process has: tests give it the room of a tight memory limit.
-int surveyDataFile(AppState& s, Ui& ui, std::uint64_t keepRoom);
+[[nodiscard]] StageResult surveyDataFile(AppState& s, Ui& ui, std::uint64_t keepRoom);
 
 }  // namespace gridtint

@@ -71,10 +71,10 @@ int callRepairFn(const AppState& s, int row, int col, double& value) {
     return fillFirstFound(s, row, col, value);
 }
 
-int repairPass(AppState& s) {
+StageResult repairPass(AppState& s) {
     const int rows = std::min(s.gridNy, s.dataGrid.rows());
     const int cols = std::min(s.gridNx, s.dataGrid.cols());
-    int unfilled = 0;
+    bool unfilled = false;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             double& cell = s.dataGrid[r][c];
@@ -84,10 +84,10 @@ int repairPass(AppState& s) {
             if (callRepairFn(s, r, c, v))
                 cell = v;
             else
-                unfilled = 1;
+                unfilled = true;
         }
     }
-    return unfilled;
+    return unfilled ? StageResult::Failed : StageResult::Done;
 }
 
 }  // namespace gridtint

@@ -8,13 +8,15 @@
 #pragma once
 
 #include "state/app_state.h"
+#include "state/stage_result.h"
 
 namespace gridtint {
 
 // One pass, rows from 0 and columns from 0 within a row; a cell filled is
-// seen by the cells visited after it. Returns 1 when some empty cell met
-// stayed empty, 0 when every empty cell met was filled (or none was met).
-int repairPass(AppState& s);
+// seen by the cells visited after it. Done when every empty cell met was
+// filled (or none was met); Failed when some empty cell met stayed empty.
+// It shows nothing: the binned load decides whether another pass runs.
+[[nodiscard]] StageResult repairPass(AppState& s);
 
 // Each returns 1 with value set when the neighbourhood holds a non-empty
 // cell, 0 with value unchanged otherwise.

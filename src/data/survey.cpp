@@ -34,7 +34,7 @@ struct Found {
     }
 };
 
-int survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
+StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     if (s.headerLines > 0) skipHeader(s, in);
     if (in.eof()) return failDataInput(s, ui, "File Error while skipping header");
 
@@ -105,14 +105,14 @@ int survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
                     "No grid found in the data file:\n"
                     "no record differs from the first one in both x and y");
     }
-    return 0;
+    return StageResult::Done;
 }
 
 }  // namespace
 
-int surveyDataFile(AppState& s, Ui& ui) { return surveyDataFile(s, ui, memoryRoom()); }
+StageResult surveyDataFile(AppState& s, Ui& ui) { return surveyDataFile(s, ui, memoryRoom()); }
 
-int surveyDataFile(AppState& s, Ui& ui, std::uint64_t keepRoom) {
+StageResult surveyDataFile(AppState& s, Ui& ui, std::uint64_t keepRoom) {
     s.surveyValues.reset();
     std::string problem = recordLayoutProblem(s);
     if (!problem.empty()) return failDataInput(s, ui, problem);
@@ -122,8 +122,8 @@ int surveyDataFile(AppState& s, Ui& ui, std::uint64_t keepRoom) {
     in.reportProgressTo(ui);
     auto cache = std::make_shared<SurveyCache>();
     cache->start(s, in, keepRoom);
-    int result = survey(s, ui, in, *cache);
-    cache->finish(in, result == 0);
+    const StageResult result = survey(s, ui, in, *cache);
+    cache->finish(in, result == StageResult::Done);
     if (cache->holdsValues()) s.surveyValues = std::move(cache);
     return result;
 }

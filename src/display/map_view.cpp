@@ -115,12 +115,10 @@ void paintAxis(const AppState& s, Surface& surface, const Axis& a) {
 
 }  // namespace
 
-void paintView(const AppState& s, Surface& surface, Ui& ui) {
+void paintView(const AppState& s, Surface& surface) {
     if (s.dataLoaded) paintHeader(s, surface);
     if (s.imageReady) {
-        ui.setBusyCursor(true);
         paintImage(s, surface);
-        ui.setBusyCursor(false);
         paintFrameAndAxes(s, surface);
         if (s.showScale) paintScale(s, surface);
         if (s.showCapturePoints) paintCapturePoints(s, surface);
@@ -128,10 +126,10 @@ void paintView(const AppState& s, Surface& surface, Ui& ui) {
     paintPointBox(s, surface);
 }
 
-RasterSurface paintPicture(const AppState& s, int width, int height, TextRenderer* text, Ui& ui) {
+RasterSurface paintPicture(const AppState& s, int width, int height, TextRenderer* text) {
     RasterSurface picture(width, height, kWhite);
     picture.setTextRenderer(text);
-    paintView(s, picture, ui);
+    paintView(s, picture);
     picture.setTextRenderer(nullptr);
     return picture;
 }

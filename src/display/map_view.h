@@ -4,32 +4,31 @@
 //
 // It does not handle clicks (point_inspection.h) and does not know the
 // window: the caller supplies the surface, which starts as the erased
-// background, and the Ui for the busy cursor; or, for the picture every
-// output shows, a size and a text renderer.
+// background. It makes no Ui call, not even for the cursor: a paint may run
+// at any moment, also in the middle of a stage that shows the wait cursor.
 #pragma once
 
 #include <string>
 
 #include "platform/raster_surface.h"
 #include "platform/surface.h"
-#include "platform/ui.h"
 #include "state/app_state.h"
 
 namespace gridtint {
 
 // The whole paint, in this order: the header lines when dataLoaded; when
-// imageReady the image (busy cursor on while it is painted), frame and axes,
+// imageReady the image, frame and axes,
 // the color scale when showScale (palette scale in displayMode 0), and the
 // capture points when showCapturePoints; finally the point box, which is
 // drawn whenever pickValid is set, with or without an image.
-void paintView(const AppState& s, Surface& surface, Ui& ui);
+void paintView(const AppState& s, Surface& surface);
 
 // The view as a picture: width x height pixels of white paper with the
 // whole paint on it, texts drawn by text (nullptr leaves text cells out).
 // The picture is a document, the same whatever the desktop's colors: the
 // window shows it, Export image saves it and the batch renderer writes it.
 // When its buffer cannot be had the surface is invalid (see RasterSurface).
-RasterSurface paintPicture(const AppState& s, int width, int height, TextRenderer* text, Ui& ui);
+RasterSurface paintPicture(const AppState& s, int width, int height, TextRenderer* text);
 
 // The data file name at (10, 10) and the column settings at (10, 25).
 void paintHeader(const AppState& s, Surface& surface);

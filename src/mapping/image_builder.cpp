@@ -46,7 +46,7 @@ void colorPixels(AppState& s, const LevelFinder& levels) {
 
 }  // namespace
 
-int buildImage(AppState& s, Ui& ui) {
+StageResult buildImage(AppState& s, Ui& ui) {
     s.imageReady = 0;
     // A map whose shape is not the current map size is not current either,
     // and reading it as if it were would run past its end.
@@ -54,20 +54,19 @@ int buildImage(AppState& s, Ui& ui) {
                    s.mapGrid.cols() == s.mapWidth;
     if (!current) {
         showMessage(ui, "Error : No Map file");
-        return 0;
+        return StageResult::Failed;
     }
     if (!ensureImageGrid(s)) {
         showMessage(ui, "Error : no memory for creating display image");
-        return 0;
+        return StageResult::Failed;
     }
     s.colorFn = colorFnFor(s);
-    ui.setBusyCursor(true);
+    BusyCursor busy(ui);
     LevelFinder levels;
     levels.prepare(s);
     colorPixels(s, levels);
     s.imageReady = 1;
-    ui.setBusyCursor(false);
-    return 1;
+    return StageResult::Done;
 }
 
 }  // namespace gridtint

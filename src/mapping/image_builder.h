@@ -5,16 +5,17 @@
 
 #include "platform/ui.h"
 #include "state/app_state.h"
+#include "state/stage_result.h"
 
 namespace gridtint {
 
 // Clears imageReady; with a map held and mapReady set, allocates imageGrid
 // (mapHeight x mapWidth), sets colorFn from displayMode and rgbSet, and
 // colors every pixel: maskColor where |value - maskValue| < 1e-8, else
-// colorFn(levelOf(value)). Returns 1 and sets imageReady on success. Returns
-// 0 after "Error : No Map file" (no map, mapReady 0, or a map whose shape is
+// colorFn(levelOf(value)). Done with imageReady set on success. Failed
+// after "Error : No Map file" (no map, mapReady 0, or a map whose shape is
 // not mapHeight x mapWidth) or "Error : no memory for creating display
 // image". Shows the wait cursor while coloring.
-int buildImage(AppState& s, Ui& ui);
+[[nodiscard]] StageResult buildImage(AppState& s, Ui& ui);
 
 }  // namespace gridtint

@@ -128,22 +128,22 @@ void fillWeighted(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
 
 // The pixel loop exactly as the messages need it: sample by sample, stopping
 // at the first position outside the grid or the first refused sample.
-int fillPixelByPixel(AppState& s, Ui& ui) {
+StageResult fillPixelByPixel(AppState& s, Ui& ui) {
     for (int i = 0; i < s.mapHeight; ++i) {
         for (int j = 0; j < s.mapWidth; ++j) {
             double gx, gy, x, y, z;
             if (!mapToGrid(s, j, i, gx, gy)) {
                 showMessage(ui, "Error in position map");
-                return 0;
+                return StageResult::Failed;
             }
             if (!callSampleFn(s, gx, gy, x, y, z)) {
                 showMessage(ui, "Error in getting data point");
-                return 0;
+                return StageResult::Failed;
             }
             s.mapGrid[i][j] = z;
         }
     }
-    return 1;
+    return StageResult::Done;
 }
 
 // Fills the map through the column and row plans when every pixel is known
@@ -163,7 +163,7 @@ bool fillPlanned(AppState& s) {
 
 }  // namespace
 
-int buildMap(AppState& s, Ui& ui) {
+StageResult buildMap(AppState& s, Ui& ui) {
     s.mapReady = 0;
     s.imageReady = 0;
     s.sampleFn = samplerFor(s);
@@ -171,21 +171,17 @@ int buildMap(AppState& s, Ui& ui) {
     // were edited after the load) is not the data the map would claim to be.
     if (!s.dataLoaded || !dataGridMatches(s)) {
         showMessage(ui, "Error : No data");
-        return 0;
+        return StageResult::Failed;
     }
     if (!ensureMapGrid(s)) {
         showMessage(ui, "Error : no memory for mapping");
-        return 0;
+        return StageResult::Failed;
     }
-    ui.setBusyCursor(true);
-    if (!fillPlanned(s) && !fillPixelByPixel(s, ui)) {
-        ui.setBusyCursor(false);
-        return 0;
-    }
+    BusyCursor busy(ui);
+    if (!fillPlanned(s) && fillPixelByPixel(s, ui) == StageResult::Failed) return StageResult::Failed;
     s.mapReady = 1;
     s.imageReady = 0;
-    ui.setBusyCursor(false);
-    return 1;
+    return StageResult::Done;
 }
 
 }  // namespace gridtint

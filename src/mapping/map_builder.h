@@ -5,18 +5,19 @@
 
 #include "platform/ui.h"
 #include "state/app_state.h"
+#include "state/stage_result.h"
 
 namespace gridtint {
 
 // Fills mapGrid (mapHeight x mapWidth, allocated on demand) by sampling the
 // data grid at mapToGrid of every pixel with the sampler that smoothing
 // selects. Clears mapReady and imageReady and sets sampleFn first, on every
-// call. Returns 1 and sets mapReady when the whole map was built. Returns 0
-// after one of these messages: "Error : No data" (no grid held, dataLoaded 0,
+// call. Done with mapReady set when the whole map was built. Failed after
+// one of these messages: "Error : No data" (no grid held, dataLoaded 0,
 // or a held grid whose shape is not gridNy x gridNx), "Error : no memory for
 // mapping", "Error in position map", "Error in getting data point"; after the
 // last two the pixels before the failing one are written. Shows the wait
 // cursor while the pixels are sampled.
-int buildMap(AppState& s, Ui& ui);
+[[nodiscard]] StageResult buildMap(AppState& s, Ui& ui);
 
 }  // namespace gridtint

@@ -30,10 +30,10 @@ int readRecord(std::FILE* f, bool fourNumbers, Record& rec) {
     return got;
 }
 
-int refuse(AppState& s, Ui& ui, const char* message) {
+StageResult refuse(AppState& s, Ui& ui, const char* message) {
     showMessage(ui, message);
     s.paletteCount = 0;
-    return 0;
+    return StageResult::Failed;
 }
 
 // The file is in the four-number form when its first four numbers all
@@ -45,7 +45,7 @@ bool probeFourNumbers(std::FILE* f) {
 
 }  // namespace
 
-int loadPalette(AppState& s, Ui& ui) {
+StageResult loadPalette(AppState& s, Ui& ui) {
     bool fourNumbers;
     {
         CFile probe = openRead(s.paletteFileName);
@@ -75,7 +75,7 @@ int loadPalette(AppState& s, Ui& ui) {
         // leaves the color of no record to test.
         if (!fourNumbers && got == 2 && rec.color == kTerminator) break;
     }
-    return 1;
+    return StageResult::Done;
 }
 
 }  // namespace gridtint

@@ -5,6 +5,7 @@
 
 #include "platform/ui.h"
 #include "state/app_state.h"
+#include "state/stage_result.h"
 
 namespace gridtint {
 
@@ -16,11 +17,11 @@ inline constexpr int kPaletteMaxEntries = kPaletteCapacity;
 // the palette from the second record on. A record counts only when white
 // space follows its last number; an incomplete last record is dropped. An
 // integer beyond the int range reads as INT_MAX or INT_MIN.
-// Returns 1 when read to its end or its terminator (0 entries included).
-// Returns 0 with paletteCount 0 after "Pallete File does not exist" (the
+// Done when read to its end or its terminator (0 entries included).
+// Failed with paletteCount 0 after "Pallete File does not exist" (the
 // file cannot be opened), "Pallete File format error" (a record that does not
 // convert before the end) or "Palette file has more than 256 entries". Table
 // entries beyond paletteCount are left as they were.
-int loadPalette(AppState& s, Ui& ui);
+[[nodiscard]] StageResult loadPalette(AppState& s, Ui& ui);
 
 }  // namespace gridtint

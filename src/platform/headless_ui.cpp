@@ -23,7 +23,7 @@ Answer HeadlessUi::messageBox(const std::string& text, Buttons buttons) {
 
 void HeadlessUi::setBusyCursor(bool on) {
     busy_ = on;
-    if (on) ++busyOnCount_;
+    ++(on ? busyOnCount_ : busyOffCount_);
 }
 
 bool HeadlessUi::chooseFile(int, const std::string& title, const std::vector<FileFilter>&,

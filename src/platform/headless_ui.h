@@ -27,7 +27,6 @@ struct RecordedMessage {
 class HeadlessUi : public Ui {
 public:
     Answer messageBox(const std::string& text, Buttons buttons) override;
-    void setBusyCursor(bool on) override;
     void invalidate() override { ++invalidateCount_; }
     bool chooseFile(int mode, const std::string& title, const std::vector<FileFilter>& filter,
                     std::string& path) override;
@@ -75,11 +74,16 @@ public:
     std::vector<std::string> texts() const;
     void clear() { messages_.clear(); }
 
+    // The cursor as the guards left it, and how often it was switched.
     bool busy() const { return busy_; }
     int busyOnCount() const { return busyOnCount_; }
+    int busyOffCount() const { return busyOffCount_; }
     int invalidateCount() const { return invalidateCount_; }
     const std::vector<std::string>& chooserTitles() const { return chooserTitles_; }
     const std::vector<std::pair<std::string, std::string>>& programsRun() const { return programsRun_; }
+
+protected:
+    void setBusyCursor(bool on) override;
 
 private:
     std::vector<RecordedMessage> messages_;
@@ -91,6 +95,7 @@ private:
     std::vector<int> progressReports_;
     bool busy_ = false;
     int busyOnCount_ = 0;
+    int busyOffCount_ = 0;
     int invalidateCount_ = 0;
 };
 

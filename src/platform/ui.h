@@ -1,6 +1,6 @@
 // The services the program asks of its window system: message boxes, the
-// busy cursor, repaint requests, file choosers, starting the editor and
-// running modal dialogs.
+// busy cursor (through the BusyCursor guard), repaint requests, file
+// choosers, starting the editor and running modal dialogs.
 //
 // It does not draw (see surface.h) and holds no program state. The window
 // program implements it with Qt; tests and the batch renderer use HeadlessUi.
@@ -33,9 +33,6 @@ public:
     // Yes/No boxes the question icon. Returns the button pressed.
     virtual Answer messageBox(const std::string& text, Buttons buttons) = 0;
 
-    // true shows the wait cursor, false the arrow; takes effect at once.
-    virtual void setBusyCursor(bool on) = 0;
-
     // Requests a full repaint of the view, background erased.
     virtual void invalidate() = 0;
 
@@ -60,6 +57,35 @@ public:
     // once it has ended. A window shows it and keeps painting meanwhile;
     // no command may run before the read has ended.
     virtual void progress(int percent) = 0;
+
+protected:
+    // true shows the wait cursor, false the arrow; takes effect at once.
+    // Only BusyCursor calls it: on when the outermost guard opens, off when
+    // it closes, so the calls alternate and start with on.
+    virtual void setBusyCursor(bool on) = 0;
+
+private:
+    friend class BusyCursor;
+    int busyDepth_ = 0;  // the BusyCursor guards open on this Ui
+};
+
+// Shows the wait cursor for as long as it lives. Guards nest: only the
+// outermost one switches the cursor, so a stage run inside another, or one
+// that returns early, leaves the cursor as its caller expects. Painting
+// never opens one.
+class BusyCursor {
+public:
+    explicit BusyCursor(Ui& ui) : ui_(ui) {
+        if (ui_.busyDepth_++ == 0) ui_.setBusyCursor(true);
+    }
+    ~BusyCursor() {
+        if (--ui_.busyDepth_ == 0) ui_.setBusyCursor(false);
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    Ui& ui_;
 };
 
 // Shorthand for the OK box every failure uses.

@@ -22,7 +22,7 @@ CChildView::CChildView(AppState& s, Ui& ui, QWidget* parent) : QFrame(parent), s
 
 RasterSurface CChildView::paintToSurface() {
     const QRect client = contentsRect();
-    return paintPicture(s_, client.width(), client.height(), &text_, ui_);
+    return paintPicture(s_, client.width(), client.height(), &text_);
 }
 
 void CChildView::readProgress(int percent) {

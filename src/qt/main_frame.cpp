@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEvent>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QLabel>
@@ -145,20 +144,19 @@ void CMainFrame::createStatusBar() {
     toggle->setChecked(true);
     connect(toggle, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
 
-    // The lock keys change without any event reaching the window (another
-    // window may have the keyboard), so their state is looked at often.
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, &CMainFrame::updateLockIndicators);
-    timer->start(250);
-    updateLockIndicators();
+    // The lock keys change also while another window has the keyboard; the
+    // server reports each change. Where it cannot, the panes stay empty.
+    lockKeys_ = std::make_unique<LockKeyWatch>([this](const LockKeys& keys) { showLockKeys(keys); });
+    showLockKeys(lockKeys_->keys());
 }
 
-void CMainFrame::updateLockIndicators() {
-    if (!readLockKeys(locks_)) return;
-    capPane_->setText(locks_.caps ? QStringLiteral("CAP") : QString());
-    numPane_->setText(locks_.num ? QStringLiteral("NUM") : QString());
-    scrlPane_->setText(locks_.scroll ? QStringLiteral("SCRL") : QString());
+void CMainFrame::showLockKeys(const LockKeys& keys) {
+    capPane_->setText(keys.caps ? QStringLiteral("CAP") : QString());
+    numPane_->setText(keys.num ? QStringLiteral("NUM") : QString());
+    scrlPane_->setText(keys.scroll ? QStringLiteral("SCRL") : QString());
 }
+
+QStringList CMainFrame::lockIndicatorTexts() const { return {capPane_->text(), numPane_->text(), scrlPane_->text()}; }
 
 QString CMainFrame::readoutText() const { return readoutPane_->text(); }
 
@@ -198,10 +196,5 @@ void CMainFrame::runCommand(int id) {
 }
 
 void CMainFrame::focusInEvent(QFocusEvent*) { view_->setFocus(); }
-
-bool CMainFrame::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) updateLockIndicators();
-    return QMainWindow::event(event);
-}
 
 }  // namespace gridtint::qt

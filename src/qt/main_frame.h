@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include <QMainWindow>
 
@@ -39,10 +40,13 @@ public:
     QString readoutText() const;
     // The progress pane: visible while a long read runs.
     QProgressBar* progressPane() const { return progressPane_; }
+    // The texts of the CAP, NUM and SCRL panes, in that order.
+    QStringList lockIndicatorTexts() const;
+    // True where the lock keys' state is known and its changes followed.
+    bool followsLockKeys() const { return lockKeys_->following(); }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;  // OnSetFocus
-    bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -52,7 +56,7 @@ private:
     void createMenus();
     void createToolBar();
     void createStatusBar();
-    void updateLockIndicators();
+    void showLockKeys(const LockKeys& keys);
 
     AppState& s_;
     QtUi& ui_;
@@ -65,7 +69,7 @@ private:
     QLabel* numPane_ = nullptr;
     QLabel* scrlPane_ = nullptr;
     std::map<int, QAction*> actions_;
-    LockKeys locks_;
+    std::unique_ptr<LockKeyWatch> lockKeys_;
 };
 
 }  // namespace gridtint::qt

@@ -51,8 +51,8 @@ Answer QtUi::messageBox(const std::string& text, Buttons buttons) {
 }
 
 void QtUi::setBusyCursor(bool on) {
-    // The override cursor is a stack; the stages only switch it on and off,
-    // so it is pushed once and popped once.
+    // The override cursor is a stack; the guards switch it on once and off
+    // once however deep they nest, so it is pushed once and popped once.
     if (on == busy_) return;
     busy_ = on;
     if (on)

@@ -22,7 +22,6 @@ public:
     void setView(CChildView* v) { view_ = v; }
 
     Answer messageBox(const std::string& text, Buttons buttons) override;
-    void setBusyCursor(bool on) override;
     void invalidate() override;
     bool chooseFile(int mode, const std::string& title, const std::vector<FileFilter>& filter,
                     std::string& path) override;
@@ -37,6 +36,10 @@ public:
     // The window that owns a box or dialog opened now: the open dialog, or
     // else the main window.
     QWidget* owner() const;
+
+protected:
+    // Also lifted by the boxes and choosers themselves while they are open.
+    void setBusyCursor(bool on) override;
 
 private:
     QWidget* main_ = nullptr;

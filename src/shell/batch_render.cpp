@@ -566,7 +566,7 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
     OpenOptions open;
     open.path = o.dataFile;
     if (o.hasPalette)
-        open.beforeImage = [&o](AppState& st, Ui& u) { return choosePalette(st, u, o.paletteFile) == 1; };
+        open.beforeImage = [&o](AppState& st, Ui& u) { return choosePalette(st, u, o.paletteFile) == StageResult::Done; };
     if (!o.edits.empty()) open.beforeDataOk = [&o](DlgData& d) { typeEdits(d, o); };
     if (!openDataFile(s, ui, open)) return kExitFailed;
 
@@ -584,7 +584,7 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
                      std::to_string(kMaxCanvasSide) + " a side; give --canvas to paint a part of it");
         return kExitFailed;
     }
-    const RasterSurface surface = paintPicture(s, w, h, io.textRenderer, ui);
+    const RasterSurface surface = paintPicture(s, w, h, io.textRenderer);
     if (!surface.valid() || surface.width() == 0 || surface.height() == 0) {
         io.errorLine(std::string(kProgram) + ": cannot paint a view of " + std::to_string(w) + " x " +
                      std::to_string(h) + " pixels");

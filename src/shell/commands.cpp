@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include <filesystem>
+#include <tuple>
 
 #include "data/grid_loader.h"
 #include "mapping/image_builder.h"
@@ -106,7 +107,7 @@ void onLoadConfig(AppState& s, Ui& ui) {
     s.mapReady = 0;
     s.imageReady = 0;
     s.configFileName = path;
-    if (!readConfig(s)) {
+    if (readConfig(s) == StageResult::Failed) {
         showMessage(ui, kConfigLoadFailure);
         return;
     }
@@ -115,10 +116,10 @@ void onLoadConfig(AppState& s, Ui& ui) {
         DlgMapCnf map(s, ui);
         // autoProcess is read after the dialog closed: its own check box
         // applies to this very chain.
-        if (closedWithOk(ui, map) && s.autoProcess && !buildMap(s, ui)) return;
+        if (closedWithOk(ui, map) && s.autoProcess && buildMap(s, ui) == StageResult::Failed) return;
     }
     DlgColor color(s, ui);
-    if (closedWithOk(ui, color) && s.autoProcess && buildImage(s, ui)) ui.invalidate();
+    if (closedWithOk(ui, color) && s.autoProcess && buildImage(s, ui) == StageResult::Done) ui.invalidate();
 }
 
 void onSaveConfig(AppState& s, Ui& ui) {
@@ -126,7 +127,7 @@ void onSaveConfig(AppState& s, Ui& ui) {
     if (!chooseFile(ui, 1, "Save config file", configFilter(), path)) return;
     s.configFileName = path;
     // A save that did not happen must not be reported as done.
-    if (writeConfig(s))
+    if (writeConfig(s) == StageResult::Done)
         showMessage(ui, kConfigSaved);
     else
         showMessage(ui, "The configuration could not be saved to\n" + path +
@@ -138,11 +139,13 @@ void onRefresh(AppState&, Ui& ui) { ui.invalidate(); }
 void onViewDataFile(AppState& s, Ui& ui) { openInEditor(ui, s.dataFileName); }
 
 void onCreateMap(AppState& s, Ui& ui) {
-    if (buildMap(s, ui)) showMessage(ui, kMapIsReady);
+    if (buildMap(s, ui) == StageResult::Done) showMessage(ui, kMapIsReady);
 }
 
 void onCreateImage(AppState& s, Ui& ui) {
-    (void)buildImage(s, ui);
+    // Repainted whatever the build gave: a failed one has shown its message,
+    // and the view then paints without an image.
+    std::ignore = buildImage(s, ui);
     ui.invalidate();
 }
 
@@ -155,32 +158,38 @@ void onDataSettings(AppState& s, Ui& ui) {
         DlgData data(s, ui);
         if (!closedWithOk(ui, data)) return;
     }
-    int loaded = s.useRepair ? loadGridBinned(s, ui) : loadGridOrdered(s, ui);
+    const StageResult loaded = loadGrid(s, ui);
     s.imageReady = 0;
     s.mapReady = 0;
-    s.dataLoaded = loaded == 0 ? 1 : 0;
-    if (s.autoProcess && buildMap(s, ui) && buildImage(s, ui)) ui.invalidate();
+    s.dataLoaded = loaded == StageResult::Done ? 1 : 0;
+    if (!s.autoProcess) return;
+    if (buildMap(s, ui) == StageResult::Failed) return;
+    if (buildImage(s, ui) == StageResult::Failed) return;
+    ui.invalidate();
 }
+
+// The settings chains below repaint whatever the image build gave: a failed
+// build has shown its message, and the view then paints without an image.
 
 void onMapSettings(AppState& s, Ui& ui) {
     DlgMapCnf map(s, ui);
-    if (closedWithOk(ui, map) && s.autoProcess && buildMap(s, ui)) {
+    if (closedWithOk(ui, map) && s.autoProcess && buildMap(s, ui) == StageResult::Done) {
         DlgColor color(s, ui);
-        if (closedWithOk(ui, color) && s.autoProcess) (void)buildImage(s, ui);
+        if (closedWithOk(ui, color) && s.autoProcess) std::ignore = buildImage(s, ui);
     }
     ui.invalidate();
 }
 
 void onColorSettings(AppState& s, Ui& ui) {
     DlgColor color(s, ui);
-    if (closedWithOk(ui, color) && s.autoProcess) (void)buildImage(s, ui);
+    if (closedWithOk(ui, color) && s.autoProcess) std::ignore = buildImage(s, ui);
     ui.invalidate();
 }
 
 void onColorSetup(AppState& s, Ui& ui) {
     DlgColor color(s, ui);
     if (!closedWithOk(ui, color)) return;
-    (void)buildImage(s, ui);
+    std::ignore = buildImage(s, ui);
     ui.invalidate();
 }
 
@@ -195,8 +204,10 @@ void onAbout(AppState&, Ui& ui) {
 }
 
 void onMapAndImage(AppState& s, Ui& ui) {
-    (void)buildMap(s, ui);
-    (void)buildImage(s, ui);
+    // Each stage runs and reports for itself: after a failed map the image
+    // build still runs and shows its own failure, and the view is repainted.
+    std::ignore = buildMap(s, ui);
+    std::ignore = buildImage(s, ui);
     ui.invalidate();
 }
 

@@ -1,5 +1,7 @@
 #include "shell/dlg_color.h"
 
+#include <tuple>
+
 #include "mapping/palette.h"
 #include "shell/file_chooser.h"
 #include "shell/palette_choice.h"
@@ -129,7 +131,9 @@ void DlgColor::browse() {
 
 void DlgColor::load() {
     s_.paletteFileName = paletteFileName;
-    loadPalette(s_, *ui());
+    // A failed load has shown its message and left paletteCount at 0, which
+    // is what the dialog shows then.
+    std::ignore = loadPalette(s_, *ui());
     paletteCount = s_.paletteCount;
     // Palette mode is selected even when the load failed, so that OK refuses
     // until a palette loads or another mode is chosen.

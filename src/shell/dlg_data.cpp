@@ -168,7 +168,7 @@ void DlgData::OnButton(int id) {
     if (id != kRefreshInfoButton) return;
     if (!updateData(Exchange::Read)) return;
     s_.takeLog = takeLog;
-    if (surveyDataFile(s_, *ui()) != 0) return;
+    if (surveyDataFile(s_, *ui()) == StageResult::Failed) return;
     copySurvey();
     updateData(Exchange::Show);
 }

@@ -70,25 +70,30 @@ const DialogTemplate* DlgFdataSet::dialogTemplate() const {
     return &t;
 }
 
+bool surveyAndLoadGrid(AppState& s, Ui& ui, const std::function<void(DlgData&)>& beforeDataOk) {
+    if (surveyDataFile(s, ui) == StageResult::Failed) return false;
+    DlgData data(s, ui);
+    data.beforeOk = beforeDataOk;
+    if (ui.runModal(data) != DialogResult::Ok) {
+        s.surveyValues.reset();  // no load follows to take them
+        return false;
+    }
+    return loadGrid(s, ui) == StageResult::Done;
+}
+
 void DlgFdataSet::OnOK() {
     if (!updateData(Exchange::Read)) return;
+    storeSettings();
+    if (surveyAndLoadGrid(s_, *ui(), beforeDataOk)) endDialog(DialogResult::Ok);
+}
+
+void DlgFdataSet::storeSettings() {
     s_.columnCount = columnCount;
     s_.xColumn = xColumn;
     s_.yColumn = yColumn;
     s_.zColumn = zColumn;
     s_.headerLines = headerLines;
     s_.autoProcess = autoProcess;
-
-    Ui& ui = *this->ui();
-    if (surveyDataFile(s_, ui) != 0) return;
-    DlgData data(s_, ui);
-    data.beforeOk = beforeDataOk;
-    if (ui.runModal(data) != DialogResult::Ok) {
-        s_.surveyValues.reset();  // no load follows to take them
-        return;
-    }
-    int loaded = s_.useRepair ? loadGridBinned(s_, ui) : loadGridOrdered(s_, ui);
-    if (loaded == 0) endDialog(DialogResult::Ok);
 }
 
 void DlgFdataSet::OnButton(int id) {

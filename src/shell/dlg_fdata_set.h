@@ -1,7 +1,6 @@
 // The "Data file settings" dialog: shows the data file's first two lines and
-// takes the layout of its columns. Its OK stores the layout, surveys the
-// file, runs the "Data" dialog and loads the grid; it closes only when the
-// grid was loaded.
+// takes the layout of its columns. Its OK stores the layout and runs
+// surveyAndLoadGrid; it closes only when the grid was loaded.
 //
 // It does not choose the file (open_data_file.h does, before it opens) and
 // builds no map or image.
@@ -37,9 +36,9 @@ public:
 
     void DoDataExchange(ExchangeTable& t) override;
     const DialogTemplate* dialogTemplate() const override;
-    // Read; store the layout and autoProcess; survey (a failure keeps the
-    // dialog open); run "Data"; on its OK load the grid (binned when
-    // useRepair is set) and close with OK when the load succeeded.
+    // Read; store the layout and autoProcess; surveyAndLoadGrid, and close
+    // with OK when it loaded the grid. Otherwise the dialog stays open with
+    // the layout (and whatever the survey found) stored.
     void OnOK() override;
     // "Edit" opens dataFileName in the editor; "refresh" reads the preview
     // lines again and shows the copy without reading the controls first.
@@ -60,7 +59,16 @@ public:
     std::function<void(DlgData&)> beforeDataOk;
 
 private:
+    void storeSettings();
+
     AppState& s_;
 };
+
+// The work of the dialog's OK once the layout is stored, in this order:
+// surveyDataFile, the "Data" dialog, loadGrid. True when the grid was
+// loaded. False when the survey or the load failed (after its message) or
+// "Data" was cancelled; the survey's results then stay in s, its kept values
+// do not. beforeDataOk goes to the "Data" dialog (DlgData::beforeOk).
+bool surveyAndLoadGrid(AppState& s, Ui& ui, const std::function<void(DlgData&)>& beforeDataOk = {});
 
 }  // namespace gridtint

@@ -5,6 +5,7 @@
 #include "mapping/map_builder.h"
 #include "shell/dlg_fdata_set.h"
 #include "shell/file_chooser.h"
+#include "state/stage_result.h"
 
 namespace gridtint {
 
@@ -22,6 +23,17 @@ bool takeDataFile(AppState& s, Ui& ui, const OpenOptions& o) {
     return true;
 }
 
+// The map, the hook, the image and the repaint, as autoProcess (read after
+// the dialogs closed) asks. False when a stage or the hook failed.
+bool buildPicture(AppState& s, Ui& ui, const OpenOptions& o) {
+    if (s.autoProcess && buildMap(s, ui) == StageResult::Failed) return false;
+    if (o.beforeImage && !o.beforeImage(s, ui)) return false;
+    if (!s.autoProcess) return true;
+    if (buildImage(s, ui) == StageResult::Failed) return false;
+    ui.invalidate();
+    return true;
+}
+
 }  // namespace
 
 bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine, const std::string& secondLine,
@@ -35,15 +47,15 @@ bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine, cons
 
 bool openDataFile(AppState& s, Ui& ui, const OpenOptions& o) {
     if (!takeDataFile(s, ui, o)) return false;
+    // A preview that cannot be read has shown its message; the chain goes on
+    // with what was read of it.
     std::string first, second;
     readPreviewLines(s, ui, first, second);
+    // The survey, the "Data" dialog and loadGrid run inside the settings
+    // dialog's OK (surveyAndLoadGrid), which closes only once the grid is
+    // loaded: a failed survey or load keeps it open for another try.
     if (!runDataFileSettings(s, ui, first, second, o.beforeDataOk)) return false;
-    if (s.autoProcess && !buildMap(s, ui)) return false;
-    if (o.beforeImage && !o.beforeImage(s, ui)) return false;
-    if (!s.autoProcess) return true;
-    if (!buildImage(s, ui)) return false;
-    ui.invalidate();
-    return true;
+    return buildPicture(s, ui, o);
 }
 
 }  // namespace gridtint

@@ -4,16 +4,16 @@
 
 namespace gridtint {
 
-int choosePalette(AppState& s, Ui& ui, const std::string& fileName) {
+StageResult choosePalette(AppState& s, Ui& ui, const std::string& fileName) {
     s.paletteFileName = fileName;
-    if (!loadPalette(s, ui)) return 0;
+    if (loadPalette(s, ui) == StageResult::Failed) return StageResult::Failed;
     if (s.paletteCount == 0) {
         showMessage(ui, kLoadPaletteOrChangeMode);
-        return 0;
+        return StageResult::Failed;
     }
     s.displayMode = 0;
     s.imageReady = 0;
-    return 1;
+    return StageResult::Done;
 }
 
 }  // namespace gridtint

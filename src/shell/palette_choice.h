@@ -8,18 +8,19 @@
 
 #include "platform/ui.h"
 #include "state/app_state.h"
+#include "state/stage_result.h"
 
 namespace gridtint {
 
 inline constexpr const char* kLoadPaletteOrChangeMode =
     "You should load palette file or change display mode";
 
-// paletteFileName := fileName, then loadPalette. A load failure returns 0
-// after the loader's message. A palette without entries returns 0 after "You
+// paletteFileName := fileName, then loadPalette. A load failure is Failed
+// after the loader's message. A palette without entries is Failed after "You
 // should load palette file or change display mode" (the dialog's OK refuses
 // Palette mode then). Otherwise displayMode becomes 0 (Palette), imageReady
-// is cleared and the result is 1. displayMode changes only on success, as
+// is cleared and the result is Done. displayMode changes only on success, as
 // the dialog's choice reaches the state only through its OK.
-int choosePalette(AppState& s, Ui& ui, const std::string& fileName);
+[[nodiscard]] StageResult choosePalette(AppState& s, Ui& ui, const std::string& fileName);
 
 }  // namespace gridtint

@@ -69,17 +69,16 @@ bool readFour(std::FILE* f, int& a, int& b, int& c, int& d) {
 
 }  // namespace
 
-int readConfig(AppState& s) {
+StageResult readConfig(AppState& s) {
     CFile f = openRead(s.configFileName);
-    if (!f) return 0;
-    if (!readLine1(f.get(), s)) return 0;
-    if (!readLine2(f.get(), s)) return 0;
-    if (!readLine3(f.get(), s)) return 0;
-    if (!readLine4(f.get(), s)) return 0;
-    if (!readFour(f.get(), s.hTickCount, s.vTickCount, s.hTickSize, s.vTickSize)) return 0;
-    if (!readFour(f.get(), s.hLabelShiftX, s.hLabelShiftY, s.vLabelShiftX, s.vLabelShiftY)) return 0;
-    if (!readFour(f.get(), s.scaleLength, s.scaleWidth, s.scaleLevels, s.scaleDecimals)) return 0;
-    return 1;
+    if (!f) return StageResult::Failed;
+    std::FILE* in = f.get();
+    // Line by line; the first short line stops the read.
+    const bool whole = readLine1(in, s) && readLine2(in, s) && readLine3(in, s) && readLine4(in, s) &&
+                       readFour(in, s.hTickCount, s.vTickCount, s.hTickSize, s.vTickSize) &&
+                       readFour(in, s.hLabelShiftX, s.hLabelShiftY, s.vLabelShiftX, s.vLabelShiftY) &&
+                       readFour(in, s.scaleLength, s.scaleWidth, s.scaleLevels, s.scaleDecimals);
+    return whole ? StageResult::Done : StageResult::Failed;
 }
 
 std::string formatConfig(const AppState& s) {
@@ -96,13 +95,16 @@ std::string formatConfig(const AppState& s) {
     return out;
 }
 
-int writeConfig(const AppState& s) { return replaceFileContents(s.configFileName, formatConfig(s)) ? 1 : 0; }
+StageResult writeConfig(const AppState& s) {
+    return replaceFileContents(s.configFileName, formatConfig(s)) ? StageResult::Done : StageResult::Failed;
+}
 
 void startUp(AppState& s, Ui& ui) {
     seedRandom(12345);
     s.paletteFileName = "test.pal";
     s.repairFn = RepairFn::FillFirstFound;
-    if (readConfig(s) == 0) showMessage(ui, "Default configuration\n(default.gcnf) \n does not exist");
+    if (readConfig(s) == StageResult::Failed)
+        showMessage(ui, "Default configuration\n(default.gcnf) \n does not exist");
     s.sampleFn = s.smoothing != 0 ? SampleFn::SampleWeighted : SampleFn::SampleNearest;
     if (s.displayMode == 0) showMessage(ui, "pallete file should be loaded");
 }

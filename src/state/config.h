@@ -7,21 +7,24 @@
 
 #include "platform/ui.h"
 #include "state/app_state.h"
+#include "state/stage_result.h"
 
 namespace gridtint {
 
 // Reads the file named by configFileName, line by line, with scanf rules
 // (any white space separates numbers; line breaks are not enforced). Each
 // line's values are stored as soon as the line is complete; the first short
-// line ends the read with 0 and keeps what came before. 1 when all seven
-// lines were read, 0 when the file cannot be opened or is short. An integer
-// beyond the int range reads as INT_MAX or INT_MIN.
-int readConfig(AppState& s);
+// line ends the read and keeps what came before. Done when all seven lines
+// were read, Failed when the file cannot be opened or is short; it shows
+// nothing, as its callers word the failure differently. An integer beyond
+// the int range reads as INT_MAX or INT_MIN.
+[[nodiscard]] StageResult readConfig(AppState& s);
 
 // Writes the seven lines to configFileName. The new text goes to a temporary
 // file beside it that is renamed over the old one, so a failed save leaves
-// the old file whole. 1 on success, 0 when the file could not be written.
-int writeConfig(const AppState& s);
+// the old file whole. Done on success, Failed when the file could not be
+// written (shown by the caller).
+[[nodiscard]] StageResult writeConfig(const AppState& s);
 
 // The text of the seven lines that writeConfig writes.
 std::string formatConfig(const AppState& s);

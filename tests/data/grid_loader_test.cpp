@@ -17,6 +17,7 @@
 #include "grid_files.h"
 #include "platform/headless_ui.h"
 #include "state/random.h"
+#include "support/grid_memory_fault.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {
@@ -66,7 +67,7 @@ TEST_F(LoaderTest, OrderedLoadFollowsXFirst) {
         s.mapReady = s.imageReady = 1;
         // Surplus records are ignored.
         useFile(smallGrid(xFastest) + "9 9 99\n");
-        ASSERT_EQ(loadGridOrdered(s, ui), 0);
+        ASSERT_EQ(loadGridOrdered(s, ui), StageResult::Done);
         EXPECT_EQ(grid(), (std::vector<double>{5, 6, 7, 8, 9, 10}));
         EXPECT_EQ(s.dataLoaded, 1);
         EXPECT_EQ(s.mapReady, 0);
@@ -80,7 +81,7 @@ TEST_F(LoaderTest, OrderedLoadFollowsXFirst) {
 
 // The outcome of an ordered load: its result, its messages and the grid's bits.
 struct LoadOutcome {
-    int result = 0;
+    StageResult result = StageResult::Done;
     std::vector<std::string> messages;
     std::vector<std::uint64_t> cells;
     bool operator==(const LoadOutcome&) const = default;
@@ -129,7 +130,7 @@ TEST_F(LoaderTest, OrderedLoadAfterASurveyMatchesAFreshRead) {
         useFile(k.bytes);
         s.takeLog = 0;
         HeadlessUi surveyUi;
-        ASSERT_EQ(surveyDataFile(s, surveyUi), 0);
+        ASSERT_EQ(surveyDataFile(s, surveyUi), StageResult::Done);
         ASSERT_NE(s.surveyValues, nullptr);
         s.gridNx = k.nx;
         s.gridNy = k.ny;
@@ -152,10 +153,10 @@ TEST_F(LoaderTest, KeptValuesYieldToTheMemoryTheProcessHas) {
     useFile(bytes);
     s.headerLines = 1;
     HeadlessUi surveyUi;
-    ASSERT_EQ(surveyDataFile(s, surveyUi), 0);
+    ASSERT_EQ(surveyDataFile(s, surveyUi), StageResult::Done);
     ASSERT_NE(s.surveyValues, nullptr);
     const LoadOutcome expected = orderedLoad(s);  // taken over
-    ASSERT_EQ(expected.result, 0);
+    ASSERT_EQ(expected.result, StageResult::Done);
 
     struct Case {
         const char* name;
@@ -173,7 +174,7 @@ TEST_F(LoaderTest, KeptValuesYieldToTheMemoryTheProcessHas) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         s.xFirst = 1;
-        ASSERT_EQ(surveyDataFile(s, surveyUi, k.room), 0);
+        ASSERT_EQ(surveyDataFile(s, surveyUi, k.room), StageResult::Done);
         EXPECT_EQ(s.surveyValues != nullptr, k.kept);
         s.xFirst = k.xFirst;
         LoadOutcome read;
@@ -184,7 +185,7 @@ TEST_F(LoaderTest, KeptValuesYieldToTheMemoryTheProcessHas) {
             HeadlessUi loadUi;
             read.result = loadGridOrdered(s, loadUi);
             read.messages = loadUi.texts();
-            EXPECT_EQ(read.result, 0);
+            EXPECT_EQ(read.result, StageResult::Done);
             EXPECT_TRUE(read.messages.empty());
             s.surveyValues.reset();
             const LoadOutcome fresh = orderedLoad(s);
@@ -197,7 +198,7 @@ TEST_F(LoaderTest, KeptValuesYieldToTheMemoryTheProcessHas) {
 
     // A refused file keeps nothing.
     useFile("x y z\n0 0 1\n0 0 2\n");
-    EXPECT_NE(surveyDataFile(s, surveyUi), 0);
+    EXPECT_EQ(surveyDataFile(s, surveyUi), StageResult::Failed);
     EXPECT_EQ(s.surveyValues, nullptr);
 }
 
@@ -243,16 +244,16 @@ TEST_F(LoaderTest, OrderedLoadReadsAgainWhenTheFileOrASettingChanged) {
         useFile(smallGrid());
         s.zColumn = 3;
         HeadlessUi surveyUi;
-        ASSERT_EQ(surveyDataFile(s, surveyUi), 0);
+        ASSERT_EQ(surveyDataFile(s, surveyUi), StageResult::Done);
         k.change();
-        ASSERT_EQ(loadGridOrdered(s, ui), 0);
+        ASSERT_EQ(loadGridOrdered(s, ui), StageResult::Done);
         EXPECT_EQ(grid(), k.expected);
     }
 }
 
 TEST_F(LoaderTest, OrderedLoadUsesALastRecordThatEndsTheFile) {
     useFile(smallGrid(true, "\n", false));
-    ASSERT_EQ(loadGridOrdered(s, ui), 0);
+    ASSERT_EQ(loadGridOrdered(s, ui), StageResult::Done);
     EXPECT_EQ(s.dataGrid[1][2], 10);
 }
 
@@ -262,7 +263,7 @@ TEST_F(LoaderTest, OrderedLoadFailsOnMissingRecords) {
     s.dataLoaded = 1;
     s.mapReady = s.imageReady = 1;
     useFile("x y z\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n");
-    EXPECT_EQ(loadGridOrdered(s, ui), -1);
+    EXPECT_EQ(loadGridOrdered(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"Data reading error"});
     EXPECT_EQ(s.dataCount, 0);
     EXPECT_EQ(s.dataLoaded, 0);
@@ -276,18 +277,18 @@ TEST_F(LoaderTest, OrderedLoadFailsOnMissingRecords) {
 // skipping one character instead would shift every field of the file.
 TEST_F(LoaderTest, HeaderLinesBelowOneSkipNothing) {
     std::string body = smallGrid().substr(std::string("x y z\n").size());
-    using Load = int (*)(AppState&, Ui&);
+    using Load = StageResult (*)(AppState&, Ui&);
     for (Load load : {Load(loadGridOrdered), Load(loadGridBinned)}) {
         // The same records behind one header line give the expected grid.
         s.headerLines = 1;
         useFile(smallGrid());
-        ASSERT_EQ(load(s, ui), 0);
+        ASSERT_EQ(load(s, ui), StageResult::Done);
         const std::vector<double> expected = grid();
         for (int headerLines : {0, -1, INT_MIN}) {
             SCOPED_TRACE(std::to_string(headerLines) + (load == Load(loadGridOrdered) ? ", ordered" : ", binned"));
             s.headerLines = headerLines;
             useFile(body);
-            ASSERT_EQ(load(s, ui), 0);
+            ASSERT_EQ(load(s, ui), StageResult::Done);
             EXPECT_EQ(grid(), expected);
         }
     }
@@ -310,7 +311,7 @@ TEST_F(LoaderTest, BothLoadsReportTheirFailures) {
         {"too many fields", smallGrid(), 1, 3, 2, 256, "Number of fields per line must be 1 to 255 (now 256)"},
         {"grid beyond 4 GB", smallGrid(), 1, 70000, 70000, 3, "Memory allocation failure"},
     };
-    using Load = int (*)(AppState&, Ui&);
+    using Load = StageResult (*)(AppState&, Ui&);
     for (Load load : {Load(loadGridOrdered), Load(loadGridBinned)}) {
         for (const LoadFailure& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (load == Load(loadGridOrdered) ? ", ordered" : ", binned"));
@@ -325,7 +326,7 @@ TEST_F(LoaderTest, BothLoadsReportTheirFailures) {
             s.columnCount = c.columnCount;
             s.dataCount = 6;
             s.dataLoaded = 1;
-            EXPECT_EQ(load(s, ui), -1);
+            EXPECT_EQ(load(s, ui), StageResult::Failed);
             EXPECT_EQ(ui.texts(), std::vector<std::string>{c.message});
             EXPECT_EQ(s.dataCount, 0);
             EXPECT_EQ(s.dataLoaded, 0);
@@ -354,7 +355,7 @@ TEST_F(LoaderTest, BinnedLoadAsksThenRepairsInOnePass) {
         s.mapReady = s.imageReady = 1;
         s.dataCount = 5;
         useFile(smallGrid());
-        ASSERT_EQ(loadGridBinned(s, fresh), 0);
+        ASSERT_EQ(loadGridBinned(s, fresh), StageResult::Done);
         ASSERT_EQ(fresh.messages().size(), 2u);
         EXPECT_EQ(fresh.messages()[0].text, "GridPoints(Empty,Overwitten,Total)=(2,2,6), Continue");
         EXPECT_EQ(fresh.messages()[0].buttons, Buttons::YesNo);
@@ -373,7 +374,7 @@ TEST_F(LoaderTest, BinnedLoadAsksThenRepairsInOnePass) {
 
 TEST_F(LoaderTest, BinnedLoadEmptiesTheGridBeforeOpeningTheFile) {
     s.dataFileName = dir.file("absent.dat");
-    EXPECT_EQ(loadGridBinned(s, ui), -1);
+    EXPECT_EQ(loadGridBinned(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"File does not exist"});
     EXPECT_EQ(countEmptyCells(s), 6);
 }
@@ -382,7 +383,7 @@ TEST_F(LoaderTest, BinnedLoadAnsweredNoKeepsThePlacedValues) {
     useFile(smallGrid());
     ui.scriptAnswers({Answer::No});
     s.dataCount = 6;
-    EXPECT_EQ(loadGridBinned(s, ui), -1);
+    EXPECT_EQ(loadGridBinned(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"GridPoints(Empty,Overwitten,Total)=(2,2,6), Continue"});
     EXPECT_EQ(s.dataGrid[0][2], 7);
     EXPECT_EQ(s.dataGrid[1][2], 10);
@@ -397,7 +398,7 @@ TEST_F(LoaderTest, BinnedLoadWithoutEmptyCellsNeedsNoRepair) {
     s.yMax = 2;
     s.dataCount = 17;
     useFile(smallGrid());
-    ASSERT_EQ(loadGridBinned(s, ui), 0);
+    ASSERT_EQ(loadGridBinned(s, ui), StageResult::Done);
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"GridPoints(Empty,Overwitten,Total)=(0,0,6), Continue"});
     EXPECT_EQ(grid(), (std::vector<double>{5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(s.dataCount, 17);
@@ -410,7 +411,7 @@ TEST_F(LoaderTest, BinnedLoadSkipsOutsidePointsAndTheRecordThatEndsTheFile) {
     s.gridNx = 2;
     useFile("x y z\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n0 1 80\n1 1 9");
     ui.scriptAnswers({Answer::No});
-    EXPECT_EQ(loadGridBinned(s, ui), -1);
+    EXPECT_EQ(loadGridBinned(s, ui), StageResult::Failed);
     // (1, 1, 9) ends the file and is dropped; (0, 1, 80) overwrites 8.
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"GridPoints(Empty,Overwitten,Total)=(1,1,4), Continue"});
     EXPECT_EQ(s.dataGrid[1][0], 80);
@@ -422,7 +423,7 @@ TEST_F(LoaderTest, BinnedLoadFailsWhenNoPointFallsInside) {
     s.xMin = 10;
     s.xMax = 12;
     useFile(smallGrid());
-    EXPECT_EQ(loadGridBinned(s, ui), -1);
+    EXPECT_EQ(loadGridBinned(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), (std::vector<std::string>{"GridPoints(Empty,Overwitten,Total)=(6,0,6), Continue",
                                                     "6 empty points after 2 repair loops"}));
     EXPECT_EQ(s.dataLoaded, 0);
@@ -446,15 +447,15 @@ TEST_F(LoaderTest, RepairPassesAreBoundedByRepairLoopsPlusTwo) {
         std::string bytes = "h\n";
         for (int c = 0; c < 2; ++c) bytes += std::to_string(c) + " " + std::to_string(rows - 1) + " 4\n";
         useFile(bytes);
-        int result = loadGridBinned(s, ui);
+        const StageResult result = loadGridBinned(s, ui);
         ASSERT_EQ(ui.texts().size(), 2u);
         if (rows == 35) {
-            EXPECT_EQ(result, 0);
+            EXPECT_EQ(result, StageResult::Done);
             EXPECT_EQ(ui.texts()[1], "0 empty points after 34 repair loops");
             EXPECT_EQ(s.dataCount, 70);
             EXPECT_EQ(s.dataLoaded, 1);
         } else {
-            EXPECT_EQ(result, -1);
+            EXPECT_EQ(result, StageResult::Failed);
             EXPECT_EQ(ui.texts()[1], "2 empty points after 34 repair loops");
             EXPECT_TRUE(isEmptyCell(s.dataGrid[0][0]));
             EXPECT_EQ(s.dataGrid[1][0], 4);

@@ -68,7 +68,7 @@ TEST(ReadPreviewLinesTest, ReadErrorIsAFileError) {
 
     ui.clear();
     s.headerLines = INT_MAX;
-    EXPECT_EQ(surveyDataFile(s, ui), -1);
+    EXPECT_EQ(surveyDataFile(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"File Error reading data after header"});
 }
 

@@ -45,7 +45,7 @@ TEST(RepairPassTest, EachStrategyOnTheBinnedExample) {
         AppState s;
         s.repairFn = c.fn;
         setGrid(s, {{5, E, 7}, {8, E, 10}});
-        EXPECT_EQ(repairPass(s), 0);
+        EXPECT_EQ(repairPass(s), StageResult::Done);
         EXPECT_EQ(gridOf(s), (std::vector<std::vector<double>>{{5, c.filled01, 7}, {8, c.filled11, 10}}));
     }
     // The random fills drew exactly twice.
@@ -56,14 +56,14 @@ TEST(RepairPassTest, FillingSpreadsDownwardInOnePassAndUpwardOneRowPerPass) {
     AppState s;
     s.repairFn = RepairFn::FillFirstFound;
     setGrid(s, {{1, 2, 3}, {E, E, E}, {E, E, E}, {E, E, E}});
-    EXPECT_EQ(repairPass(s), 0);
+    EXPECT_EQ(repairPass(s), StageResult::Done);
     EXPECT_EQ(gridOf(s), (std::vector<std::vector<double>>{{1, 2, 3}, {1, 1, 2}, {1, 1, 1}, {1, 1, 1}}));
 
     setGrid(s, {{E, E}, {E, E}, {E, E}, {4, 6}});
-    EXPECT_EQ(repairPass(s), 1);
+    EXPECT_EQ(repairPass(s), StageResult::Failed);
     EXPECT_EQ(gridOf(s), (std::vector<std::vector<double>>{{E, E}, {E, E}, {4, 4}, {4, 6}}));
-    EXPECT_EQ(repairPass(s), 1);
-    EXPECT_EQ(repairPass(s), 0);
+    EXPECT_EQ(repairPass(s), StageResult::Failed);
+    EXPECT_EQ(repairPass(s), StageResult::Done);
     EXPECT_EQ(gridOf(s)[0], (std::vector<double>{4, 4}));
 }
 
@@ -73,7 +73,7 @@ TEST(RepairPassTest, NothingToCopyLeavesGridAndGeneratorAlone) {
         AppState s;
         s.repairFn = fn;
         setGrid(s, {{E, E}, {E, E}});
-        EXPECT_EQ(repairPass(s), 1);
+        EXPECT_EQ(repairPass(s), StageResult::Failed);
         EXPECT_EQ(gridOf(s), (std::vector<std::vector<double>>{{E, E}, {E, E}}));
         EXPECT_EQ(nextRandom(), 7584);
     }

@@ -26,7 +26,7 @@ struct SurveyCase {
 
 class SurveyTest : public ::testing::Test {
 protected:
-    int survey(const std::string& bytes) {
+    StageResult survey(const std::string& bytes) {
         s.dataFileName = dir.write("d.dat", bytes);
         return surveyDataFile(s, ui);
     }
@@ -73,7 +73,7 @@ TEST_F(SurveyTest, DescribesTheGrid) {
         SCOPED_TRACE(c.name);
         s.xFirst = 7;
         ui.clear();
-        EXPECT_EQ(survey(c.bytes), 0);
+        EXPECT_EQ(survey(c.bytes), StageResult::Done);
         EXPECT_TRUE(ui.texts().empty());
         expectSurvey(c.want);
     }
@@ -81,7 +81,7 @@ TEST_F(SurveyTest, DescribesTheGrid) {
 
 TEST_F(SurveyTest, TakeLogAppliesToZ) {
     s.takeLog = 1;
-    ASSERT_EQ(survey("h\n0 0 0\n1 0 100\n0 1 1000\n1 1 10\n"), 0);
+    ASSERT_EQ(survey("h\n0 0 0\n1 0 100\n0 1 1000\n1 1 10\n"), StageResult::Done);
     EXPECT_EQ(s.zMin, -16);
     EXPECT_EQ(s.zMax, 3);
 }
@@ -89,21 +89,21 @@ TEST_F(SurveyTest, TakeLogAppliesToZ) {
 TEST_F(SurveyTest, HeaderLinesBelowOneSkipNothing) {
     s.headerLines = -2;
     std::string bytes = smallGrid();
-    ASSERT_EQ(survey(bytes.substr(bytes.find('\n') + 1)), 0);
+    ASSERT_EQ(survey(bytes.substr(bytes.find('\n') + 1)), StageResult::Done);
     EXPECT_EQ(s.dataCount, 6);
     s.headerLines = 0;
-    ASSERT_EQ(survey(bytes.substr(bytes.find('\n') + 1)), 0);
+    ASSERT_EQ(survey(bytes.substr(bytes.find('\n') + 1)), StageResult::Done);
     EXPECT_EQ(s.dataCount, 6);
 }
 
 TEST_F(SurveyTest, LongHeaderLineStopsAtTheBound) {
     // The rest of a 1500-character header line is read as data.
     std::string header = std::string(1024, 'h') + std::string(476, 'q') + "\n";
-    EXPECT_EQ(survey(header + "0 0 5\n1 0 6\n"), -1);
+    EXPECT_EQ(survey(header + "0 0 5\n1 0 6\n"), StageResult::Failed);
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"File Error reading data after header"});
     ui.clear();
     std::string numbers = std::string(1024, 'h') + " 0 0 5\n1 0 6\n0 1 7\n1 1 8\n";
-    EXPECT_EQ(survey(numbers), 0);
+    EXPECT_EQ(survey(numbers), StageResult::Done);
     EXPECT_EQ(s.dataCount, 4);
 }
 
@@ -130,7 +130,7 @@ TEST_F(SurveyTest, FailuresShowTheirMessage) {
         ui.clear();
         s.headerLines = c.headerLines;
         s.dataCount = 99;
-        EXPECT_EQ(survey(c.bytes), -1);
+        EXPECT_EQ(survey(c.bytes), StageResult::Failed);
         EXPECT_EQ(ui.texts(), std::vector<std::string>{c.message});
         EXPECT_EQ(s.dataCount, 0);
     }
@@ -141,7 +141,7 @@ TEST_F(SurveyTest, FailureBeforeTheFirstRecordChangesOnlyTheCount) {
     s.gridNx = 12;
     s.dx = 13;
     s.dataFileName = dir.file("absent.dat");
-    EXPECT_EQ(surveyDataFile(s, ui), -1);
+    EXPECT_EQ(surveyDataFile(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"File does not exist"});
     EXPECT_EQ(s.xMin, 11);
     EXPECT_EQ(s.gridNx, 12);
@@ -150,7 +150,7 @@ TEST_F(SurveyTest, FailureBeforeTheFirstRecordChangesOnlyTheCount) {
 }
 
 TEST_F(SurveyTest, FailureInTheBodyKeepsWhatWasSurveyed) {
-    EXPECT_EQ(survey("h\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n;\n"), -1);
+    EXPECT_EQ(survey("h\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n;\n"), StageResult::Failed);
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"File error at data line 6 \n"});
     EXPECT_EQ(s.xMax, 2);
     EXPECT_EQ(s.zMax, 9);
@@ -179,7 +179,7 @@ TEST_F(SurveyTest, RefusesLayoutsItCannotRead) {
         s.yColumn = c.y;
         s.zColumn = c.z;
         s.dataCount = 5;
-        EXPECT_EQ(survey(smallGrid()), -1);
+        EXPECT_EQ(survey(smallGrid()), StageResult::Failed);
         EXPECT_EQ(ui.texts(), std::vector<std::string>{c.message});
         EXPECT_EQ(s.dataCount, 0);
     }

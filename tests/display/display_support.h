@@ -30,7 +30,8 @@ inline std::unique_ptr<AppState> stateWithImage(Color fill, int width = 512, int
     return s;
 }
 
-// One whole paint of the view and the Ui it talked to.
+// One whole paint of the view, and a Ui the paint is not given: painting
+// makes no Ui call, so its counts stay at zero.
 struct Painted {
     RecordingSurface surface;
     HeadlessUi ui;
@@ -38,7 +39,7 @@ struct Painted {
 
 inline std::unique_ptr<Painted> paintAll(const AppState& s, int width, int height, Color background = kWhite) {
     auto p = std::make_unique<Painted>(Painted{RecordingSurface(width, height, background), HeadlessUi()});
-    paintView(s, p->surface, p->ui);
+    paintView(s, p->surface);
     return p;
 }
 

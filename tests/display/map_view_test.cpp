@@ -45,7 +45,7 @@ TEST(PaintView, DataWithoutImageShowsOnlyTheHeaderLines) {
     EXPECT_EQ(painted->ui.busyOnCount(), 0);
 }
 
-TEST(PaintView, ImageCellsLandOnTheirScreenPixelsUnderTheBusyCursor) {
+TEST(PaintView, ImageCellsLandOnTheirScreenPixelsWithoutACursorCall) {
     auto s = stateWithImage(kGreen, 4, 3);
     s->mapLeft = 10;
     s->mapTop = 5;
@@ -55,7 +55,8 @@ TEST(PaintView, ImageCellsLandOnTheirScreenPixelsUnderTheBusyCursor) {
     }
     auto painted = paintAll(*s, 20, 12);
     const RecordingSurface& surface = painted->surface;
-    EXPECT_EQ(painted->ui.busyOnCount(), 1);
+    // A paint may run in the middle of a stage; the cursor is the stage's.
+    EXPECT_EQ(painted->ui.busyOnCount(), 0);
     EXPECT_FALSE(painted->ui.busy());
     // Map row 0 is the bottom row at y = T + H; nothing lands on y = T.
     for (int i = 0; i < 3; ++i) {

@@ -29,14 +29,14 @@ TEST(BuildImage, MaskComesFirstWithinItsTolerance) {
     s.displayMode = 1;  // BW: the mask white stands out from the black below
     s.colorZmax = 100;
     setMap(s, {31.000000001, 31.0001, 30.999999995, 31});
-    ASSERT_EQ(buildImage(s, ui), 1);
+    ASSERT_EQ(buildImage(s, ui), StageResult::Done);
     EXPECT_EQ(s.imageGrid[0][0], s.maskColor);
     EXPECT_EQ(s.imageGrid[0][1], 0x000000u);
     EXPECT_EQ(s.imageGrid[0][2], s.maskColor);
     EXPECT_EQ(s.imageGrid[0][3], s.maskColor);
     s.maskColor = 0x123456;
     s.displayMode = 0;  // the palette too
-    ASSERT_EQ(buildImage(s, ui), 1);
+    ASSERT_EQ(buildImage(s, ui), StageResult::Done);
     EXPECT_EQ(s.imageGrid[0][0], 0x123456u);
     EXPECT_EQ(s.imageReady, 1);
     EXPECT_FALSE(ui.busy());
@@ -59,7 +59,7 @@ TEST(BuildImage, ColorFunctionFollowsModeAndSet) {
         setMap(s, {5});
         s.displayMode = row.mode;
         s.rgbSet = row.set;
-        ASSERT_EQ(buildImage(s, ui), 1);
+        ASSERT_EQ(buildImage(s, ui), StageResult::Done);
         EXPECT_EQ(s.colorFn, row.want) << row.mode << "/" << row.set;
         EXPECT_EQ(s.imageGrid[0][0], callColorFn(s, levelOf(s, 5)));
     }
@@ -69,7 +69,7 @@ TEST(BuildImage, WithoutACurrentMap) {
     AppState s;
     HeadlessUi ui;
     s.imageReady = 1;
-    EXPECT_EQ(buildImage(s, ui), 0);
+    EXPECT_EQ(buildImage(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), Texts{"Error : No Map file"});
     EXPECT_EQ(s.imageReady, 0);
     EXPECT_EQ(s.colorFn, ColorFn::None);
@@ -77,14 +77,14 @@ TEST(BuildImage, WithoutACurrentMap) {
     setMap(s, {1, 2});
     s.mapReady = 0;
     ui.clear();
-    EXPECT_EQ(buildImage(s, ui), 0);
+    EXPECT_EQ(buildImage(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), Texts{"Error : No Map file"});
 
     // A map size changed since the map was built: the map is not current.
     s.mapReady = 1;
     s.mapWidth = 50;
     ui.clear();
-    EXPECT_EQ(buildImage(s, ui), 0);
+    EXPECT_EQ(buildImage(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), Texts{"Error : No Map file"});
     EXPECT_EQ(ui.busyOnCount(), 0);
 }
@@ -125,7 +125,7 @@ TEST(BuildImage, EveryPixelIsTheLiteralColorOfItsValue) {
             s.paletteValues[k] = 2.5 * k;
             s.paletteColors[k] = rgbColor(10 * k, 0, 0);
         }
-        ASSERT_EQ(buildImage(s, ui), 1);
+        ASSERT_EQ(buildImage(s, ui), StageResult::Done);
         for (int i = 0; i < s.mapHeight; ++i)
             for (int j = 0; j < s.mapWidth; ++j) {
                 double v = s.mapGrid[i][j];

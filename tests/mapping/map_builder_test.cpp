@@ -24,14 +24,14 @@ TEST(BuildMap, NearestAndWeightedAlongAThreeColumnGrid) {
     loadGrid(s, 3, 1, [](int, int c) { return 10.0 * c; });
     s.mapWidth = 4;
     s.mapHeight = 2;
-    ASSERT_EQ(buildMap(s, ui), 1);
+    ASSERT_EQ(buildMap(s, ui), StageResult::Done);
     EXPECT_EQ(s.sampleFn, SampleFn::SampleNearest);
     const double nearest[] = {0, 10, 10, 20};
     const double weighted[] = {0, 5, 10, 15};
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 4; ++j) EXPECT_EQ(s.mapGrid[i][j], nearest[j]);
     s.smoothing = 1;
-    ASSERT_EQ(buildMap(s, ui), 1);
+    ASSERT_EQ(buildMap(s, ui), StageResult::Done);
     EXPECT_EQ(s.sampleFn, SampleFn::SampleWeighted);
     // One row: the upper neighbours stand in for themselves with weight 0.
     for (int i = 0; i < 2; ++i)
@@ -51,7 +51,7 @@ TEST(BuildMap, SingleNodeFillsTheWholeMap) {
         s.mapWidth = 5;
         s.mapHeight = 3;
         s.smoothing = smoothing;
-        ASSERT_EQ(buildMap(s, ui), 1);
+        ASSERT_EQ(buildMap(s, ui), StageResult::Done);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 5; ++j) EXPECT_EQ(s.mapGrid[i][j], 4.25);
     }
@@ -62,7 +62,7 @@ TEST(BuildMap, ZeroWidthMapIsBuiltWithoutSampling) {
     HeadlessUi ui;
     loadGrid(s, 2, 2, [](int, int) { return 1.0; });
     s.mapWidth = 0;
-    EXPECT_EQ(buildMap(s, ui), 1);
+    EXPECT_EQ(buildMap(s, ui), StageResult::Done);
     EXPECT_EQ(s.mapReady, 1);
     EXPECT_TRUE(ui.messages().empty());
 }
@@ -85,7 +85,7 @@ TEST(BuildMap, EveryPixelIsTheSamplerAtItsPosition) {
         s.mapWidth = 613;
         s.mapHeight = 301;
         s.smoothing = smoothing;
-        ASSERT_EQ(buildMap(s, ui), 1);
+        ASSERT_EQ(buildMap(s, ui), StageResult::Done);
         for (int i = 0; i < s.mapHeight; ++i)
             for (int j = 0; j < s.mapWidth; ++j) {
                 double gx, gy, x, y, z;
@@ -103,7 +103,7 @@ TEST(BuildMap, NoDataChoosesTheSamplerAndLeavesTheMapAlone) {
     s.mapReady = 1;
     s.imageReady = 1;
     s.smoothing = 1;
-    EXPECT_EQ(buildMap(s, ui), 0);
+    EXPECT_EQ(buildMap(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), Texts{"Error : No data"});
     EXPECT_EQ(s.sampleFn, SampleFn::SampleWeighted);
     EXPECT_EQ(s.mapReady, 0);
@@ -116,7 +116,7 @@ TEST(BuildMap, NoDataChoosesTheSamplerAndLeavesTheMapAlone) {
     s.dataLoaded = 0;
     s.smoothing = 0;
     ui.clear();
-    EXPECT_EQ(buildMap(s, ui), 0);
+    EXPECT_EQ(buildMap(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), Texts{"Error : No data"});
     EXPECT_EQ(s.sampleFn, SampleFn::SampleNearest);
 }
@@ -126,7 +126,7 @@ TEST(BuildMap, GridOfAnotherShapeThanItsDescriptionIsNoData) {
     HeadlessUi ui;
     loadGrid(s, 4, 4, [](int, int) { return 0.0; });
     s.gridNx = 400;  // the grid settings were edited after the load
-    EXPECT_EQ(buildMap(s, ui), 0);
+    EXPECT_EQ(buildMap(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), Texts{"Error : No data"});
 }
 
@@ -135,7 +135,7 @@ TEST(BuildMap, MapThatCannotBeAllocated) {
     HeadlessUi ui;
     loadGrid(s, 2, 2, [](int, int) { return 0.0; });
     s.mapWidth = -1;
-    EXPECT_EQ(buildMap(s, ui), 0);
+    EXPECT_EQ(buildMap(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), Texts{"Error : no memory for mapping"});
     EXPECT_EQ(ui.busyOnCount(), 0);
 }
@@ -146,7 +146,7 @@ TEST(BuildMap, GridWithoutColumnsFailsAtTheFirstPixel) {
     loadGrid(s, 0, 3, [](int, int) { return 0.0; });
     s.mapWidth = 3;
     s.mapHeight = 3;
-    EXPECT_EQ(buildMap(s, ui), 0);
+    EXPECT_EQ(buildMap(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), Texts{"Error in position map"});
     EXPECT_EQ(s.mapReady, 0);
     EXPECT_FALSE(ui.busy());  // the arrow is back

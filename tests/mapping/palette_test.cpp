@@ -24,38 +24,38 @@ struct Entry {
 struct PaletteCase {
     const char* name;
     std::string text;
-    int result;
+    StageResult result;
     std::vector<Entry> entries;
     Texts messages;
 };
 
 TEST(LoadPalette, FormsTerminatorAndEndOfFile) {
     const std::vector<PaletteCase> cases = {
-        {"four numbers", "0.0 0 0 255\n2.5 0 255 0\n5.0 255 255 0\n", 1,
+        {"four numbers", "0.0 0 0 255\n2.5 0 255 0\n5.0 255 255 0\n", StageResult::Done,
          {{0, 16711680}, {2.5, 65280}, {5, 65535}}, {}},
-        {"last record without line end", "0.0 0 0 255\n2.5 0 255 0\n5.0 255 255 0", 1,
+        {"last record without line end", "0.0 0 0 255\n2.5 0 255 0\n5.0 255 255 0", StageResult::Done,
          {{0, 16711680}, {2.5, 65280}}, {}},
-        {"two numbers with terminator", "0.0 16711680\n5.0 65280\n10.0 255\n0 999\nany text\n", 1,
+        {"two numbers with terminator", "0.0 16711680\n5.0 65280\n10.0 255\n0 999\nany text\n", StageResult::Done,
          {{0, 16711680}, {5, 65280}, {10, 255}}, {}},
-        {"integer second value passes the probe", "0 255\n5 65280\n", 1, {{0, 1535}}, {}},
-        {"channels keep their low bytes", "1.0 300 -1 0\n", 1, {{1, rgbColor(44, 255, 0)}}, {}},
+        {"integer second value passes the probe", "0 255\n5 65280\n", StageResult::Done, {{0, 1535}}, {}},
+        {"channels keep their low bytes", "1.0 300 -1 0\n", StageResult::Done, {{1, rgbColor(44, 255, 0)}}, {}},
         // Integers beyond the int range count as its ends, 0x7FFFFFFF and
         // -0x80000000, before their low bytes are taken.
-        {"channels beyond the int range", "1.0 99999999999 -99999999999 4294967296\n", 1,
+        {"channels beyond the int range", "1.0 99999999999 -99999999999 4294967296\n", StageResult::Done,
          {{1, rgbColor(255, 0, 255)}}, {}},
-        {"color word beyond the int range", "1.5 99999999999\n2.5 255\n", 1,
+        {"color word beyond the int range", "1.5 99999999999\n2.5 255\n", StageResult::Done,
          {{1.5, 0x7FFFFFFF}, {2.5, 255}}, {}},
-        {"first record may be 999", "0.0 999\n5.0 255\n7.5 999\n", 1, {{0, 999}, {5, 255}}, {}},
-        {"terminator without line end", "0.0 255\n5.0 999", 1, {{0, 255}}, {}},
-        {"incomplete last record dropped", "0.0 255\n5.0 65280\n7.5", 1, {{0, 255}, {5, 65280}}, {}},
-        {"line ends carry no meaning", "0.0\n255 1.5 65280 2.5\n255\n", 1,
+        {"first record may be 999", "0.0 999\n5.0 255\n7.5 999\n", StageResult::Done, {{0, 999}, {5, 255}}, {}},
+        {"terminator without line end", "0.0 255\n5.0 999", StageResult::Done, {{0, 255}}, {}},
+        {"incomplete last record dropped", "0.0 255\n5.0 65280\n7.5", StageResult::Done, {{0, 255}, {5, 65280}}, {}},
+        {"line ends carry no meaning", "0.0\n255 1.5 65280 2.5\n255\n", StageResult::Done,
          {{0, 255}, {1.5, 65280}, {2.5, 255}}, {}},
-        {"word where a color belongs", "0.0 255\n1.0 abc\n", 0, {}, {"Pallete File format error"}},
-        {"stray text in four-number form", "0 0 0 255\nx\n", 0, {}, {"Pallete File format error"}},
-        {"failed read after a first 999 is still an error", "0.0 999\nabc\n", 0, {},
+        {"word where a color belongs", "0.0 255\n1.0 abc\n", StageResult::Failed, {}, {"Pallete File format error"}},
+        {"stray text in four-number form", "0 0 0 255\nx\n", StageResult::Failed, {}, {"Pallete File format error"}},
+        {"failed read after a first 999 is still an error", "0.0 999\nabc\n", StageResult::Failed, {},
          {"Pallete File format error"}},
-        {"empty file", "", 1, {}, {}},
-        {"only white space", " \n\t\n", 1, {}, {}},
+        {"empty file", "", StageResult::Done, {}, {}},
+        {"only white space", " \n\t\n", StageResult::Done, {}, {}},
     };
     for (const PaletteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +85,7 @@ TEST(LoadPalette, MissingFileOrFolder) {
         HeadlessUi ui;
         s.paletteCount = 3;
         s.paletteFileName = path;
-        EXPECT_EQ(loadPalette(s, ui), 0);
+        EXPECT_EQ(loadPalette(s, ui), StageResult::Failed);
         EXPECT_EQ(ui.texts(), Texts{"Pallete File does not exist"});
         EXPECT_EQ(s.paletteCount, 0);
     }
@@ -96,9 +96,9 @@ TEST(LoadPalette, EarlierEntriesBeyondTheNewCountStay) {
     AppState s;
     HeadlessUi ui;
     s.paletteFileName = dir.write("a.pal", "0.0 1\n1.0 2\n2.0 3\n");
-    ASSERT_EQ(loadPalette(s, ui), 1);
+    ASSERT_EQ(loadPalette(s, ui), StageResult::Done);
     s.paletteFileName = dir.write("b.pal", "9.0 7\n");
-    ASSERT_EQ(loadPalette(s, ui), 1);
+    ASSERT_EQ(loadPalette(s, ui), StageResult::Done);
     EXPECT_EQ(s.paletteCount, 1);
     EXPECT_EQ(s.paletteColors[0], 7u);
     EXPECT_EQ(s.paletteColors[2], 3u);
@@ -115,17 +115,17 @@ TEST(LoadPalette, HoldsAtMost256Entries) {
     AppState s;
     HeadlessUi ui;
     s.paletteFileName = dir.write("full.pal", records(256, ""));
-    ASSERT_EQ(loadPalette(s, ui), 1);
+    ASSERT_EQ(loadPalette(s, ui), StageResult::Done);
     EXPECT_EQ(s.paletteCount, 256);
     EXPECT_EQ(s.paletteColors[255], 255u);
 
     s.paletteFileName = dir.write("ended.pal", records(256, "0 999\n"));
-    ASSERT_EQ(loadPalette(s, ui), 1);
+    ASSERT_EQ(loadPalette(s, ui), StageResult::Done);
     EXPECT_EQ(s.paletteCount, 256);
     EXPECT_TRUE(ui.messages().empty());
 
     s.paletteFileName = dir.write("long.pal", records(1000, ""));
-    EXPECT_EQ(loadPalette(s, ui), 0);
+    EXPECT_EQ(loadPalette(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), Texts{"Palette file has more than 256 entries"});
     EXPECT_EQ(s.paletteCount, 0);
     EXPECT_EQ(s.showFrame, 1);  // the field after the tables is untouched
@@ -146,7 +146,7 @@ TEST(LoadPalette, BundledPalettesFitTheExampleData) {
         AppState s;
         HeadlessUi ui;
         s.paletteFileName = folder + name + ".pal";
-        ASSERT_EQ(loadPalette(s, ui), 1);
+        ASSERT_EQ(loadPalette(s, ui), StageResult::Done);
         EXPECT_TRUE(ui.messages().empty());
         std::ifstream in(s.paletteFileName);
         int lines = 0;

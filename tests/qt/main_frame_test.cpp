@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPalette>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -125,6 +126,40 @@ TEST(MainFrame, ToolbarButtonsShowTheirPromptInTheStatusBarAndNoTooltip) {
     EXPECT_TRUE(waitFor([&] { return f.frame.messagePaneText() == ""; }));
     QTest::mouseMove(f.frame.view());
     EXPECT_TRUE(waitFor([&] { return f.frame.messagePaneText() == "Ready"; }));
+}
+
+// Nothing polls the lock keys: where the X server tells their state the
+// frame follows its reports, and elsewhere it shows nothing and looks again
+// at nothing.
+TEST(MainFrame, LockKeysLeaveNoTimerRunning) {
+    Frame f;
+    QTest::qWait(50);
+    for (const QTimer* t : f.frame.findChildren<QTimer*>())
+        EXPECT_FALSE(t->isActive()) << t->metaObject()->className() << " every " << t->interval() << " ms";
+    const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
+    EXPECT_EQ(f.frame.followsLockKeys(), x11);
+    if (!x11) {
+        EXPECT_EQ(f.frame.lockIndicatorTexts(), (QStringList{"", "", ""}));
+    }
+}
+
+TEST(MainFrame, LockKeysFollowCapsLockOnX11) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X server";
+    Frame f;
+    ASSERT_TRUE(f.frame.followsLockKeys());
+    auto caps = [&] { return f.frame.lockIndicatorTexts().value(0); };
+    // Pressed as a user would, through the server; the window need not have
+    // the keyboard.
+    auto pressCapsLock = [] { return QProcess::execute("xdotool", {"key", "Caps_Lock"}) == 0; };
+    const QStringList start = f.frame.lockIndicatorTexts();
+    const QString before = caps();
+    const QString toggled = before.isEmpty() ? QStringLiteral("CAP") : QString();
+    ASSERT_TRUE(pressCapsLock());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return caps() == toggled; }, 10000)) << caps().toStdString();
+    ASSERT_TRUE(pressCapsLock());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return caps() == before; }, 10000)) << caps().toStdString();
+    // Num Lock and Scroll Lock were left alone throughout.
+    EXPECT_EQ(f.frame.lockIndicatorTexts(), start);
 }
 
 TEST(MainFrame, ViewPaintsTheMapAndTakesClicks) {

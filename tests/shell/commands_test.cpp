@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 
+#include "data/grid_loader.h"
+#include "data/reader.h"
+#include "mapping/image_builder.h"
+#include "mapping/map_builder.h"
 #include "platform/headless_ui.h"
 #include "shell/dlg_map_cnf.h"
 #include "shell/file_chooser.h"
@@ -157,6 +162,63 @@ TEST(Commands, DataSettingsReloadsAndRebuilds) {
     EXPECT_EQ(f.s->dataLoaded, 0);
     EXPECT_EQ(f.s->imageReady, 0);
     EXPECT_EQ(f.newRepaints(), 1);
+}
+
+// Every stage leaves the cursor as it found it, also when it ends early: on
+// its own it switches the cursor on and off as often, and inside a chain's
+// guard it switches nothing.
+TEST(Stages, LeaveTheCursorAsTheyFoundItWhateverTheirEnd) {
+    struct Case {
+        const char* name;
+        std::function<void(AppState&, HeadlessUi&)> prepare;
+        StageResult (*stage)(AppState&, Ui&);
+        StageResult want;
+    };
+    const Case cases[] = {
+        {"survey of a missing file", [](AppState& s, HeadlessUi&) { s.dataFileName += ".gone"; },
+         surveyDataFile, StageResult::Failed},
+        {"ordered load", [](AppState&, HeadlessUi&) {}, loadGrid, StageResult::Done},
+        {"ordered load, records run out", [](AppState& s, HeadlessUi&) { s.gridNy = 5; }, loadGrid,
+         StageResult::Failed},
+        {"binned load answered No",
+         [](AppState& s, HeadlessUi& ui) {
+             s.useRepair = 1;
+             ui.scriptAnswers({Answer::No});
+         },
+         loadGrid, StageResult::Failed},
+        {"binned load that repair cannot fill",
+         [](AppState& s, HeadlessUi&) {
+             s.useRepair = 1;
+             s.repairLoops = 0;
+             s.xMin = 100;  // no record lands in the grid
+             s.xMax = 200;
+         },
+         loadGrid, StageResult::Failed},
+        {"map", [](AppState&, HeadlessUi&) {}, buildMap, StageResult::Done},
+        {"map without data", [](AppState& s, HeadlessUi&) { s.dataLoaded = 0; }, buildMap, StageResult::Failed},
+        {"image", [](AppState&, HeadlessUi&) {}, buildImage, StageResult::Done},
+        {"image without a map", [](AppState& s, HeadlessUi&) { s.mapReady = 0; }, buildImage,
+         StageResult::Failed},
+    };
+    for (const Case& c : cases) {
+        for (bool insideAGuard : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (insideAGuard ? ", inside a guard" : ""));
+            Loaded f;
+            c.prepare(*f.s, f.ui);
+            const int onBefore = f.ui.busyOnCount(), offBefore = f.ui.busyOffCount();
+            if (insideAGuard) {
+                BusyCursor chain(f.ui);
+                EXPECT_EQ(c.stage(*f.s, f.ui), c.want);
+                EXPECT_TRUE(f.ui.busy());
+                EXPECT_EQ(f.ui.busyOnCount() - onBefore, 1);
+                EXPECT_EQ(f.ui.busyOffCount() - offBefore, 0);
+            } else {
+                EXPECT_EQ(c.stage(*f.s, f.ui), c.want);
+            }
+            EXPECT_FALSE(f.ui.busy());
+            EXPECT_EQ(f.ui.busyOnCount() - onBefore, f.ui.busyOffCount() - offBefore);
+        }
+    }
 }
 
 TEST(Commands, CreateMapAndImageMessages) {

@@ -38,7 +38,7 @@ std::unique_ptr<AppState> stateWithConfig(const std::string& path) {
 TEST(Config, WritesTheStartValuesExactly) {
     TempDir dir;
     auto s = stateWithConfig(dir.file("a.gcnf"));
-    ASSERT_EQ(writeConfig(*s), 1);
+    ASSERT_EQ(writeConfig(*s), StageResult::Done);
     EXPECT_EQ(TempDir::read(s->configFileName), kStartFile);
     // No temporary is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -56,10 +56,10 @@ TEST(Config, RoundTripKeepsSixDecimals) {
     s->hTickCount = -1, s->vTickCount = 0, s->hTickSize = 3, s->vTickSize = 4;
     s->hLabelShiftX = 1, s->hLabelShiftY = 2, s->vLabelShiftX = 3, s->vLabelShiftY = 4;
     s->scaleLength = 100, s->scaleWidth = 8, s->scaleLevels = 3, s->scaleDecimals = 1;
-    ASSERT_EQ(writeConfig(*s), 1);
+    ASSERT_EQ(writeConfig(*s), StageResult::Done);
 
     auto r = stateWithConfig(s->configFileName);
-    ASSERT_EQ(readConfig(*r), 1);
+    ASSERT_EQ(readConfig(*r), StageResult::Done);
     EXPECT_EQ(formatConfig(*r), formatConfig(*s));
     EXPECT_EQ(r->colorZmax, 12.345679);
     EXPECT_EQ(r->colorZmin, -0.0);
@@ -77,7 +77,7 @@ TEST(Config, ShortFifthLineAppliesFirstFourLines) {
     auto s = stateWithConfig(dir.write("a.gcnf",
         "6 2 3 4 0\n300 301 302 303 1 1\n20.5 -1.5\n16 4 1 2 1 0.5\n7 8 9\n"));
     s->hTickCount = 11;
-    EXPECT_EQ(readConfig(*s), 0);
+    EXPECT_EQ(readConfig(*s), StageResult::Failed);
     EXPECT_EQ(s->columnCount, 6);
     EXPECT_EQ(s->mapWidth, 300);
     EXPECT_EQ(s->invertLevels, 1);
@@ -100,7 +100,7 @@ TEST(Config, AllNumbersOnOneLineAndCrLf) {
     };
     for (const auto& c : cases) {
         auto s = stateWithConfig(dir.write("a.gcnf", c.text));
-        ASSERT_EQ(readConfig(*s), 1) << c.name;
+        ASSERT_EQ(readConfig(*s), StageResult::Done) << c.name;
         EXPECT_EQ(s->columnCount, 5) << c.name;
         EXPECT_EQ(s->mapWidth, 64) << c.name;
         EXPECT_EQ(s->colorZmax, 3.5) << c.name;
@@ -118,7 +118,7 @@ TEST(Config, IntegersBeyondTheRangeSaturate) {
     auto s = stateWithConfig(dir.write("a.gcnf",
         "3 1 2 3 0\n99999999999 -99999999999 2147483648 -2147483649 0 0\n10 0\n"
         "255 128 3 0 0 1\n99999999999999999999 5 15 15\n10 15 50 5\n250 30 5 2\n"));
-    ASSERT_EQ(readConfig(*s), 1);
+    ASSERT_EQ(readConfig(*s), StageResult::Done);
     EXPECT_EQ(s->mapWidth, INT_MAX);
     EXPECT_EQ(s->mapHeight, INT_MIN);
     EXPECT_EQ(s->mapLeft, INT_MAX);
@@ -131,27 +131,29 @@ TEST(Config, IntegersBeyondTheRangeSaturate) {
 TEST(Config, MissingOrGarbledFileReadsAsFailure) {
     TempDir dir;
     auto missing = stateWithConfig(dir.file("none.gcnf"));
-    EXPECT_EQ(readConfig(*missing), 0);
+    EXPECT_EQ(readConfig(*missing), StageResult::Failed);
     auto garbled = stateWithConfig(dir.write("g.gcnf", "4 1 x 3 1\n"));
-    EXPECT_EQ(readConfig(*garbled), 0);
+    EXPECT_EQ(readConfig(*garbled), StageResult::Failed);
     EXPECT_EQ(garbled->columnCount, 4);
     auto empty = stateWithConfig(dir.write("e.gcnf", ""));
-    EXPECT_EQ(readConfig(*empty), 0);
+    EXPECT_EQ(readConfig(*empty), StageResult::Failed);
 }
 
 // Runs writeConfig as a user who may not write into the folder. Root may
 // write anywhere, so as root the save runs in a child that gives that up.
+// 1 when the save was done, 0 when it failed, 98 or 99 when the child could
+// not try it.
 int writeWithoutFolderAccess(const AppState& s, const std::string& folder) {
     if (geteuid() != 0) {
         chmod(folder.c_str(), 0555);
-        int r = writeConfig(s);
+        const StageResult r = writeConfig(s);
         chmod(folder.c_str(), 0755);
-        return r;
+        return r == StageResult::Done ? 1 : 0;
     }
     pid_t pid = fork();
     if (pid == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
-        _exit(writeConfig(s));
+        _exit(writeConfig(s) == StageResult::Done ? 1 : 0);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -171,7 +173,7 @@ TEST(Config, SaveIntoReadOnlyFolderFailsAndKeepsOldFile) {
     EXPECT_EQ(TempDir::read(path), "old contents\n");
 
     auto nowhere = stateWithConfig(dir.file("missing-folder/a.gcnf"));
-    EXPECT_EQ(writeConfig(*nowhere), 0);
+    EXPECT_EQ(writeConfig(*nowhere), StageResult::Failed);
 }
 
 TEST(StartUp, MessagesInOrderAndStartStrategies) {
