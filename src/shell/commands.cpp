@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "data/grid_loader.h"
+#include "mapping/color_range.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "shell/about_dlg.h"
@@ -107,10 +108,12 @@ void onLoadConfig(AppState& s, Ui& ui) {
     s.mapReady = 0;
     s.imageReady = 0;
     s.configFileName = path;
-    if (readConfig(s) == StageResult::Failed) {
+    bool scaleLineBad = false;
+    if (readConfig(s, &scaleLineBad) == StageResult::Failed) {
         showMessage(ui, kConfigLoadFailure);
         return;
     }
+    if (scaleLineBad) showMessage(ui, kScaleLineMalformed);
     if (s.dataLoaded == 0) return;
     {
         DlgMapCnf map(s, ui);
@@ -162,6 +165,7 @@ void onDataSettings(AppState& s, Ui& ui) {
     s.imageReady = 0;
     s.mapReady = 0;
     s.dataLoaded = loaded == StageResult::Done ? 1 : 0;
+    if (s.dataLoaded && s.autoColorRange) deriveColorRange(s, true);
     if (!s.autoProcess) return;
     if (buildMap(s, ui) == StageResult::Failed) return;
     if (buildImage(s, ui) == StageResult::Failed) return;
