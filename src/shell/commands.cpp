@@ -12,6 +12,7 @@
 #include "shell/dlg_color.h"
 #include "shell/dlg_data.h"
 #include "shell/dlg_map_cnf.h"
+#include "shell/dlg_scale.h"
 #include "shell/file_chooser.h"
 #include "shell/open_data_file.h"
 #include "state/config.h"
@@ -42,6 +43,7 @@ const std::vector<Command>& commands() {
         {kDataSettings, "", onDataSettings},
         {kMapSettings, "", onMapSettings},
         {kColorSettings, "", onColorSettings},
+        {kColorScale, "Scale mode, diverging centre and percentile range\nColor scale", onColorScale},
         {kAxesSettings, "", onAxesSettings},
         {kAbout, "Display program information, version number and copyright\nAbout", onAbout},
         {kExportImage, "Save the view as a PNG image\nExport image", onExportImage},
@@ -85,7 +87,7 @@ const std::vector<Menu>& mainMenu() {
                    {0, ""}, {kDataFile, "data file"}}},
         {"Map", {{kCreateMap, "Create map"}, {kCreateImage, "Create Image"}, {0, ""},
                  {kDataSettings, "Data Settings"}, {kMapSettings, "Map settings"},
-                 {kColorSettings, "Color Settings"}, {0, ""}, {kAxesSettings, "Axes settings"}}},
+                 {kColorSettings, "Color Settings"}, {kColorScale, "Color scale"}, {0, ""}, {kAxesSettings, "Axes settings"}}},
         {"&Help", {{kAbout, "&About gridtint..."}}},
     };
     return menu;
@@ -187,6 +189,12 @@ void onMapSettings(AppState& s, Ui& ui) {
 void onColorSettings(AppState& s, Ui& ui) {
     DlgColor color(s, ui);
     if (closedWithOk(ui, color) && s.autoProcess) std::ignore = buildImage(s, ui);
+    ui.invalidate();
+}
+
+void onColorScale(AppState& s, Ui& ui) {
+    DlgScale scale(s, ui);
+    if (closedWithOk(ui, scale) && s.autoProcess) std::ignore = buildImage(s, ui);
     ui.invalidate();
 }
 
