@@ -202,13 +202,18 @@ std::vector<double> findEqualEdges(const Grid<double>& map, int levels) {
         Bounds b;
         for (int i = first; i < end; ++i) {
             const double* row = map[i];
+            double lo = b.lo, hi = b.hi;
+            long long count = 0;
+            // Without branches, so that the loop runs on vector registers:
+            // v - v is 0 for a finite v and NaN for the others.
             for (int j = 0; j < cols; ++j) {
-                double v = row[j];
-                if (!std::isfinite(v)) continue;
-                b.lo = std::min(b.lo, v);
-                b.hi = std::max(b.hi, v);
-                ++b.count;
+                const double v = row[j];
+                const bool finite = v - v == 0;
+                lo = finite && v < lo ? v : lo;
+                hi = finite && v > hi ? v : hi;
+                count += finite ? 1 : 0;
             }
+            b.lo = lo, b.hi = hi, b.count += count;
         }
         bandBounds[first] = b;
     });
@@ -226,7 +231,7 @@ std::vector<double> findEqualEdges(const Grid<double>& map, int levels) {
     // The histogram: bins of equal width between the bounds (a width taken
     // from half the values so that a range near the double limit stays
     // finite).
-    constexpr int kBins = 1 << 18;
+    constexpr int kBins = 1 << 16;
     const double half = all.hi / 2 - all.lo / 2;
     const double scale = kBins / 2 / half;
     std::vector<std::vector<std::uint32_t>> counts(static_cast<std::size_t>(rows));
@@ -362,6 +367,7 @@ bool LevelFinder::prepareSteps(const AppState& s) {
         const std::vector<double>& e = s.equalEdges;
         if (e.size() > 2) steps_.assign(e.begin() + 1, e.end() - 1);
         windows_ = false;
+        indexSteps();
         return true;
     }
     if (!(std::isfinite(zmin_) && std::isfinite(zmax_) && zmin_ < zmax_)) return false;
@@ -386,7 +392,53 @@ bool LevelFinder::prepareSteps(const AppState& s) {
         if (k > 0 && !(steps_[k - 1] <= stepBelow_[k])) return false;
     }
     windows_ = true;
+    indexSteps();
     return true;
+}
+
+void LevelFinder::indexSteps() {
+    stepBucketLevel_.clear();
+    // The finite part of the steps and windows: values below it are below
+    // every step and window.
+    std::size_t finite = 0;
+    while (finite < steps_.size() && std::isfinite(steps_[finite]) &&
+           (!windows_ || std::isfinite(stepBelow_[finite])))
+        ++finite;
+    if (finite == 0 || finite < steps_.size()) return;
+    const double lowest = windows_ ? stepBelow_[0] : steps_[0];
+    stepKeyLo_ = keyOf(lowest + 0.0);
+    const std::uint64_t span = keyOf(steps_.back() + 0.0) - stepKeyLo_ + 1;
+    stepLevelLow_ = finish(0);
+    // About sixteen buckets a step, at most 2^18.
+    std::uint64_t want = std::min<std::uint64_t>(std::uint64_t{1} << 18, 16 * static_cast<std::uint64_t>(steps_.size()));
+    stepShift_ = 0;
+    while ((span >> stepShift_) > want) ++stepShift_;
+    const std::uint64_t buckets = (span >> stepShift_) + 1;
+    stepBucketLevel_.assign(static_cast<std::size_t>(buckets), -1);
+    std::size_t reached = 0;
+    for (std::uint64_t b = 0; b < buckets; ++b) {
+        const std::uint64_t first = stepKeyLo_ + (b << stepShift_);
+        const std::uint64_t last = first + ((std::uint64_t{1} << stepShift_) - 1);
+        while (reached < steps_.size() && keyOf(steps_[reached] + 0.0) <= first) ++reached;
+        // Clean when the next step and its window start after the bucket.
+        bool clean = reached == steps_.size() ||
+                     (keyOf(steps_[reached] + 0.0) > last &&
+                      (!windows_ || keyOf(stepBelow_[reached] + 0.0) >= last));
+        if (clean) stepBucketLevel_[static_cast<std::size_t>(b)] = finish(static_cast<int>(reached));
+    }
+}
+
+int LevelFinder::bucketedStepLevel(double v) const {
+    if (!stepBucketLevel_.empty() && std::fabs(v) <= std::numeric_limits<double>::max()) {
+        const std::uint64_t k = keyOf(v + 0.0);
+        if (k < stepKeyLo_) return stepLevelLow_;
+        const std::uint64_t b = (k - stepKeyLo_) >> stepShift_;
+        if (b < stepBucketLevel_.size()) {
+            int level = stepBucketLevel_[static_cast<std::size_t>(b)];
+            if (level >= 0) return level;
+        }
+    }
+    return stepLevel(v);
 }
 
 int LevelFinder::stepLevel(double v) const {
@@ -458,12 +510,16 @@ int LevelFinder::levelOf(double v) const {
         case Route::Table:
             return tableLevel(normalise(v, zmin_, zmax_, range_));
         case Route::Steps:
-            return stepLevel(v);
+            return bucketedStepLevel(v);
     }
     return gridtint::levelOf(*s_, v);
 }
 
 void LevelFinder::levelsOf(const double* values, int n, int* levels) const {
+    if (route_ == Route::Steps) {
+        for (int k = 0; k < n; ++k) levels[k] = bucketedStepLevel(values[k]);
+        return;
+    }
     if (route_ != Route::Linear && route_ != Route::Table) {
         for (int k = 0; k < n; ++k) levels[k] = levelOf(values[k]);
         return;

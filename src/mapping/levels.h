@@ -12,6 +12,7 @@
 // range above it the upper half. Palette mode ignores all of them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "state/app_state.h"
@@ -56,7 +57,7 @@ double valueAtPosition(const AppState& s, double t);
 // least to the greatest finite map value, chosen so that each level holds
 // as nearly as possible the same number of finite values. Empty when the map
 // holds no finite value or levels < 1. Two passes over the map (its bounds,
-// then a histogram of 2^18 bins), split over the cores.
+// then a histogram of 2^16 bins), split over the cores.
 std::vector<double> findEqualEdges(const Grid<double>& map, int levels);
 
 // levelOf for many values under fixed settings, without a pow per value.
@@ -113,6 +114,15 @@ private:
     std::vector<double> steps_;
     std::vector<double> stepBelow_;
     bool windows_ = false;
+    // Buckets over the order-preserving 64-bit keys of the values from
+    // stepKeyLo_ (below it: stepLevelLow_) up: the level of every value of a
+    // bucket that holds no step and no window, else -1.
+    void indexSteps();
+    int bucketedStepLevel(double v) const;
+    std::vector<int> stepBucketLevel_;
+    std::uint64_t stepKeyLo_ = 0;
+    int stepShift_ = 0;
+    int stepLevelLow_ = 0;
 };
 
 }  // namespace gridtint
