@@ -409,8 +409,9 @@ void LevelFinder::indexSteps() {
     stepKeyLo_ = keyOf(lowest + 0.0);
     const std::uint64_t span = keyOf(steps_.back() + 0.0) - stepKeyLo_ + 1;
     stepLevelLow_ = finish(0);
-    // About sixteen buckets a step, at most 2^18.
-    std::uint64_t want = std::min<std::uint64_t>(std::uint64_t{1} << 18, 16 * static_cast<std::uint64_t>(steps_.size()));
+    // About 256 buckets a step, at most 2^18: equalized steps crowd where
+    // the values do, so the buckets must be fine there too.
+    std::uint64_t want = std::min<std::uint64_t>(std::uint64_t{1} << 18, 256 * static_cast<std::uint64_t>(steps_.size()));
     stepShift_ = 0;
     while ((span >> stepShift_) > want) ++stepShift_;
     const std::uint64_t buckets = (span >> stepShift_) + 1;
