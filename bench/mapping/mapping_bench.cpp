@@ -109,6 +109,34 @@ int main() {
     print("literal pow + colorFn, 0.5", literal);
     std::printf("  (%.1f x buildImage balance 0.5)\n", literal.wall / shaped.wall);
     std::printf("images identical: %s\n", same ? "yes" : "NO");
+
+    // The other scale modes against the linear one; each must stay within
+    // twice its time.
+    s.colorBalance = 1;
+    struct Mode {
+        const char* name;
+        int scaleMode, useCentre;
+        double zmin, zmax;
+    };
+    const Mode modes[] = {
+        {"buildImage log", 1, 0, 0.5, 9.5},
+        {"buildImage log, centre", 1, 1, 0.5, 9.5},
+        {"buildImage linear, centre", 0, 1, 1, 9},
+        {"buildImage equalized", 2, 0, 1, 9},
+    };
+    s.colorCentre = 3;
+    bool fastEnough = true;
+    for (const Mode& m : modes) {
+        s.scaleMode = m.scaleMode;
+        s.useCentre = m.useCentre;
+        s.colorZmin = m.zmin;
+        s.colorZmax = m.zmax;
+        Timing t = measure(image);
+        print(m.name, t);
+        std::printf("  (%.2f x balance 1)\n", t.wall / linear.wall);
+        fastEnough = fastEnough && t.wall <= 2 * linear.wall;
+    }
+    std::printf("every mode within twice the linear time: %s\n", fastEnough ? "yes" : "NO");
     if (!ui.messages().empty()) std::printf("messages: %s\n", ui.messages().front().text.c_str());
     return same ? 0 : 1;
 }

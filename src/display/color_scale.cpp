@@ -1,11 +1,15 @@
 #include "display/color_scale.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "display/coords.h"
 #include "display/map_view.h"
 #include "mapping/colors.h"
+#include "mapping/levels.h"
+#include "platform/format.h"
 #include "state/convert.h"
 
 namespace gridtint {
@@ -43,6 +47,60 @@ IndexRange rowsOnSurface(const Surface& surface, long long base, long long count
     return {std::max(0LL, base - area.bottom + 1), std::min(count, base - area.top + 1) - 1};
 }
 
+struct ScaleLabel {
+    long long offset;  // pixels above the strip's bottom row
+    std::string text;
+};
+
+// The position on the strip (0 bottom, 1 top) of a value of the log or
+// centred scale, without the balance, as the labels are placed.
+double positionOf(const AppState& s, double v) {
+    const bool log = s.scaleMode == 1;
+    auto axis = [&](double x) { return log ? std::log10(x) : x; };
+    const double a = axis(s.colorZmin), b = axis(s.colorZmax), x = axis(v);
+    const bool centre = s.useCentre != 0 && !(log && !(s.colorCentre > 0)) && s.scaleMode != 2;
+    if (!centre) return (x - a) / (b - a);
+    const double c = axis(s.colorCentre);
+    if (x < c) return 0.5 * (x - a) / (c - a);
+    if (x == c) return 0.5;
+    return 0.5 + 0.5 * (x - c) / (b - c);
+}
+
+long long offsetAt(double t, long long length) { return truncToInt(t * static_cast<double>(length) + 0.5); }
+
+// The labels of the log, centred and equalized scales: on the decades of a
+// log range spanning two or more of them, else on the evenly spaced
+// positions, showing the value at each; and the centre, when one is in force.
+std::vector<ScaleLabel> shapedLabels(const AppState& s, long long length) {
+    std::vector<ScaleLabel> labels;
+    const double lo = s.colorZmin, hi = s.colorZmax;
+    const bool log = s.scaleMode == 1 && lo > 0 && hi > lo;
+    const double a = log ? std::log10(lo) : 0, b = log ? std::log10(hi) : 0;
+    if (log && b - a >= 2 - 1e-9) {
+        // A decade within a rounding of an end still counts as inside.
+        for (double n = std::ceil(a - 1e-9); n <= b + 1e-9; ++n) {
+            const double decade = std::pow(10.0, n);
+            const double t = std::clamp(positionOf(s, decade), 0.0, 1.0);
+            labels.push_back({offsetAt(t, length), formatText("%g", decade)});
+        }
+    } else if (s.scaleLevels > 0) {
+        const double step = static_cast<double>(length) / s.scaleLevels;
+        for (long long k = 0; k <= s.scaleLevels; ++k) {
+            const long long off = truncToInt(static_cast<double>(k) * step + 0.5);
+            const double value = valueAtPosition(s, static_cast<double>(off) / static_cast<double>(length));
+            labels.push_back({off, formatLabel(value, s.scaleDecimals)});
+        }
+    }
+    const bool centre = s.useCentre != 0 && s.scaleMode != 2 && !(s.scaleMode == 1 && !(s.colorCentre > 0));
+    if (centre) {
+        const long long off = offsetAt(0.5, length);
+        bool taken = false;
+        for (const ScaleLabel& l : labels) taken = taken || l.offset == off;
+        if (!taken) labels.push_back({off, formatLabel(s.colorCentre, s.scaleDecimals)});
+    }
+    return labels;
+}
+
 }  // namespace
 
 void paintScale(const AppState& s, Surface& surface) {
@@ -65,6 +123,12 @@ void paintColorScale(const AppState& s, Surface& surface) {
         paintRow(s, surface, p.stripLeft, p.top + length - r, callColorFn(s, level));
     }
 
+    if (!classicLevels(s)) {
+        if (length == 0) return;
+        for (const ScaleLabel& l : shapedLabels(s, length))
+            surface.TextOut(toCoord(p.labelLeft), toCoord(p.top + length - 5 - l.offset), l.text);
+        return;
+    }
     if (s.scaleLevels <= 0 || length == 0) return;
     const double step = static_cast<double>(length) / s.scaleLevels;
     const long long count = s.scaleLevels;

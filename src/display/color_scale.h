@@ -24,6 +24,11 @@ void paintScale(const AppState& s, Surface& surface);
 // there is no place to put them. Labels that share an offset are one text
 // at one place and are drawn once; strip rows and labels wholly outside the
 // surface's clip area are skipped.
+// The log, centred and equalized scales keep the strip and place their
+// labels by the level function's own spacing: on every decade of a log
+// range spanning two decades or more (written as "%g" writes them), else on
+// the scaleLevels + 1 evenly spaced positions showing the value there; a
+// centre in force gets its own label at the strip's middle.
 void paintColorScale(const AppState& s, Surface& surface);
 
 // The palette scale of display mode 0: one band of scaleLength / paletteCount

@@ -4,8 +4,15 @@
 // the value, -1 to paletteCount - 1. In every other mode it is the value's
 // place in the color range [colorZmin, colorZmax], shaped by colorBalance and
 // counted in colorLevels steps. It does not choose colors (colors.h does).
+//
+// scaleMode shapes that place: 0 (and any value other than 1 and 2) the
+// linear range, 1 the range in log10, 2 equalized (the edges found in the
+// map by buildImage, state.equalEdges). With useCentre set, modes 0 and 1
+// give the range below colorCentre the lower half of the levels and the
+// range above it the upper half. Palette mode ignores all of them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "state/app_state.h"
@@ -20,7 +27,38 @@ namespace gridtint {
 // c = trunc(pow(t, colorBalance) * colorLevels) (NaN or beyond 32 bits gives
 // -2147483648), inverted to colorLevels - c - 1 with 32-bit wrapping when
 // invertLevels is set, then clamped to 0 and to colorLevels - 1.
+//
+// Log mode: v clamped to the range as above; a value at or below zero
+// takes t = 0 (a NaN gets the linear scale's NaN level); else t = (log10 v - log10 colorZmin) /
+// (log10 colorZmax - log10 colorZmin). A colorZmin at or below zero leaves
+// t undefined (every positive value gets the level of a NaN, 0), as an
+// empty linear range does. With useCentre the halves are spread apart:
+// t = 0.5 * f^colorBalance below the centre, 0.5 + 0.5 * f^colorBalance
+// above it, f the value's fraction of its half, so the centre itself is
+// t = 0.5, the middle level trunc(colorLevels / 2), whatever the balance.
+// A centre at or below zero in log mode is ignored.
+// Equalized: the number of inner edges (equalEdges[1] to [n - 2]) at or
+// below v, then inverted and clamped as above; colorBalance does not apply;
+// NaN gives what a NaN gives in the linear mode.
 int levelOf(const AppState& s, double v);
+
+// True when the settings give the linear levels of the classic scale:
+// palette mode, or scale mode 0 (or unknown) without a centre.
+bool classicLevels(const AppState& s);
+
+// The value the color scale shows at position t (0 bottom, 1 top) in the
+// current scale mode: the inverse of the level function without the
+// balance, so the label beside a strip row names the value at that row.
+// Equalized: the map's edge nearest to t * (edges - 1); with no edges, the
+// linear value.
+double valueAtPosition(const AppState& s, double t);
+
+// The edges of the equalized scale for this map: levels + 1 values, from the
+// least to the greatest finite map value, chosen so that each level holds
+// as nearly as possible the same number of finite values. Empty when the map
+// holds no finite value or levels < 1. Two passes over the map (its bounds,
+// then a histogram of 2^16 bins), split over the cores.
+std::vector<double> findEqualEdges(const Grid<double>& map, int levels);
 
 // levelOf for many values under fixed settings, without a pow per value.
 // prepare() reads the settings once (it may allocate, and it keeps a
@@ -42,11 +80,15 @@ public:
     int maxLevel() const { return maxLevel_; }
 
 private:
-    enum class Route { Literal, Constant, Palette, PaletteSorted, Linear, Table };
+    enum class Route { Literal, Constant, Palette, PaletteSorted, Linear, Table, Steps };
     // The level of a normalised value t, on each route.
     int linearLevel(double t) const;
     int tableLevel(double t) const;
     int finish(int c) const;
+    int stepLevel(double v) const;
+    // The scale's steps in value space for the log, centred and equalized
+    // levels; false when the settings give none that can be trusted.
+    bool prepareSteps(const AppState& s);
 
     const AppState* s_ = nullptr;
     Route route_ = Route::Literal;
@@ -66,6 +108,21 @@ private:
     // falls inside the bucket, else -1.
     std::vector<int> bucketLevel_;
     double buckets_ = 0;
+    // Steps route: steps_[k] is the least value of raw level k + 1 or more
+    // (k from 0 to colorLevels - 2); with windows_, a value above
+    // stepBelow_[k] and below steps_[k] takes the formula.
+    std::vector<double> steps_;
+    std::vector<double> stepBelow_;
+    bool windows_ = false;
+    // Buckets over the order-preserving 64-bit keys of the values from
+    // stepKeyLo_ (below it: stepLevelLow_) up: the level of every value of a
+    // bucket that holds no step and no window, else -1.
+    void indexSteps();
+    int bucketedStepLevel(double v) const;
+    std::vector<int> stepBucketLevel_;
+    std::uint64_t stepKeyLo_ = 0;
+    int stepShift_ = 0;
+    int stepLevelLow_ = 0;
 };
 
 }  // namespace gridtint

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "data/grid_loader.h"
+#include "mapping/color_range.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "shell/about_dlg.h"
@@ -11,6 +12,7 @@
 #include "shell/dlg_color.h"
 #include "shell/dlg_data.h"
 #include "shell/dlg_map_cnf.h"
+#include "shell/dlg_scale.h"
 #include "shell/file_chooser.h"
 #include "shell/open_data_file.h"
 #include "state/config.h"
@@ -41,6 +43,7 @@ const std::vector<Command>& commands() {
         {kDataSettings, "", onDataSettings},
         {kMapSettings, "", onMapSettings},
         {kColorSettings, "", onColorSettings},
+        {kColorScale, "Scale mode, diverging centre and percentile range\nColor scale", onColorScale},
         {kAxesSettings, "", onAxesSettings},
         {kAbout, "Display program information, version number and copyright\nAbout", onAbout},
         {kExportImage, "Save the view as a PNG image\nExport image", onExportImage},
@@ -84,7 +87,7 @@ const std::vector<Menu>& mainMenu() {
                    {0, ""}, {kDataFile, "data file"}}},
         {"Map", {{kCreateMap, "Create map"}, {kCreateImage, "Create Image"}, {0, ""},
                  {kDataSettings, "Data Settings"}, {kMapSettings, "Map settings"},
-                 {kColorSettings, "Color Settings"}, {0, ""}, {kAxesSettings, "Axes settings"}}},
+                 {kColorSettings, "Color Settings"}, {kColorScale, "Color scale"}, {0, ""}, {kAxesSettings, "Axes settings"}}},
         {"&Help", {{kAbout, "&About gridtint..."}}},
     };
     return menu;
@@ -107,10 +110,12 @@ void onLoadConfig(AppState& s, Ui& ui) {
     s.mapReady = 0;
     s.imageReady = 0;
     s.configFileName = path;
-    if (readConfig(s) == StageResult::Failed) {
+    bool scaleLineBad = false;
+    if (readConfig(s, &scaleLineBad) == StageResult::Failed) {
         showMessage(ui, kConfigLoadFailure);
         return;
     }
+    if (scaleLineBad) showMessage(ui, kScaleLineMalformed);
     if (s.dataLoaded == 0) return;
     {
         DlgMapCnf map(s, ui);
@@ -162,6 +167,7 @@ void onDataSettings(AppState& s, Ui& ui) {
     s.imageReady = 0;
     s.mapReady = 0;
     s.dataLoaded = loaded == StageResult::Done ? 1 : 0;
+    if (s.dataLoaded && s.autoColorRange) deriveColorRange(s, true);
     if (!s.autoProcess) return;
     if (buildMap(s, ui) == StageResult::Failed) return;
     if (buildImage(s, ui) == StageResult::Failed) return;
@@ -183,6 +189,12 @@ void onMapSettings(AppState& s, Ui& ui) {
 void onColorSettings(AppState& s, Ui& ui) {
     DlgColor color(s, ui);
     if (closedWithOk(ui, color) && s.autoProcess) std::ignore = buildImage(s, ui);
+    ui.invalidate();
+}
+
+void onColorScale(AppState& s, Ui& ui) {
+    DlgScale scale(s, ui);
+    if (closedWithOk(ui, scale) && s.autoProcess) std::ignore = buildImage(s, ui);
     ui.invalidate();
 }
 

@@ -41,6 +41,7 @@ inline constexpr int kNextRgbOrder = 32787;
 inline constexpr int kNextRgbSlope = 32788;
 inline constexpr int kGrayscale = 32789;
 inline constexpr int kExportImage = 32800;
+inline constexpr int kColorScale = 32801;
 }  // namespace cmd
 
 inline constexpr const char* kConfigLoadFailure = "Error\n\nConfiguration loading failure";
@@ -95,6 +96,9 @@ void onDataSettings(AppState& s, Ui& ui);
 void onMapSettings(AppState& s, Ui& ui);
 void onColorSettings(AppState& s, Ui& ui);
 void onColorSetup(AppState& s, Ui& ui);
+// Map > "Color scale": the scale dialog; after OK the image is rebuilt when
+// autoProcess is set, as after the image settings, and the view repainted.
+void onColorScale(AppState& s, Ui& ui);
 void onAxesSettings(AppState& s, Ui& ui);
 void onAbout(AppState& s, Ui& ui);
 void onMapAndImage(AppState& s, Ui& ui);

@@ -1,6 +1,7 @@
 #include "shell/dlg_data.h"
 
 #include "data/reader.h"
+#include "mapping/color_range.h"
 
 namespace gridtint {
 
@@ -147,10 +148,9 @@ void DlgData::OnOK() {
     s_.repairMode = repairMode;
 
     if (autoColorRange != 0) {
-        // The z range narrowed by a tenth of its width at each end.
-        double r = (zMax - zMin) * 0.1;
-        s_.colorZmax = zMax - r;
-        s_.colorZmin = zMin + r;
+        // From the z range just stored; the grid is not yet the new data's,
+        // so a range that needs it is found again once it is loaded.
+        deriveColorRange(s_, false);
     } else {
         s_.colorZmax = colorZmax;
         s_.colorZmin = colorZmin;

@@ -2,6 +2,7 @@
 
 #include "data/grid_loader.h"
 #include "data/reader.h"
+#include "mapping/color_range.h"
 #include "shell/dlg_data.h"
 #include "shell/file_chooser.h"
 
@@ -78,7 +79,9 @@ bool surveyAndLoadGrid(AppState& s, Ui& ui, const std::function<void(DlgData&)>&
         s.surveyValues.reset();  // no load follows to take them
         return false;
     }
-    return loadGrid(s, ui) == StageResult::Done;
+    if (loadGrid(s, ui) != StageResult::Done) return false;
+    if (s.autoColorRange) deriveColorRange(s, true);
+    return true;
 }
 
 void DlgFdataSet::OnOK() {

@@ -174,6 +174,15 @@ const std::vector<StateField>& stateFields() {
             f.colorField = &S::maskColor;
             return f;
         }(),
+        [] {
+            StateField f{"noDataColor", FieldType::ColorWord, true};
+            f.colorField = &S::noDataColor;
+            return f;
+        }(),
+        intField("scaleMode", &S::scaleMode),
+        intField("useCentre", &S::useCentre),
+        doubleField("colorCentre", &S::colorCentre),
+        intField("autoRangePercent", &S::autoRangePercent),
         intField("paletteCount", &S::paletteCount, false),
         intField("showFrame", &S::showFrame),
         intField("showTicks", &S::showTicks),

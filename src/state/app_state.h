@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/color.h"
 #include "state/grid.h"
@@ -78,6 +79,18 @@ struct AppState {
     double colorZmax = 10.0;
     double maskValue = 31.0;
     Color maskColor = 0xFFFFFF;
+    // Settings beyond the seven lines of the configuration file.
+    Color noDataColor = 0xFFFFFF;
+    // Color scale: 0 linear, 1 logarithmic, 2 equalized; a diverging centre;
+    // the automatic range's percentile (0: minimum and maximum).
+    int scaleMode = 0;
+    int useCentre = 0;
+    double colorCentre = 0.0;
+    int autoRangePercent = 0;
+    // The equalized scale's edges found in the map by the last buildImage:
+    // colorLevels + 1 values, the map's least and greatest finite values at
+    // the ends; empty in the other modes or when the map held none.
+    std::vector<double> equalEdges;
 
     // Palette.
     int paletteCount = 0;

@@ -1,6 +1,11 @@
 #include "state/config.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -67,9 +72,51 @@ bool readFour(std::FILE* f, int& a, int& b, int& c, int& d) {
     return true;
 }
 
+// The settings of the eighth line at their start values.
+void resetScaleLine(AppState& s) {
+    const AppState start;
+    s.scaleMode = start.scaleMode;
+    s.useCentre = start.useCentre;
+    s.colorCentre = start.colorCentre;
+    s.autoRangePercent = start.autoRangePercent;
+    s.noDataColor = start.noDataColor;
+}
+
+bool scaleLineAtStart(const AppState& s) {
+    const AppState start;
+    return s.scaleMode == start.scaleMode && s.useCentre == start.useCentre &&
+           std::bit_cast<std::uint64_t>(s.colorCentre) == std::bit_cast<std::uint64_t>(start.colorCentre) &&
+           s.autoRangePercent == start.autoRangePercent && s.noDataColor == start.noDataColor;
+}
+
+// The eighth line, after the seven have been read: absent (nothing but
+// white space follows) or five well-formed values in their ranges. Sets the
+// five settings either way; false for a line that is there but malformed.
+bool readScaleLine(std::FILE* f, AppState& s) {
+    resetScaleLine(s);
+    char line[512];
+    if (!std::fgets(line, sizeof line, f)) return true;
+    const bool whole = std::strchr(line, '\n') != nullptr || std::feof(f);
+    int mode = 0, centre = 0, percent = 0, used = 0;
+    unsigned color = 0;
+    double value = 0;
+    if (!whole || std::sscanf(line, "%d %d %lf %d %u %n", &mode, &centre, &value, &percent, &color, &used) != 5 ||
+        line[used] != '\0')
+        return false;
+    if (mode < 0 || mode > 2 || centre < 0 || centre > 1 || !std::isfinite(value) || percent < 0 || percent > 49 ||
+        color > 0xFFFFFFu)
+        return false;
+    s.scaleMode = mode, s.useCentre = centre, s.colorCentre = value, s.autoRangePercent = percent;
+    s.noDataColor = color;
+    return true;
+}
+
 }  // namespace
 
-StageResult readConfig(AppState& s) {
+StageResult readConfig(AppState& s) { return readConfig(s, nullptr); }
+
+StageResult readConfig(AppState& s, bool* scaleLineBad) {
+    if (scaleLineBad) *scaleLineBad = false;
     CFile f = openRead(s.configFileName);
     if (!f) return StageResult::Failed;
     std::FILE* in = f.get();
@@ -78,7 +125,9 @@ StageResult readConfig(AppState& s) {
                        readFour(in, s.hTickCount, s.vTickCount, s.hTickSize, s.vTickSize) &&
                        readFour(in, s.hLabelShiftX, s.hLabelShiftY, s.vLabelShiftX, s.vLabelShiftY) &&
                        readFour(in, s.scaleLength, s.scaleWidth, s.scaleLevels, s.scaleDecimals);
-    return whole ? StageResult::Done : StageResult::Failed;
+    if (!whole) return StageResult::Failed;
+    if (!readScaleLine(in, s) && scaleLineBad) *scaleLineBad = true;
+    return StageResult::Done;
 }
 
 std::string formatConfig(const AppState& s) {
@@ -92,6 +141,13 @@ std::string formatConfig(const AppState& s) {
     out += formatText("%d %d %d %d\n", s.hTickCount, s.vTickCount, s.hTickSize, s.vTickSize);
     out += formatText("%d %d %d %d\n", s.hLabelShiftX, s.hLabelShiftY, s.vLabelShiftX, s.vLabelShiftY);
     out += formatText("%d %d %d %d\n", s.scaleLength, s.scaleWidth, s.scaleLevels, s.scaleDecimals);
+    // Left out at the start values, so such a file is the seven lines alone.
+    if (scaleLineAtStart(s)) return out;
+    char centre[32];
+    // The shortest text that reads back as the same double.
+    *std::to_chars(centre, centre + sizeof centre - 1, s.colorCentre).ptr = '\0';
+    out += formatText("%d %d %s %d %u\n", s.scaleMode, s.useCentre, centre, s.autoRangePercent,
+                      static_cast<unsigned>(s.noDataColor));
     return out;
 }
 
@@ -103,8 +159,10 @@ void startUp(AppState& s, Ui& ui) {
     seedRandom(12345);
     s.paletteFileName = "test.pal";
     s.repairFn = RepairFn::FillFirstFound;
-    if (readConfig(s) == StageResult::Failed)
+    bool scaleLineBad = false;
+    if (readConfig(s, &scaleLineBad) == StageResult::Failed)
         showMessage(ui, "Default configuration\n(default.gcnf) \n does not exist");
+    if (scaleLineBad) showMessage(ui, kScaleLineMalformed);
     s.sampleFn = s.smoothing != 0 ? SampleFn::SampleWeighted : SampleFn::SampleNearest;
     if (s.displayMode == 0) showMessage(ui, "pallete file should be loaded");
 }

@@ -58,6 +58,11 @@ sleep 1.5
 import -window root axes.png
 awk -v a="$(ticks settings.png)" -v b="$(ticks axes.png)" 'BEGIN { exit !(b < a) }' ||
     fail "no more ticks after Axes settings ($(ticks settings.png) -> $(ticks axes.png))"
+# The color scale dialog opens from the Map menu and cancels.
+press "$main" alt+f Right Right Down Down Down Down Down Return
+press "$(await 'Color scale')" Escape
+sleep 0.5
+xdotool search --onlyvisible --name '^Color scale$' >/dev/null 2>&1 && fail "the Color scale dialog stayed open after Escape"
 press "$main" alt+f x
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "File > Exit did not end the program"

@@ -272,3 +272,56 @@ TEST(PaletteScale, HostileCounts) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+using testing::RecordingSurface;
+
+struct ShapedCase {
+    const char* name;
+    int mode, centre;
+    double zmin, zmax, centreValue;
+    std::vector<double> edges;
+    std::vector<TextCall> labels;
+};
+
+TEST(ColorScale, ShapedScalesLabelTheirOwnPositions) {
+    // Labels sit 5 pixels above their row: y = 295 - offset (length 250).
+    const ShapedCase cases[] = {
+        {"log, eight decades: one label a decade",
+         1, 0, 1e-3, 1e5, 0, {},
+         {{977, 295, "0.001"}, {977, 264, "0.01"}, {977, 232, "0.1"}, {977, 201, "1"}, {977, 170, "10"},
+          {977, 139, "100"}, {977, 107, "1000"}, {977, 76, "10000"}, {977, 45, "100000"}}},
+        {"log, under two decades: evenly spaced values",
+         1, 0, 1, 10, 0, {},
+         {{977, 295, "1.00"}, {977, 245, "1.58"}, {977, 195, "2.51"}, {977, 145, "3.98"}, {977, 95, "6.31"},
+          {977, 45, "10.00"}}},
+        {"linear with a centre: each half its own spacing, the centre marked",
+         0, 1, 0, 10, 2, {},
+         {{977, 295, "0.00"}, {977, 245, "0.80"}, {977, 195, "1.60"}, {977, 145, "3.60"}, {977, 95, "6.80"},
+          {977, 45, "10.00"}, {977, 170, "2.00"}}},
+        {"equalized: the edges at the positions",
+         2, 0, 0, 10, 0, {0, 1, 2, 3, 4, 100},
+         {{977, 295, "0.00"}, {977, 245, "1.00"}, {977, 195, "2.00"}, {977, 145, "3.00"}, {977, 95, "4.00"},
+          {977, 45, "100.00"}}},
+    };
+    for (const ShapedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = std::make_unique<AppState>();
+        s->displayMode = 2;
+        s->colorFn = ColorFn::ColorGray;
+        s->scaleMode = c.mode;
+        s->useCentre = c.centre;
+        s->colorZmin = c.zmin;
+        s->colorZmax = c.zmax;
+        s->colorCentre = c.centreValue;
+        s->equalEdges = c.edges;
+        RecordingSurface surface(1100, 400);
+        paintColorScale(*s, surface);
+        EXPECT_EQ(surface.textCalls(), c.labels);
+    }
+}
+
+}  // namespace
+}  // namespace gridtint

@@ -85,7 +85,7 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
               (std::vector<std::string>{"Refresh", "---", "&Status Bar", "&Toolbar", "---", "data file"}));
     EXPECT_EQ(itemsOf(titles[2]->menu()),
               (std::vector<std::string>{"Create map", "Create Image", "---", "Data Settings", "Map settings",
-                                        "Color Settings", "---", "Axes settings"}));
+                                        "Color Settings", "Color scale", "---", "Axes settings"}));
     EXPECT_EQ(itemsOf(titles[3]->menu()), std::vector<std::string>{"&About gridtint..."});
 }
 

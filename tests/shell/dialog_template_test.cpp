@@ -17,6 +17,7 @@
 #include "shell/dlg_data.h"
 #include "shell/dlg_fdata_set.h"
 #include "shell/dlg_map_cnf.h"
+#include "shell/dlg_scale.h"
 
 namespace gridtint {
 namespace {
@@ -43,6 +44,7 @@ const std::vector<DialogCase>& dialogs() {
         {"Map Display - Image settings", 318, 215, make<DlgColor>, true,
          {DlgColor::kBrowseButton, DlgColor::kLoadButton, DlgColor::kEditButton}},
         {"Axes Settings", 235, 228, make<DlgAxes>, true, {}},
+        {"Color scale", 236, 128, make<DlgScale>, true, {}},
         {"About gridtint", 235, 121, [](AppState&, Ui& ui) { return std::make_unique<CAboutDlg>(ui); }, false, {}},
     };
     return cases;

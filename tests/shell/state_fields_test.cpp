@@ -22,6 +22,8 @@ TEST(StateFields, SetParsesEachTypeWholeAndRefusesTheRest) {
         {"maskColor", "0xFF00", true}, {"maskColor", "16777216", false},
         {"paletteFileName", "a b.pal", true}, {"paletteFileName", "", true},
         {"paletteCount", "3", false}, {"imageReady", "1", false}, {"repairFn", "fillAverage", false},
+        {"scaleMode", "2", true},     {"useCentre", "1", true},   {"colorCentre", "-0.5", true},
+        {"autoRangePercent", "2", true}, {"noDataColor", "0x808080", true}, {"noDataColor", "-1", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.text);

@@ -218,3 +218,86 @@ TEST(StartUp, SeedsTheGenerator) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+using testing::TempDir;
+
+struct ScaleLine {
+    int mode, centre;
+    double value;
+    int percent;
+    Color noData;
+};
+
+ScaleLine scaleLineOf(const AppState& s) {
+    return {s.scaleMode, s.useCentre, s.colorCentre, s.autoRangePercent, s.noDataColor};
+}
+
+void expectScaleLine(const AppState& s, const ScaleLine& want) {
+    EXPECT_EQ(s.scaleMode, want.mode);
+    EXPECT_EQ(s.useCentre, want.centre);
+    EXPECT_EQ(s.colorCentre, want.value);
+    EXPECT_EQ(s.autoRangePercent, want.percent);
+    EXPECT_EQ(s.noDataColor, want.noData);
+}
+
+TEST(ConfigScaleLine, RoundTripsAfterTheSevenLines) {
+    TempDir dir;
+    auto s = std::make_unique<AppState>();
+    s->configFileName = dir.file("a.gcnf");
+    s->scaleMode = 1, s->useCentre = 1, s->colorCentre = 0.1, s->autoRangePercent = 49, s->noDataColor = 0x123456;
+    ASSERT_EQ(writeConfig(*s), StageResult::Done);
+    const std::string text = TempDir::read(s->configFileName);
+    // The seven lines as before, then the eighth.
+    EXPECT_EQ(text.substr(0, std::string(kStartFile).size()), kStartFile);
+    EXPECT_EQ(text.substr(std::string(kStartFile).size()), "1 1 0.1 49 1193046\n");
+
+    auto r = std::make_unique<AppState>();
+    r->configFileName = s->configFileName;
+    bool bad = true;
+    ASSERT_EQ(readConfig(*r, &bad), StageResult::Done);
+    EXPECT_FALSE(bad);
+    expectScaleLine(*r, scaleLineOf(*s));
+    EXPECT_EQ(formatConfig(*r), text);
+}
+
+TEST(ConfigScaleLine, SevenLinesOrAMalformedEighthGiveStartValues) {
+    TempDir dir;
+    struct Case {
+        const char* eighth;
+        bool bad;
+    };
+    const Case cases[] = {
+        {"", false},           {"\n\n  \n", false},        {"2 0 -1.5 3 0\n", false}, {"1 1 2\n", true},
+        {"3 0 0 0 0\n", true}, {"0 2 0 0 0\n", true},      {"0 0 nan 0 0\n", true},   {"0 0 0 50 0\n", true},
+        {"0 0 0 0 16777216\n", true}, {"0 0 0 0 0 7\n", true}, {"x\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.eighth);
+        auto s = std::make_unique<AppState>();
+        s->configFileName = dir.write("a.gcnf", std::string(kStartFile) + c.eighth);
+        s->scaleMode = 2, s->useCentre = 1, s->colorCentre = 4, s->autoRangePercent = 7, s->noDataColor = 5;
+        bool bad = !c.bad;
+        ASSERT_EQ(readConfig(*s, &bad), StageResult::Done);
+        EXPECT_EQ(bad, c.bad);
+        if (std::string(c.eighth).rfind("2 0", 0) == 0)
+            expectScaleLine(*s, {2, 0, -1.5, 3, 0});
+        else
+            expectScaleLine(*s, {0, 0, 0.0, 0, 0xFFFFFF});
+    }
+}
+
+TEST(ConfigScaleLine, StartUpAndLoadReportAMalformedLine) {
+    TempDir dir;
+    auto s = std::make_unique<AppState>();
+    s->configFileName = dir.write("default.gcnf", std::string(kStartFile) + "9 9 9\n");
+    HeadlessUi ui;
+    startUp(*s, ui);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{kScaleLineMalformed});
+    EXPECT_EQ(s->scaleMode, 0);
+}
+
+}  // namespace
+}  // namespace gridtint

@@ -1,0 +1,71 @@
+#include "shell/dlg_scale.h"
+
+#include "mapping/color_range.h"
+
+namespace gridtint {
+
+DlgScale::DlgScale(AppState& s, Ui& ui)
+    : Dialog(ui),
+      scaleMode(s.scaleMode),
+      useCentre(s.useCentre),
+      colorCentre(s.colorCentre),
+      autoRangePercent(s.autoRangePercent),
+      s_(s) {}
+
+void DlgScale::DoDataExchange(ExchangeTable& t) {
+    t.radioGroup("scaleMode", scaleMode,
+                 {{kLinearRadio, "Linear"}, {kLogRadio, "Logarithmic"}, {kEqualizedRadio, "Equalized"}});
+    t.checkBox(kUseCentreCheck, "useCentre", useCentre, kNoFlags, "Diverging around the centre");
+    t.realBox(kCentreBox, "colorCentre", colorCentre, kNoFlags, "Centre =");
+    t.integerBox(kPercentBox, "autoRangePercent", autoRangePercent, kDigitsOnly, "Percentile range =");
+    t.integerRange(0, 49);
+}
+
+const DialogTemplate* DlgScale::dialogTemplate() const {
+    static const DialogTemplate t{
+        "Color scale",
+        236,
+        128,
+        {
+            {ItemKind::GroupBox, 0, "Scale", 7, 7, 100, 54, Align::Left},
+            {ItemKind::Control, kLinearRadio, "", 14, 19, 86, 10, Align::Left},
+            {ItemKind::Control, kLogRadio, "", 14, 32, 86, 10, Align::Left},
+            {ItemKind::Control, kEqualizedRadio, "", 14, 45, 86, 10, Align::Left},
+
+            {ItemKind::GroupBox, 0, "Centre (linear and logarithmic)", 114, 7, 115, 54, Align::Left},
+            {ItemKind::Control, kUseCentreCheck, "", 121, 20, 104, 10, Align::Left},
+            {ItemKind::Label, 0, "Centre =", 121, 40, 34, 8, Align::Right},
+            {ItemKind::Control, kCentreBox, "", 158, 38, 64, 12, Align::Left},
+
+            {ItemKind::Label, 0, "Percentile range =", 7, 72, 70, 8, Align::Right},
+            {ItemKind::Control, kPercentBox, "", 80, 70, 27, 12, Align::Left},
+            {ItemKind::Label, 0, "% (0 to 49; with auto color range)", 111, 72, 118, 8, Align::Left},
+
+            {ItemKind::DefaultButton, kIdOk, "OK", 62, 104, 50, 14, Align::Centre},
+            {ItemKind::Button, kIdCancel, "Cancel", 124, 104, 50, 14, Align::Centre},
+        },
+    };
+    return &t;
+}
+
+void DlgScale::OnOK() {
+    if (!updateData(Exchange::Read)) return;
+    if (scaleMode == 1 && useCentre && !(colorCentre > 0)) {
+        showMessage(*ui(), kLogCentreNotPositive);
+        return;
+    }
+    if (scaleMode == 1 && !s_.autoColorRange && !(s_.colorZmin > 0 && s_.colorZmax > 0)) {
+        showMessage(*ui(), kLogRangeNotPositive);
+        return;
+    }
+    const bool rangeChanges = scaleMode != s_.scaleMode || autoRangePercent != s_.autoRangePercent;
+    s_.scaleMode = scaleMode;
+    s_.useCentre = useCentre;
+    s_.colorCentre = colorCentre;
+    s_.autoRangePercent = autoRangePercent;
+    if (s_.autoColorRange && rangeChanges) deriveColorRange(s_, s_.dataLoaded != 0);
+    s_.imageReady = 0;
+    endDialog(DialogResult::Ok);
+}
+
+}  // namespace gridtint
