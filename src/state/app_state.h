@@ -78,6 +78,13 @@ struct AppState {
     double colorZmax = 10.0;
     double maskValue = 31.0;
     Color maskColor = 0xFFFFFF;
+    // Settings beyond the seven lines of the configuration file.
+    Color noDataColor = 0xFFFFFF;
+
+    // The data rectangle the map shows; every load resets it to the survey's
+    // bounds, and a side that is not increasing stands for the whole survey.
+    double viewX1 = 0, viewX2 = 0;
+    double viewY1 = 0, viewY2 = 0;
 
     // Palette.
     int paletteCount = 0;
@@ -155,5 +162,8 @@ struct AppState {
 int ensureDataGrid(AppState& s);   // gridNy x gridNx
 int ensureMapGrid(AppState& s);    // mapHeight x mapWidth
 int ensureImageGrid(AppState& s);  // mapHeight x mapWidth
+
+// Sets the view window to the survey's bounds (xMin..xMax, yMin..yMax).
+void resetViewWindow(AppState& s);
 
 }  // namespace gridtint
