@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "display/canvas_size.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "mapping/view_window.h"
@@ -13,14 +14,17 @@ namespace gridtint {
 
 namespace {
 
+// Rebuilds the map, then the image, when they were up to date before.
+void rebuild(AppState& s, Ui& ui, bool hadMap, bool hadImage) {
+    if (hadMap && buildMap(s, ui) == StageResult::Done && hadImage) std::ignore = buildImage(s, ui);
+    ui.invalidate();
+}
+
 // Stores the window and brings the pictures that were up to date before up
 // to date again; a map or image not yet built stays unbuilt.
 bool applyWindow(AppState& s, Ui& ui, const DataWindow& w) {
     if (!setViewWindow(s, w)) return false;
-    const bool hadMap = s.mapReady != 0;
-    const bool hadImage = s.imageReady != 0;
-    if (hadMap && buildMap(s, ui) == StageResult::Done && hadImage) std::ignore = buildImage(s, ui);
-    ui.invalidate();
+    rebuild(s, ui, s.mapReady != 0, s.imageReady != 0);
     return true;
 }
 
@@ -82,6 +86,27 @@ bool showWindow(AppState& s, Ui& ui, const DataWindow& w) {
     const bool hadImage = s.imageReady != 0;
     applyWindow(s, ui, w);
     return s.mapReady >= (hadMap ? 1 : 0) && s.imageReady >= (hadImage ? 1 : 0);
+}
+
+bool fitMapToView(AppState& s, Ui& ui, int width, int height) {
+    constexpr int kLeast = 16;
+    int canvasW = 0, canvasH = 0;
+    canvasSizeFor(s, canvasW, canvasH);
+    // What the picture needs beside the map stays the same as the map grows
+    // or shrinks (the scale and labels hang off its edges).
+    const long long mapW = std::max<long long>(kLeast, static_cast<long long>(width) - (canvasW - s.mapWidth));
+    const long long mapH = std::max<long long>(kLeast, static_cast<long long>(height) - (canvasH - s.mapHeight));
+    const int w = static_cast<int>(std::min<long long>(mapW, 4096));
+    const int h = static_cast<int>(std::min<long long>(mapH, 4096));
+    if (w == s.mapWidth && h == s.mapHeight) return false;
+    const bool hadMap = s.mapReady != 0;
+    const bool hadImage = s.imageReady != 0;
+    s.mapWidth = w;
+    s.mapHeight = h;
+    // The narrowest window depends on the map's size.
+    std::ignore = setViewWindow(s, viewWindow(s));
+    rebuild(s, ui, hadMap, hadImage);
+    return true;
 }
 
 bool showWholeMap(AppState& s, Ui& ui) {

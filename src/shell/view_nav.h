@@ -45,6 +45,12 @@ bool zoomToScreenRect(AppState& s, Ui& ui, int sx0, int sy0, int sx1, int sy1);
 // do. False only when a rebuild failed (after its message).
 bool showWindow(AppState& s, Ui& ui, const DataWindow& w);
 
+// View > "Fit to window": mapWidth and mapHeight chosen so that the whole
+// picture (map, axes, scale, point box) fits a client area of width x height,
+// keeping everything else where it is; at least 16 pixels a side. Rebuilds as
+// the other steps do. True when the map size changed.
+bool fitMapToView(AppState& s, Ui& ui, int width, int height);
+
 // Home and View > "Whole map": the survey's bounds again.
 bool showWholeMap(AppState& s, Ui& ui);
 
