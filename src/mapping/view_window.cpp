@@ -26,8 +26,10 @@ double zoomRoom(double width, double least) {
 }
 
 // One axis of clampWindow: [a, b] within [lo, hi] and at least `least` wide.
-void clampAxis(double& a, double& b, double lo, double hi, double least) {
-    if (!increasing(lo, hi)) {
+// Without a positive grid step no grid position can be found for a part of
+// the axis: it shows the whole bounds.
+void clampAxis(double& a, double& b, double lo, double hi, double step, double least) {
+    if (!increasing(lo, hi) || !(step > 0) || !std::isfinite(step)) {
         a = lo;
         b = hi;
         return;
@@ -82,8 +84,8 @@ void windowGridSpan(const AppState& s, double& gx0, double& gx1, double& gy0, do
 }
 
 DataWindow clampWindow(const AppState& s, DataWindow w) {
-    clampAxis(w.x1, w.x2, s.xMin, s.xMax, leastWidth(s.dx, s.mapWidth));
-    clampAxis(w.y1, w.y2, s.yMin, s.yMax, leastWidth(s.dy, s.mapHeight));
+    clampAxis(w.x1, w.x2, s.xMin, s.xMax, s.dx, leastWidth(s.dx, s.mapWidth));
+    clampAxis(w.y1, w.y2, s.yMin, s.yMax, s.dy, leastWidth(s.dy, s.mapHeight));
     return w;
 }
 

@@ -153,6 +153,15 @@ TEST(ViewWindow, UnusableWindowsShowTheWholeSurvey) {
         EXPECT_EQ(w.x1, s->xMin);
         EXPECT_EQ(w.x2, s->xMax);
     }
+    // Without a positive step no part of an axis can be found in the grid.
+    for (double step : {0.0, -1.0, double(NAN)}) {
+        s->dx = step;
+        setViewWindow(*s, {2, 4, 2, 4});
+        EXPECT_EQ(viewWindow(*s).x1, s->xMin) << step;
+        EXPECT_EQ(viewWindow(*s).x2, s->xMax) << step;
+        EXPECT_EQ(viewWindow(*s).y1, 2) << step;
+    }
+    s->dx = 1;
     // A window asked for beyond the survey is brought inside it.
     setViewWindow(*s, {-20, -15, 8.5, 30});
     const DataWindow w = viewWindow(*s);
