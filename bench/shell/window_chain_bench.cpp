@@ -6,6 +6,11 @@
 // program as a whole (start to PNG on disk). Medians of several runs, each
 // kind timed in turn within a run.
 //
+// Then the zoom and pan steps in the opened window: each step rebuilds the
+// 512 x 512 map and image for the new view window and paints the view again
+// (headless, no text); median and 95th percentile of every step, with either
+// sampler.
+//
 // Usage: bench_window_chain [RUNS] [FILE]   (default 5; without FILE a grid
 // of 2000 x 2000 records, one header line, "x y z" lines, is written to a
 // temporary file)
@@ -31,6 +36,7 @@
 #include "platform/raster_surface.h"
 #include "shell/batch_render.h"
 #include "shell/open_data_file.h"
+#include "shell/view_nav.h"
 #include "state/config.h"
 
 extern char** environ;
@@ -98,6 +104,48 @@ bool rendererStages(const std::string& file) {
     return gridtint::runBatchRender({"--set", "columnCount=3", "--set", "headerLines=1", file}, io) == 0;
 }
 
+// The zoom and pan steps a user takes over the opened file: the wheel in and
+// out at several places, drags and arrow keys, Home. Each step's time runs
+// from the event to the repainted view.
+bool windowSteps(const std::string& file, int smoothing, std::vector<double>& times) {
+    using namespace gridtint;
+    auto s = std::make_unique<AppState>();
+    HeadlessUi ui;
+    startUp(*s, ui);
+    dataSettings(*s);
+    s->smoothing = smoothing;
+    ui.scriptFiles({file});
+    if (!openDataFile(*s, ui)) return false;
+    int w = 0, h = 0;
+    canvasSizeFor(*s, w, h);
+    RasterSurface surface(w, h);
+    const int x0 = s->mapLeft, y0 = s->mapTop;
+    const std::vector<std::function<bool()>> steps = {
+        [&] { return zoomAtPointer(*s, ui, x0 + 100, y0 + 400, 1); },
+        [&] { return zoomAtPointer(*s, ui, x0 + 300, y0 + 100, 2); },
+        [&] { return panByPixels(*s, ui, 40, -25); },
+        [&] { return panByPixels(*s, ui, -12, 7); },
+        [&] { return zoomAtPointer(*s, ui, x0 + 256, y0 + 256, 3); },
+        [&] { return panByTenth(*s, ui, 1, 0); },
+        [&] { return panByTenth(*s, ui, 0, -1); },
+        [&] { return zoomAtPointer(*s, ui, x0 + 50, y0 + 500, -1); },
+        [&] { return zoomAboutCentre(*s, ui, 1); },
+        [&] { return showWholeMap(*s, ui); },
+    };
+    for (const auto& step : steps) {
+        const auto t0 = Clock::now();
+        if (!step() || !s->imageReady) return false;
+        paintView(*s, surface);
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    return true;
+}
+
+double percentile95(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(v.size() * 0.95)) - 1)];
+}
+
 bool rendererProgram(const std::string& program, const std::string& file, const std::string& png) {
     std::vector<std::string> args = {program, "--set", "columnCount=3", "--set", "headerLines=1", "--output", png, file};
     std::vector<char*> argv;
@@ -140,6 +188,9 @@ int main(int argc, char** argv) {
         tStages.push_back(msOf([&] { return rendererStages(file); }, ok));
         tProgram.push_back(msOf([&] { return rendererProgram(program, file, png); }, ok));
     }
+    std::vector<double> tSteps[2];
+    for (int i = 0; i < runs; ++i)
+        for (int smoothing : {0, 1}) ok = windowSteps(file, smoothing, tSteps[smoothing]) && ok;
     std::filesystem::remove_all(temp);
     if (!ok) {
         std::fprintf(stderr, "bench_window_chain: a run failed\n");
@@ -150,5 +201,9 @@ int main(int argc, char** argv) {
     std::printf("%-52s %9.1f ms\n", "renderer stages in process (no text, no PNG)", median(tStages));
     std::printf("%-52s %9.1f ms\n", "gridtint-render, whole process (PNG on disk)", median(tProgram));
     std::printf("(window / whole renderer: %.2f)\n", median(tWindow) / median(tProgram));
+    for (int smoothing : {0, 1})
+        std::printf("zoom/pan step, %-8s: map + image + paint  median %.1f ms, 95th percentile %.1f ms (%zu steps)\n",
+                    smoothing ? "weighted" : "nearest", median(tSteps[smoothing]), percentile95(tSteps[smoothing]),
+                    tSteps[smoothing].size());
     return checksum == 42 ? 2 : 0;
 }

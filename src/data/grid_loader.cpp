@@ -236,6 +236,7 @@ StageResult loadGridBinned(AppState& s, Ui& ui) {
 }
 
 StageResult loadGrid(AppState& s, Ui& ui) {
+    resetViewWindow(s);  // a new grid is first seen whole
     // Only the binned load can place records that do not follow the grid.
     return s.useRepair ? loadGridBinned(s, ui) : loadGridOrdered(s, ui);
 }

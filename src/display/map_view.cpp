@@ -6,6 +6,7 @@
 #include "display/coords.h"
 #include "display/point_inspection.h"
 #include "display/running_sum.h"
+#include "mapping/view_window.h"
 #include "platform/format.h"
 
 namespace gridtint {
@@ -176,8 +177,9 @@ void paintFrameAndAxes(const AppState& s, Surface& surface) {
         surface.LineTo(toCoord(left), toCoord(bottom));
         surface.LineTo(toCoord(left), toCoord(top));
     }
-    paintAxis(s, surface, {s.hTickCount, s.mapWidth, s.xMin, s.xMax, s.hTickSize, s.hLabelDecimals, true});
-    paintAxis(s, surface, {s.vTickCount, s.mapHeight, s.yMin, s.yMax, s.vTickSize, s.vLabelDecimals, false});
+    const DataWindow w = viewWindow(s);
+    paintAxis(s, surface, {s.hTickCount, s.mapWidth, w.x1, w.x2, s.hTickSize, s.hLabelDecimals, true});
+    paintAxis(s, surface, {s.vTickCount, s.mapHeight, w.y1, w.y2, s.vTickSize, s.vLabelDecimals, false});
 }
 
 void paintCapturePoints(const AppState& s, Surface& surface) {

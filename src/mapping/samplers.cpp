@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "state/convert.h"
+#include "mapping/view_window.h"
 #include "mapping/weighted_blend.h"
 
 namespace gridtint {
@@ -22,8 +23,13 @@ bool dataGridMatches(const AppState& s) {
 }
 
 int mapToGrid(const AppState& s, int j, int i, double& gx, double& gy) {
-    gx = static_cast<double>(s.gridNx - 1) * static_cast<double>(j) / static_cast<double>(s.mapWidth);
-    gy = static_cast<double>(s.gridNy - 1) * static_cast<double>(i) / static_cast<double>(s.mapHeight);
+    // The whole window spans 0 .. gridNx - 1 exactly, and 0 + (n - 0) * j / w
+    // rounds as n * j / w: the picture of the whole survey is the same to
+    // the bit with or without a window.
+    double gx0, gx1, gy0, gy1;
+    windowGridSpan(s, gx0, gx1, gy0, gy1);
+    gx = gx0 + (gx1 - gx0) * static_cast<double>(j) / static_cast<double>(s.mapWidth);
+    gy = gy0 + (gy1 - gy0) * static_cast<double>(i) / static_cast<double>(s.mapHeight);
     bool inside = gx >= 0 && gx < static_cast<double>(s.gridNx) && gy >= 0 &&
                   gy < static_cast<double>(s.gridNy);
     return inside ? 1 : 0;

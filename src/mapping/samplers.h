@@ -10,8 +10,11 @@
 namespace gridtint {
 
 // Map column j, map row i (row 0 at the bottom) to the fractional grid column
-// gx = (gridNx - 1) * j / mapWidth and row gy = (gridNy - 1) * i / mapHeight,
-// in doubles, product first. Writes gx and gy in every case. Returns 1 when
+// gx = gx0 + (gx1 - gx0) * j / mapWidth and row gy = gy0 + (gy1 - gy0) * i /
+// mapHeight, in doubles, product first, where gx0..gx1 and gy0..gy1 are the
+// view window's grid span (windowGridSpan); for the whole survey that is
+// (gridNx - 1) * j / mapWidth and (gridNy - 1) * i / mapHeight to the bit.
+// Writes gx and gy in every case. Returns 1 when
 // 0 <= gx < gridNx and 0 <= gy < gridNy, else 0 (always 0 when gridNx or
 // gridNy is below 1; a NaN position from a zero map size is outside too).
 int mapToGrid(const AppState& s, int j, int i, double& gx, double& gy);

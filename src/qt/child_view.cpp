@@ -1,13 +1,20 @@
 #include "qt/child_view.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <tuple>
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRubberBand>
+#include <QWheelEvent>
 
 #include "display/map_view.h"
+#include "display/canvas_size.h"
 #include "display/point_inspection.h"
+#include "shell/view_nav.h"
 
 namespace gridtint::qt {
 
@@ -70,12 +77,18 @@ void CChildView::paintEvent(QPaintEvent* event) {
     if (held()) return;  // the readout too would read the state
     shown_ = std::move(picture);
     updateReadout();
+    followPictureSize();
 }
 
-void CChildView::mouseMoveEvent(QMouseEvent* event) {
-    pointerInside_ = true;
-    pointer_ = event->position().toPoint() - contentsRect().topLeft();
-    if (!held()) updateReadout();
+// Settings and Fit to window change the picture's size; a scroll area
+// around the view shows bars while the picture is larger than it.
+void CChildView::followPictureSize() {
+    int w = 0, h = 0;
+    canvasSizeFor(s_, w, h);
+    const QMargins frame = contentsMargins();
+    const QSize least(std::min(w, 16384) + frame.left() + frame.right(),
+                      std::min(h, 16384) + frame.top() + frame.bottom());
+    if (minimumSize() != least) setMinimumSize(least);
 }
 
 void CChildView::leaveEvent(QEvent*) {
@@ -91,8 +104,69 @@ void CChildView::updateReadout() {
 
 void CChildView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QFrame::mousePressEvent(event);
+    pressed_ = true;
+    dragging_ = false;
+    zoomDrag_ = event->modifiers() & Qt::ControlModifier;
+    pressAt_ = lastAt_ = event->position().toPoint() - contentsRect().topLeft();
+}
+
+void CChildView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return QFrame::mouseReleaseEvent(event);
+    pressed_ = false;
     const QPoint p = event->position().toPoint() - contentsRect().topLeft();
-    onLButtonDown(s_, ui_, p.x(), p.y());
+    if (!dragging_) {
+        onLButtonDown(s_, ui_, pressAt_.x(), pressAt_.y());
+        return;
+    }
+    dragging_ = false;
+    if (!zoomDrag_) return;
+    if (band_) band_->hide();
+    const Hold hold(this);
+    std::ignore = zoomToScreenRect(s_, ui_, pressAt_.x(), pressAt_.y(), p.x(), p.y());
+}
+
+void CChildView::mouseMoveEvent(QMouseEvent* event) {
+    pointerInside_ = true;
+    pointer_ = event->position().toPoint() - contentsRect().topLeft();
+    if (pressed_ && !held() && (event->buttons() & Qt::LeftButton)) {
+        const QPoint moved = pointer_ - pressAt_;
+        if (!dragging_ && (std::abs(moved.x()) >= kDragThreshold || std::abs(moved.y()) >= kDragThreshold))
+            dragging_ = true;
+        if (dragging_ && zoomDrag_) {
+            if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, this);
+            const QPoint origin = contentsRect().topLeft();
+            band_->setGeometry(QRect(pressAt_ + origin, pointer_ + origin).normalized());
+            band_->show();
+        } else if (dragging_) {
+            const QPoint step = pointer_ - lastAt_;
+            lastAt_ = pointer_;
+            std::ignore = panByPixels(s_, ui_, step.x(), step.y());
+        }
+    }
+    if (!held()) updateReadout();
+}
+
+void CChildView::wheelEvent(QWheelEvent* event) {
+    const QPoint p = event->position().toPoint() - contentsRect().topLeft();
+    int mapX = 0, mapY = 0;
+    // Off the map the wheel scrolls, as it does in any scroll area.
+    if (held() || !s_.imageReady || !screenToMap(s_, p.x(), p.y(), mapX, mapY)) return event->ignore();
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches != 0) std::ignore = zoomAtPointer(s_, ui_, p.x(), p.y(), notches);
+    event->accept();
+}
+
+void CChildView::keyPressEvent(QKeyEvent* event) {
+    int right = 0, up = 0;
+    switch (event->key()) {
+        case Qt::Key_Left: right = -1; break;
+        case Qt::Key_Right: right = 1; break;
+        case Qt::Key_Up: up = 1; break;
+        case Qt::Key_Down: up = -1; break;
+        default: return QFrame::keyPressEvent(event);
+    }
+    if (!held()) std::ignore = panByTenth(s_, ui_, right, up);
+    event->accept();
 }
 
 }  // namespace gridtint::qt

@@ -9,11 +9,19 @@
 // showed before, and a plain "Reading..." page when it has shown none. That
 // picture is all it keeps; it handles no commands (the frame does) and owns
 // no data.
+//
+// The wheel over the map, a drag and the arrow keys move the view window
+// through the shell's steps (shell/view_nav.h): a press and release that
+// moves less than kDragThreshold pixels stays the click, a left drag pans,
+// a drag with Ctrl zooms to its rectangle. The view asks to be at least as
+// large as its picture, so that a scroll area around it reaches all of it.
 #pragma once
 
 #include <functional>
 
 #include <QFrame>
+
+class QRubberBand;
 
 #include "platform/raster_surface.h"
 #include "platform/ui.h"
@@ -60,14 +68,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;       // OnPaint
-    void mousePressEvent(QMouseEvent* event) override;  // OnLButtonDown
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;  // OnLButtonDown, unless it was a drag
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     AppState& s_;
     Ui& ui_;
     void updateReadout();
+    void followPictureSize();
     void endHold();
     RasterSurface heldPicture();
 
@@ -77,6 +89,12 @@ private:
     int holds_ = 0;
     bool readHold_ = false;
     RasterSurface shown_{0, 0};  // the last picture painted from the state
+    // The left button's press, while it is down (client pixels).
+    bool pressed_ = false;
+    bool dragging_ = false;
+    bool zoomDrag_ = false;  // Ctrl was held at the press
+    QPoint pressAt_, lastAt_;
+    QRubberBand* band_ = nullptr;
 };
 
 }  // namespace gridtint::qt

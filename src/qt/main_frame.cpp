@@ -1,10 +1,14 @@
 #include "qt/main_frame.h"
 
+#include <tuple>
+#include <utility>
+
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -14,6 +18,7 @@
 #include "qt/child_view.h"
 #include "qt/icons.h"
 #include "shell/commands.h"
+#include "shell/view_nav.h"
 
 namespace gridtint::qt {
 
@@ -42,8 +47,15 @@ CMainFrame::CMainFrame(AppState& s, QtUi& ui) : s_(s), ui_(ui) {
 }
 
 void CMainFrame::createView() {
-    view_ = new CChildView(s_, ui_, this);
-    setCentralWidget(view_);
+    // The view fills the window and grows beyond it with its picture; the
+    // scroll area then shows bars that reach every part.
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    view_ = new CChildView(s_, ui_, scroll_);
+    scroll_->setWidget(view_);
+    scroll_->viewport()->installEventFilter(this);
+    setCentralWidget(scroll_);
     ui_.setView(view_);
 }
 
@@ -59,6 +71,35 @@ void CMainFrame::createActions() {
         connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
         actions_[id] = a;
     }
+    // Every command within keyboard reach: the menus by their mnemonics,
+    // these directly.
+    const std::pair<int, QList<QKeySequence>> keys[] = {
+        {cmd::kOpen, {QKeySequence(QStringLiteral("Ctrl+O"))}},
+        {cmd::kExportImage, {QKeySequence(QStringLiteral("Ctrl+E"))}},
+        {cmd::kExit, {QKeySequence(QStringLiteral("Ctrl+Q"))}},
+        {cmd::kZoomIn, {QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))}},
+        {cmd::kZoomOut, {QKeySequence(QStringLiteral("Ctrl+-"))}},
+        {cmd::kWholeMap, {QKeySequence(Qt::Key_Home)}},
+    };
+    for (const auto& [id, sequences] : keys) action(id)->setShortcuts(sequences);
+    QAction* fit = action(cmd::kFitToWindow);
+    fit->setCheckable(true);
+    fit->setChecked(false);
+    connect(fit, &QAction::toggled, this, [this](bool on) {
+        if (on) fitToWindow();
+    });
+}
+
+void CMainFrame::fitToWindow() {
+    if (!action(cmd::kFitToWindow)->isChecked() || view_->held()) return;
+    const QMargins frame = view_->contentsMargins();
+    const QSize room = scroll_->viewport()->size().shrunkBy(frame);
+    std::ignore = fitMapToView(s_, ui_, room.width(), room.height());
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) fitToWindow();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QAction* CMainFrame::action(int id) const {
@@ -95,8 +136,8 @@ void CMainFrame::createToolBar() {
             toolBar_->addSeparator();
             continue;
         }
-        // The buttons have no text, so they show no tooltip either.
         QAction* a = action(id);
+        a->setToolTip(QString::fromStdString(statusPrompt(*findCommand(id))));
         a->setIcon(toolbarIcon(image++));
         toolBar_->addAction(a);
     }

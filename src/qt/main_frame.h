@@ -17,6 +17,7 @@
 
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QToolBar;
 
 namespace gridtint::qt {
@@ -31,6 +32,7 @@ public:
     void runCommand(int id);
 
     CChildView* view() const { return view_; }
+    QScrollArea* scrollArea() const { return scroll_; }
     QToolBar* toolBar() const { return toolBar_; }
     QAction* action(int id) const;
     // The message pane's text as the user sees it: a prompt, or the idle
@@ -57,10 +59,13 @@ private:
     void createToolBar();
     void createStatusBar();
     void showLockKeys(const LockKeys& keys);
+    void fitToWindow();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     AppState& s_;
     QtUi& ui_;
     CChildView* view_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* readyPane_ = nullptr;
     QLabel* readoutPane_ = nullptr;

@@ -3,8 +3,10 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "shell/open_data_file.h"
 #include "shell/palette_choice.h"
 #include "shell/state_fields.h"
+#include "shell/view_nav.h"
 #include "state/config.h"
 
 namespace gridtint {
@@ -96,6 +99,22 @@ bool parseInt(const std::string& text, int& value) {
     if (errno != 0 || !end || *end != '\0' || v < INT_MIN || v > INT_MAX) return false;
     value = static_cast<int>(v);
     return true;
+}
+
+// Four finite numbers X1,X2,Y1,Y2 with X1 < X2 and Y1 < Y2.
+bool parseWindow(const std::string& text, double (&out)[4]) {
+    std::size_t from = 0;
+    for (int k = 0; k < 4; ++k) {
+        std::size_t to = k < 3 ? text.find(',', from) : text.size();
+        if (to == std::string::npos) return false;
+        const std::string part = text.substr(from, to - from);
+        if (part.empty() || std::isspace(static_cast<unsigned char>(part[0]))) return false;
+        char* end = nullptr;
+        out[k] = std::strtod(part.c_str(), &end);
+        if (!end || *end != '\0' || !std::isfinite(out[k])) return false;
+        from = to + 1;
+    }
+    return out[0] < out[1] && out[2] < out[3];
 }
 
 bool splitPair(const std::string& text, char sep, std::string& a, std::string& b) {
@@ -235,6 +254,16 @@ const std::vector<OptionSpec>& optionTable() {
                  o.canvasHeight > kMaxCanvasSide)
                  return "--canvas needs WxH, each 1 to " + std::to_string(kMaxCanvasSide) + ", not '" + v + "'";
              o.hasCanvas = true;
+             return std::string();
+         }},
+        {"view", "X1,X2,Y1,Y2",
+         "show the data rectangle [X1, X2] x [Y1, Y2] in the map instead of the whole survey, as zooming in the "
+         "window does: applied after the load, kept within the survey's bounds and at least one grid cell per 64 "
+         "map pixels wide and high",
+         [](const std::string& v, RenderOptions& o) {
+             if (!parseWindow(v, o.view))
+                 return "--view needs X1,X2,Y1,Y2 with X1 < X2 and Y1 < Y2, not '" + v + "'";
+             o.hasView = true;
              return std::string();
          }},
         {"state", "FILE",
@@ -569,6 +598,7 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
         open.beforeImage = [&o](AppState& st, Ui& u) { return choosePalette(st, u, o.paletteFile) == StageResult::Done; };
     if (!o.edits.empty()) open.beforeDataOk = [&o](DlgData& d) { typeEdits(d, o); };
     if (!openDataFile(s, ui, open)) return kExitFailed;
+    if (o.hasView && !showWindow(s, ui, {o.view[0], o.view[1], o.view[2], o.view[3]})) return kExitFailed;
 
     if (o.hasClick) {
         onLButtonDown(s, ui, o.clickX, o.clickY);

@@ -44,6 +44,8 @@ struct RenderOptions {
     bool hasCanvas = false;
     int canvasWidth = 0;
     int canvasHeight = 0;
+    bool hasView = false;  // --view X1,X2,Y1,Y2: the data window to show
+    double view[4] = {};
     std::string outputFile;  // empty: not written
     std::string stateFile;
     std::string gridFile;

@@ -15,6 +15,7 @@
 #include "shell/dlg_scale.h"
 #include "shell/file_chooser.h"
 #include "shell/open_data_file.h"
+#include "shell/view_nav.h"
 #include "state/config.h"
 
 namespace gridtint {
@@ -56,6 +57,10 @@ const std::vector<Command>& commands() {
         {kNextRgbOrder, "RGB combinations", onNextRgbOrder},
         {kNextRgbSlope, "RGB slope modes", onNextRgbSlope},
         {kGrayscale, "Grayscale display", onGrayscale},
+        {kWholeMap, "Show the whole map\nWhole map", onWholeMap},
+        {kZoomIn, "Zoom in about the centre of the map\nZoom in", onZoomIn},
+        {kZoomOut, "Zoom out about the centre of the map\nZoom out", onZoomOut},
+        {kFitToWindow, "Size the map so that the whole picture fits the window\nFit to window", nullptr},
     };
     return table;
 }
@@ -84,10 +89,15 @@ const std::vector<Menu>& mainMenu() {
         {"&File", {{kOpen, "Open"}, {0, ""}, {kLoadConfig, "Load config"}, {kSaveConfig, "Save config"},
                    {kExportImage, "Export image..."}, {0, ""}, {kExit, "E&xit"}}},
         {"&View", {{kRefresh, "Refresh"}, {0, ""}, {kStatusBar, "&Status Bar"}, {kToolbar, "&Toolbar"},
-                   {0, ""}, {kDataFile, "data file"}}},
-        {"Map", {{kCreateMap, "Create map"}, {kCreateImage, "Create Image"}, {0, ""},
-                 {kDataSettings, "Data Settings"}, {kMapSettings, "Map settings"},
-                 {kColorSettings, "Color Settings"}, {kColorScale, "Color scale"}, {0, ""}, {kAxesSettings, "Axes settings"}}},
+                   {0, ""}, {kDataFile, "data file"}, {0, ""}, {kWholeMap, "&Whole map"},
+                   {kZoomIn, "Zoom &in"}, {kZoomOut, "Zoom &out"}, {kFitToWindow, "&Fit to window"}}},
+        {"&Map", {{kCreateMap, "Create map"}, {kCreateImage, "Create Image"}, {0, ""},
+                  {kDataSettings, "Data Settings"}, {kMapSettings, "Map settings"},
+                  {kColorSettings, "Color Settings"}, {kColorScale, "Color scale"}, {0, ""},
+                  {kAxesSettings, "Axes settings"}, {0, ""},
+                  {kMapAndImage, "Map and image"}, {kSmoothing, "Smoothing"}, {kInvert, "Invert"},
+                  {kColorSetup, "Color setup"}, {kNextRgbOrder, "Next RGB order"},
+                  {kNextRgbSlope, "Next RGB slope"}, {kGrayscale, "Grayscale"}}},
         {"&Help", {{kAbout, "&About gridtint..."}}},
     };
     return menu;
@@ -222,6 +232,10 @@ void onMapAndImage(AppState& s, Ui& ui) {
     std::ignore = buildImage(s, ui);
     ui.invalidate();
 }
+
+void onWholeMap(AppState& s, Ui& ui) { std::ignore = showWholeMap(s, ui); }
+void onZoomIn(AppState& s, Ui& ui) { std::ignore = zoomAboutCentre(s, ui, 1); }
+void onZoomOut(AppState& s, Ui& ui) { std::ignore = zoomAboutCentre(s, ui, -1); }
 
 void onSmoothing(AppState& s, Ui& ui) {
     s.smoothing = notFlag(s.smoothing);

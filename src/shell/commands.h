@@ -42,6 +42,10 @@ inline constexpr int kNextRgbSlope = 32788;
 inline constexpr int kGrayscale = 32789;
 inline constexpr int kExportImage = 32800;
 inline constexpr int kColorScale = 32801;
+inline constexpr int kWholeMap = 32802;
+inline constexpr int kZoomIn = 32803;
+inline constexpr int kZoomOut = 32804;
+inline constexpr int kFitToWindow = 32805;  // the frame's: it sizes the map to the view
 }  // namespace cmd
 
 inline constexpr const char* kConfigLoadFailure = "Error\n\nConfiguration loading failure";
@@ -107,6 +111,9 @@ void onInvert(AppState& s, Ui& ui);
 void onNextRgbOrder(AppState& s, Ui& ui);
 void onNextRgbSlope(AppState& s, Ui& ui);
 void onGrayscale(AppState& s, Ui& ui);
+void onWholeMap(AppState& s, Ui& ui);
+void onZoomIn(AppState& s, Ui& ui);
+void onZoomOut(AppState& s, Ui& ui);
 
 // File > "Export image...": the view as painted, to a PNG file chosen in a
 // save chooser that asks before replacing a file. A failed write is

@@ -29,4 +29,11 @@ int ensureDataGrid(AppState& s) { return ensureGrid(s.dataGrid, s.gridNy, s.grid
 int ensureMapGrid(AppState& s) { return ensureGrid(s.mapGrid, s.mapHeight, s.mapWidth); }
 int ensureImageGrid(AppState& s) { return ensureGrid(s.imageGrid, s.mapHeight, s.mapWidth); }
 
+void resetViewWindow(AppState& s) {
+    s.viewX1 = s.xMin;
+    s.viewX2 = s.xMax;
+    s.viewY1 = s.yMin;
+    s.viewY2 = s.yMax;
+}
+
 }  // namespace gridtint

@@ -92,6 +92,11 @@ struct AppState {
     // the ends; empty in the other modes or when the map held none.
     std::vector<double> equalEdges;
 
+    // The data rectangle the map shows; every load resets it to the survey's
+    // bounds, and a side that is not increasing stands for the whole survey.
+    double viewX1 = 0, viewX2 = 0;
+    double viewY1 = 0, viewY2 = 0;
+
     // Palette.
     int paletteCount = 0;
     double paletteValues[kPaletteCapacity] = {};
@@ -168,5 +173,8 @@ struct AppState {
 int ensureDataGrid(AppState& s);   // gridNy x gridNx
 int ensureMapGrid(AppState& s);    // mapHeight x mapWidth
 int ensureImageGrid(AppState& s);  // mapHeight x mapWidth
+
+// Sets the view window to the survey's bounds (xMin..xMax, yMin..yMax).
+void resetViewWindow(AppState& s);
 
 }  // namespace gridtint

@@ -306,5 +306,31 @@ TEST(GridtintRender, UsageErrorsAndHelp) {
     EXPECT_NE(std::find(r.out.begin(), r.out.end(), "SYNOPSIS"), r.out.end());
 }
 
+TEST(GridtintRender, AViewOfTheWholeSurveyIsTheSamePictureToTheByte) {
+    testing::TempDir dir;
+    std::string grid = "x y z\n";
+    for (int r = 0; r < 21; ++r)
+        for (int c = 0; c < 41; ++c) grid += std::to_string(c) + " " + std::to_string(r) + " " + std::to_string(c * r % 17) + "\n";
+    dir.write("g.dat", grid);
+    const std::vector<std::string> base = {"--set", "columnCount=3", "--set", "smoothing=1", "--click", "500,200"};
+    const struct {
+        const char* view;  // empty: none
+        const char* png;
+    } runs[] = {{"", "none.png"}, {"0,40,0,20", "whole.png"}, {"3.5,12,2,9.75", "zoomed.png"}};
+    for (const auto& run : runs) {
+        std::vector<std::string> args = base;
+        if (*run.view) args.insert(args.end(), {"--view", run.view});
+        args.insert(args.end(), {"--output", run.png, "g.dat"});
+        ASSERT_EQ(render(dir, args).status, 0) << run.view;
+    }
+    const std::string none = testing::TempDir::read(dir.file("none.png"));
+    EXPECT_EQ(testing::TempDir::read(dir.file("whole.png")), none);
+    EXPECT_NE(testing::TempDir::read(dir.file("zoomed.png")), none);
+    for (const char* bad : {"1,2,3", "2,1,0,1", "0,1,0,nan", "0,1,0,1,5", "a,b,c,d"}) {
+        Result r = render(dir, {"--view", bad, "g.dat"});
+        EXPECT_EQ(r.status, 2) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace gridtint

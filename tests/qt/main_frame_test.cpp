@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +25,7 @@
 #include "data/grid_loader.h"
 #include "platform/headless_ui.h"
 #include "platform/png_encode.h"
+#include "display/canvas_size.h"
 #include "display/point_inspection.h"
 #include "qt/child_view.h"
 #include "qt/raster_text.h"
@@ -77,15 +81,18 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
     ASSERT_EQ(titles.size(), 4);
     EXPECT_EQ(titles[0]->text(), "&File");
     EXPECT_EQ(titles[1]->text(), "&View");
-    EXPECT_EQ(titles[2]->text(), "Map");
+    EXPECT_EQ(titles[2]->text(), "&Map");
     EXPECT_EQ(titles[3]->text(), "&Help");
     EXPECT_EQ(itemsOf(titles[0]->menu()),
               (std::vector<std::string>{"Open", "---", "Load config", "Save config", "Export image...", "---", "E&xit"}));
     EXPECT_EQ(itemsOf(titles[1]->menu()),
-              (std::vector<std::string>{"Refresh", "---", "&Status Bar", "&Toolbar", "---", "data file"}));
+              (std::vector<std::string>{"Refresh", "---", "&Status Bar", "&Toolbar", "---", "data file", "---",
+                                        "&Whole map", "Zoom &in", "Zoom &out", "&Fit to window"}));
     EXPECT_EQ(itemsOf(titles[2]->menu()),
               (std::vector<std::string>{"Create map", "Create Image", "---", "Data Settings", "Map settings",
-                                        "Color Settings", "Color scale", "---", "Axes settings"}));
+                                        "Color Settings", "Color scale", "---", "Axes settings", "---", "Map and image",
+                                        "Smoothing", "Invert", "Color setup", "Next RGB order", "Next RGB slope",
+                                        "Grayscale"}));
     EXPECT_EQ(itemsOf(titles[3]->menu()), std::vector<std::string>{"&About gridtint..."});
 }
 
@@ -106,7 +113,7 @@ TEST(MainFrame, ViewItemsHideAndShowTheBarsWithTheirCheckMarks) {
     EXPECT_TRUE(f.frame.statusBar()->isVisible());
 }
 
-TEST(MainFrame, ToolbarButtonsShowTheirPromptInTheStatusBarAndNoTooltip) {
+TEST(MainFrame, ToolbarButtonsShowTheirPromptInTheStatusBarAndAsTooltip) {
     Frame f;
     QToolBar* bar = f.frame.toolBar();
     EXPECT_EQ(bar->actions().size(), 13);
@@ -116,7 +123,7 @@ TEST(MainFrame, ToolbarButtonsShowTheirPromptInTheStatusBarAndNoTooltip) {
 
     auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(f.frame.action(cmd::kMapAndImage)));
     ASSERT_NE(button, nullptr);
-    EXPECT_TRUE(button->toolTip().isEmpty());
+    EXPECT_EQ(button->toolTip(), "Create map and display image");
     QTest::mouseMove(button);
     EXPECT_TRUE(waitFor([&] { return f.frame.messagePaneText() == "Create map and display image"; }))
         << f.frame.messagePaneText().toStdString();
@@ -345,6 +352,87 @@ TEST(MainFrame, CommandsRunTheirChainsAndExitCloses) {
     EXPECT_EQ(f.s->rgbOrder, 1);
     f.frame.action(cmd::kExit)->trigger();
     EXPECT_FALSE(f.frame.isVisible());
+}
+
+TEST(MainFrame, WheelDragKeysAndHomeMoveTheViewWindow) {
+    Frame f;
+    f.loadExample();
+    CChildView* view = f.frame.view();
+    view->repaint();
+    const std::vector<double> whole{f.s->viewX1, f.s->viewX2, f.s->viewY1, f.s->viewY2};
+    auto window = [&f] { return std::vector<double>{f.s->viewX1, f.s->viewX2, f.s->viewY1, f.s->viewY2}; };
+    const QPoint origin = view->contentsRect().topLeft();
+    const QPoint over = origin + QPoint(500, 200);
+    auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(over), view->mapToGlobal(QPointF(over)), {}, {0, delta}, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &e);
+    };
+    wheel(240);
+    EXPECT_LT(f.s->viewX2 - f.s->viewX1, (whole[1] - whole[0]) / 1.5);
+    EXPECT_EQ(f.s->imageReady, 1);
+    const std::vector<double> zoomed = window();
+    // A small press and release is still the click; a longer drag pans.
+    QTest::mousePress(view, Qt::LeftButton, {}, over);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, over + QPoint(2, 1));
+    EXPECT_EQ(f.s->pickValid, 1);
+    EXPECT_EQ(window(), zoomed);
+    QTest::mousePress(view, Qt::LeftButton, {}, over);
+    QTest::mouseMove(view, over + QPoint(30, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(over + QPoint(60, 20)), view->mapToGlobal(QPointF(over + QPoint(60, 20))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, over + QPoint(60, 20));
+    EXPECT_LT(f.s->viewX1, zoomed[0]);
+    const std::vector<double> panned = window();
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_GT(f.s->viewX1, panned[0]);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(window(), whole);
+    f.frame.action(cmd::kZoomIn)->trigger();
+    EXPECT_LT(f.s->viewX2 - f.s->viewX1, whole[1] - whole[0]);
+    f.frame.action(cmd::kWholeMap)->trigger();
+    EXPECT_EQ(window(), whole);
+    // Ctrl and a drag zoom to the rectangle drawn.
+    QTest::mousePress(view, Qt::LeftButton, Qt::ControlModifier, over);
+    QMouseEvent band(QEvent::MouseMove, QPointF(over + QPoint(100, 80)), view->mapToGlobal(QPointF(over + QPoint(100, 80))),
+                     Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(view, &band);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::ControlModifier, over + QPoint(100, 80));
+    EXPECT_NEAR(f.s->viewX2 - f.s->viewX1, (whole[1] - whole[0]) * 100 / f.s->mapWidth, 1e-9);
+    EXPECT_EQ(f.frame.action(cmd::kOpen)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(f.frame.action(cmd::kExportImage)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    EXPECT_EQ(f.frame.action(cmd::kExit)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+}
+
+TEST(MainFrame, ScrollBarsReachALargePictureAndFitToWindowSizesTheMap) {
+    Frame f;
+    f.loadExample();
+    QScrollArea* scroll = f.frame.scrollArea();
+    EXPECT_FALSE(f.frame.action(cmd::kFitToWindow)->isChecked());
+    f.frame.resize(700, 500);
+    f.frame.view()->repaint();
+    QApplication::processEvents();
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(f.s->mapWidth, 512);
+
+    f.frame.action(cmd::kFitToWindow)->trigger();
+    f.frame.view()->repaint();
+    QApplication::processEvents();
+    int w = 0, h = 0;
+    canvasSizeFor(*f.s, w, h);
+    const QSize room = scroll->viewport()->size();
+    EXPECT_LE(w + 2, room.width());
+    EXPECT_LE(h + 2, room.height());
+    EXPECT_LT(f.s->mapWidth, 512);
+    EXPECT_EQ(f.s->imageReady, 1);
+    // It follows the window.
+    const int before = f.s->mapWidth;
+    f.frame.resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_GT(f.s->mapWidth, before);
 }
 
 }  // namespace

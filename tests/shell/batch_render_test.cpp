@@ -9,6 +9,13 @@
 #include <memory>
 #include <set>
 
+#include "display/map_view.h"
+#include "display/point_inspection.h"
+#include "platform/headless_ui.h"
+#include "platform/raster_surface.h"
+#include "shell/open_data_file.h"
+#include "shell/view_nav.h"
+#include "state/config.h"
 #include "support/restricted_run.h"
 #include "support/temp_dir.h"
 
@@ -402,6 +409,37 @@ TEST(BatchRender, HelpAndUsageStatuses) {
     EXPECT_EQ(runBatchRender({"--set", "zoom=2", "a.dat"}, io), kExitUsage);
     ASSERT_EQ(err.size(), 2u);
     EXPECT_EQ(err[0], "gridtint-render: unknown field 'zoom' in --set");
+}
+
+TEST(BatchRender, AViewIsThePictureTheWindowExportsAfterZooming) {
+    std::string grid = "x y z\n";
+    for (int r = 0; r < 21; ++r)
+        for (int c = 0; c < 41; ++c)
+            grid += std::to_string(c) + " " + std::to_string(r) + " " + std::to_string(c * r % 17) + "\n";
+    testing::TempDir out;
+    RenderRun r({"--set", "mapWidth=300", "--set", "mapHeight=200", "--view", "3.5,12,2,9.75", "--canvas",
+                 "900x400", "--click", "450,120", "--output", out.file("v.png")},
+                grid.c_str());
+    ASSERT_EQ(r.status, kExitOk);
+    ASSERT_EQ(r.pictures.size(), 1u);
+
+    // The window's chain: open, zoom to the same rectangle, click, paint.
+    auto s = std::make_unique<AppState>();
+    HeadlessUi ui;
+    s->configFileName = r.dir.file("none.gcnf");
+    startUp(*s, ui);
+    s->columnCount = 3;
+    s->mapWidth = 300;
+    s->mapHeight = 200;
+    OpenOptions open;
+    open.path = r.dir.file("g.dat");
+    ASSERT_TRUE(openDataFile(*s, ui, open));
+    ASSERT_TRUE(showWindow(*s, ui, {3.5, 12, 2, 9.75}));
+    EXPECT_EQ(s->viewX1, 3.5);
+    EXPECT_EQ(s->viewY2, 9.75);
+    onLButtonDown(*s, ui, 450, 120);
+    const RasterSurface view = paintPicture(*s, 900, 400, nullptr);
+    EXPECT_TRUE(std::equal(view.pixels(), view.pixels() + 900 * 400, r.pictures[0].pixels.begin()));
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Zoom and pan in the window program on a virtual X server: opens the
+# bundled example with Ctrl+O, turns the wheel over the map, drags it, and
+# checks that the map and its axis labels changed and that Home brings the
+# first picture back; Ctrl+Q ends it. Usage: zoom_test.sh PROGRAM SOURCE_DIR
+set -euo pipefail
+prog=$1
+src=$2
+work=$(mktemp -d)
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT; echo "work: $work" >&2
+cp "$src/examples/test3col.dat" "$src/examples/default.gcnf" "$work/"
+cd "$work"
+
+cat > drive.sh <<'DRIVE'
+set -euo pipefail
+prog=$1
+fail() { echo "zoom test: $*" >&2; import -window root failed.png 2>/dev/null || true; exit 1; }
+source "$2"
+
+"$prog" > program.log 2>&1 &
+pid=$!
+main=$(await gridtint)
+sleep 1
+xdotool mousemove 200 700
+press "$main" ctrl+o
+press "$(await 'Open data file')" Return
+press "$(await 'Data file settings')" Return
+press "$(await Data)" Return
+sleep 2
+# The map lies at (401, 100) on this screen, 512 x 512; the labels of the
+# horizontal axis below it, those of the vertical axis left of it.
+map() { convert "$1" -crop 512x512+401+100 +repage "$2"; }
+labels() { convert "$1" \( -clone 0 -crop 560x40+380+618 \) \( -clone 0 -crop 80x540+320+90 \) -delete 0 -append +repage "$2"; }
+differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != "0" ]; }
+shot() { sleep 1.5; import -window root "$1.png"; map "$1.png" "$1-map.png"; labels "$1.png" "$1-labels.png"; }
+shot first
+[ "$(convert first-map.png -format %k info:)" -ge 100 ] || fail "no color map on the screen"
+
+xdotool mousemove 600 250
+xdotool click --repeat 3 --delay 150 4
+shot zoomed
+differ first-map.png zoomed-map.png || fail "the wheel did not change the map"
+differ first-labels.png zoomed-labels.png || fail "the wheel did not change the axis labels"
+
+xdotool mousemove 600 250 mousedown 1
+for x in 620 640 660 680 700; do xdotool mousemove "$x" 280; sleep 0.1; done
+xdotool mouseup 1
+shot panned
+differ zoomed-map.png panned-map.png || fail "dragging did not pan the map"
+differ zoomed-labels.png panned-labels.png || fail "dragging did not change the axis labels"
+
+xdotool mousemove 200 700
+press "$main" Home
+shot home
+differ first-map.png home-map.png && fail "Home did not bring the first map back"
+differ first-labels.png home-labels.png && fail "Home did not bring the first labels back"
+
+press "$main" ctrl+q
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+wait "$pid" || fail "the program ended with status $?"
+echo "zoom test: zoomed, panned and back home"
+DRIVE
+
+export QT_QPA_PLATFORM=xcb
+xvfb-run -a -s "-screen 0 1280x800x24" bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"

@@ -1,0 +1,145 @@
+#include "shell/view_nav.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/map_view.h"
+#include "display/point_inspection.h"
+#include "platform/format.h"
+#include "platform/headless_ui.h"
+#include "platform/raster_surface.h"
+#include "shell/commands.h"
+#include "shell/open_data_file.h"
+#include "support/temp_dir.h"
+
+namespace gridtint {
+namespace {
+
+// A 41 x 21 grid, x from 2 in steps of 0.5, y from -1 in steps of 0.25, each
+// node's value naming its column and row: z = column + 100 * row.
+std::string gridText() {
+    std::string text = "x y z\n";
+    for (int r = 0; r < 21; ++r)
+        for (int c = 0; c < 41; ++c) text += formatText("%g %g %d\n", 2 + 0.5 * c, -1 + 0.25 * r, c + 100 * r);
+    return text;
+}
+
+struct Opened {
+    testing::TempDir dir;
+    std::unique_ptr<AppState> s = std::make_unique<AppState>();
+    HeadlessUi ui;
+
+    explicit Opened(int smoothing = 0) {
+        s->columnCount = 3;
+        s->mapWidth = 300;
+        s->mapHeight = 200;
+        s->smoothing = smoothing;
+        OpenOptions open;
+        open.path = dir.write("grid.dat", gridText());
+        EXPECT_TRUE(openDataFile(*s, ui, open));
+        EXPECT_EQ(s->imageReady, 1);
+    }
+    std::vector<Color> picture() const {
+        const RasterSurface r = paintPicture(*s, 800, 400, nullptr);
+        return {r.pixels(), r.pixels() + 800 * 400};
+    }
+    // The screen pixel of map pixel (j, i).
+    int sx(int j) const { return s->mapLeft + j; }
+    int sy(int i) const { return s->mapTop + s->mapHeight - i; }
+};
+
+TEST(ViewNav, EveryStepChangesThePictureAndHomeRestoresTheFirst) {
+    Opened f;
+    const std::vector<Color> first = f.picture();
+    const struct {
+        const char* what;
+        std::function<bool(AppState&, Ui&)> step;
+    } steps[] = {
+        {"wheel", [&f](AppState& s, Ui& ui) { return zoomAtPointer(s, ui, f.sx(40), f.sy(150), 3); }},
+        // Panning needs room: the whole survey cannot move.
+        {"drag", [](AppState& s, Ui& ui) { return zoomAboutCentre(s, ui, 1) && panByPixels(s, ui, 25, -12); }},
+        {"keys", [](AppState& s, Ui& ui) { return zoomAboutCentre(s, ui, 1) && panByTenth(s, ui, 1, -1); }},
+        {"rectangle", [&f](AppState& s, Ui& ui) { return zoomToScreenRect(s, ui, f.sx(10), f.sy(20), f.sx(90), f.sy(150)); }},
+        {"centre", [](AppState& s, Ui& ui) { return zoomAboutCentre(s, ui, 1); }},
+        {"menu", [](AppState& s, Ui& ui) { return runCommand(cmd::kZoomIn, s, ui); }},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.what);
+        const int repaints = f.ui.invalidateCount();
+        ASSERT_TRUE(st.step(*f.s, f.ui));
+        EXPECT_EQ(f.s->imageReady, 1);
+        EXPECT_GT(f.ui.invalidateCount(), repaints);
+        EXPECT_NE(f.picture(), first);
+        ASSERT_TRUE(runCommand(cmd::kWholeMap, *f.s, f.ui));
+        EXPECT_EQ(f.picture(), first);
+        EXPECT_TRUE(f.ui.messages().empty());
+    }
+    // At the whole map the wheel out, the pan and Home change nothing.
+    const int repaints = f.ui.invalidateCount();
+    EXPECT_FALSE(zoomAtPointer(*f.s, f.ui, f.sx(40), f.sy(150), -1));
+    EXPECT_FALSE(panByPixels(*f.s, f.ui, 30, 30));
+    EXPECT_FALSE(showWholeMap(*f.s, f.ui));
+    EXPECT_FALSE(zoomToScreenRect(*f.s, f.ui, f.sx(10), f.sy(10), f.sx(12), f.sy(90)));
+    EXPECT_EQ(f.ui.invalidateCount(), repaints);
+}
+
+TEST(ViewNav, TheDataPointUnderThePointerStaysWithinAPixel) {
+    Opened f(1);  // smoothing: the readout reports the sampled position itself
+    const int pointers[][2] = {{37, 151}, {290, 3}, {150, 100}};
+    for (const auto& p : pointers) {
+        ASSERT_TRUE(showWholeMap(*f.s, f.ui) || true);
+        for (double notches : {1.0, 2.0, 1.0, -1.0, 3.0}) {
+            const CellReading before = readCell(*f.s, p[0], p[1]);
+            ASSERT_TRUE(zoomAtPointer(*f.s, f.ui, f.sx(p[0]), f.sy(p[1]), notches));
+            const CellReading after = readCell(*f.s, p[0], p[1]);
+            ASSERT_TRUE(before.sampled && after.sampled);
+            const double pixelX = (f.s->viewX2 - f.s->viewX1) / f.s->mapWidth;
+            const double pixelY = (f.s->viewY2 - f.s->viewY1) / f.s->mapHeight;
+            EXPECT_LE(std::fabs(after.x - before.x), pixelX);
+            EXPECT_LE(std::fabs(after.y - before.y), pixelY);
+        }
+    }
+}
+
+TEST(ViewNav, AClickOnANodesPixelInAZoomedViewReportsThatNode) {
+    Opened f;
+    ASSERT_TRUE(zoomAtPointer(*f.s, f.ui, f.sx(200), f.sy(60), 4));
+    ASSERT_TRUE(panByPixels(*f.s, f.ui, 17, 9));
+    const int nodes[][2] = {{28, 5}, {31, 7}, {20, 10}};  // column, row
+    for (const auto& n : nodes) {
+        const double x = 2 + 0.5 * n[0];
+        const double y = -1 + 0.25 * n[1];
+        const int j = static_cast<int>(std::lround((x - f.s->viewX1) / (f.s->viewX2 - f.s->viewX1) * f.s->mapWidth));
+        const int i = static_cast<int>(std::lround((y - f.s->viewY1) / (f.s->viewY2 - f.s->viewY1) * f.s->mapHeight));
+        ASSERT_TRUE(j >= 0 && j < f.s->mapWidth && i >= 0 && i < f.s->mapHeight) << n[0] << "," << n[1];
+        onLButtonDown(*f.s, f.ui, f.sx(j), f.sy(i));
+        const std::vector<std::string> box = pointBoxLines(*f.s);
+        ASSERT_EQ(box.size(), 6u);
+        EXPECT_EQ(box[3].rfind(formatText("Grid point= %4d , %4d (", n[0], n[1]), 0), 0u) << box[3];
+        EXPECT_EQ(box[4], formatText("Data point  x=%f , y=%f", x, y));
+        const int z = n[0] + 100 * n[1];
+        EXPECT_EQ(box[5].rfind(formatText("z value =%f  (", double(z)), 0), 0u) << box[5];
+        const std::string readout = readoutText(*f.s, f.sx(j), f.sy(i));
+        EXPECT_EQ(readout.rfind(formatText("x=%f  y=%f  z=%f  level", x, y, double(z)), 0), 0u) << readout;
+    }
+}
+
+TEST(ViewNav, ALoadShowsTheWholeSurveyAgain) {
+    Opened f;
+    ASSERT_TRUE(zoomAboutCentre(*f.s, f.ui, 2));
+    OpenOptions open;
+    open.path = f.dir.file("grid.dat");
+    ASSERT_TRUE(openDataFile(*f.s, f.ui, open));
+    EXPECT_EQ(f.s->viewX1, f.s->xMin);
+    EXPECT_EQ(f.s->viewX2, f.s->xMax);
+    EXPECT_EQ(f.s->viewY1, f.s->yMin);
+    EXPECT_EQ(f.s->viewY2, f.s->yMax);
+}
+
+}  // namespace
+}  // namespace gridtint
