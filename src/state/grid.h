@@ -48,7 +48,9 @@ public:
         if (n > 0) {
             static_assert(std::is_trivial_v<T>, "the cells are left uninitialised");
             if (n > static_cast<std::size_t>(-1) / sizeof(T)) return false;
-            cells_.reset(static_cast<T*>(allocateGridCells(n * sizeof(T))));
+            // A fresh pointer with a fresh deleter: reset() would keep the
+            // deleter of cells adopted from a reservation, which unmaps.
+            cells_ = LargeArray<T>(static_cast<T*>(allocateGridCells(n * sizeof(T))));
             if (!cells_) return false;
         }
         rows_ = rows;
@@ -78,7 +80,7 @@ public:
     }
 
     void release() {
-        cells_.reset();
+        cells_ = LargeArray<T>();
         rows_ = 0;
         cols_ = 0;
         present_ = false;

@@ -175,3 +175,25 @@ TEST(EnsureGrid, ByteCountLimitIsThirtyTwoBits) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// Values adopted from a reservation are unmapped when let go; a grid
+// allocated afterwards must be freed as an allocation again, not unmapped
+// (the sanitizer build reports the block that was not).
+TEST(EnsureGrid, AGridAllocatedAfterAdoptedValuesIsFreedAsAnAllocation) {
+    for (int rows : {2, 200}) {
+        Grid<double> g;
+        ASSERT_TRUE(g.adoptAs(1, 4, reserveLargeArray<double>(4)));
+        ASSERT_TRUE(g.allocate(rows, rows));
+        EXPECT_EQ(g.rows(), rows);
+        g[rows - 1][rows - 1] = 1.5;
+        g.release();
+        ASSERT_TRUE(g.adoptAs(1, 4, reserveLargeArray<double>(4)));
+        ASSERT_TRUE(g.allocate(rows, 3));
+    }
+}
+
+}  // namespace
+}  // namespace gridtint
