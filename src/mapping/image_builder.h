@@ -11,7 +11,8 @@ namespace gridtint {
 
 // Clears imageReady; with a map held and mapReady set, allocates imageGrid
 // (mapHeight x mapWidth), sets colorFn from displayMode and rgbSet, and
-// colors every pixel: maskColor where |value - maskValue| < 1e-8, else
+// colors every pixel: maskColor where |value - maskValue| < 1e-8,
+// noDataColor where the value is missing (NaN, which has no level), else
 // colorFn(levelOf(value)). Done with imageReady set on success. Failed
 // after "Error : No Map file" (no map, mapReady 0, or a map whose shape is
 // not mapHeight x mapWidth) or "Error : no memory for creating display

@@ -41,6 +41,7 @@ inline constexpr int kNextRgbOrder = 32787;
 inline constexpr int kNextRgbSlope = 32788;
 inline constexpr int kGrayscale = 32789;
 inline constexpr int kExportImage = 32800;
+inline constexpr int kNoDataColor = 32810;
 }  // namespace cmd
 
 inline constexpr const char* kConfigLoadFailure = "Error\n\nConfiguration loading failure";
@@ -109,6 +110,11 @@ void onGrayscale(AppState& s, Ui& ui);
 // reported and leaves the old file.
 void onExportImage(AppState& s, Ui& ui);
 const std::vector<FileFilter>& pngFilter();  // "PNG images" "*.png", "All Files"
+
+// View > "No-data color...": the desktop's color chooser on noDataColor,
+// the color of missing map values; a new color recolors a built map at
+// once and repaints.
+void onNoDataColor(AppState& s, Ui& ui);
 
 // Files dropped on the window: one file runs the Open chain on it; several
 // files, a folder or something that is not a local file get a message.

@@ -174,6 +174,11 @@ const std::vector<StateField>& stateFields() {
             f.colorField = &S::maskColor;
             return f;
         }(),
+        [] {
+            StateField f{"noDataColor", FieldType::ColorWord, true};
+            f.colorField = &S::noDataColor;
+            return f;
+        }(),
         intField("paletteCount", &S::paletteCount, false),
         intField("showFrame", &S::showFrame),
         intField("showTicks", &S::showTicks),

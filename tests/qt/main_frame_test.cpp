@@ -82,7 +82,8 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
     EXPECT_EQ(itemsOf(titles[0]->menu()),
               (std::vector<std::string>{"Open", "---", "Load config", "Save config", "Export image...", "---", "E&xit"}));
     EXPECT_EQ(itemsOf(titles[1]->menu()),
-              (std::vector<std::string>{"Refresh", "---", "&Status Bar", "&Toolbar", "---", "data file"}));
+              (std::vector<std::string>{"Refresh", "---", "&Status Bar", "&Toolbar", "---", "data file", "---",
+                                        "No-data color..."}));
     EXPECT_EQ(itemsOf(titles[2]->menu()),
               (std::vector<std::string>{"Create map", "Create Image", "---", "Data Settings", "Map settings",
                                         "Color Settings", "---", "Axes settings"}));
