@@ -48,4 +48,14 @@ inline double blendCorners(const CornerWeights& w, double z00, double z01, doubl
     return z;
 }
 
+// blendCorners for four finite values, bit for bit, without the tests that
+// only values that are not finite need.
+inline double blendFiniteCorners(const CornerWeights& w, double z00, double z01, double z10, double z11) {
+    double z = w.w00 * z00;
+    z = w.w01 * z01 + z;
+    z = w.w10 * z10 + z;
+    z = w.w11 * z11 + z;
+    return z;
+}
+
 }  // namespace gridtint
