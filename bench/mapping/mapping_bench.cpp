@@ -97,11 +97,19 @@ int main() {
     Timing literal = measure([&] { literalImage(s); });
     bool same = std::equal(fast.begin(), fast.end(), s.imageGrid.data());
 
+    // The weighted map of a grid with one missing value in every hundred
+    // cells, whose blends test their nodes.
+    for (int r = 0; r < s.gridNy; r += 10)
+        for (int c = 0; c < s.gridNx; c += 10) s.dataGrid[r][c] = kMissing;
+    Timing holes = measure(map);
+
     std::printf("map 4096 x 4096 from a 1000 x 1000 grid, medians of %d runs\n", kRuns);
     print("buildMap nearest", nearest);
     std::printf("\n");
     print("buildMap weighted", weighted);
     std::printf("  (%.2f x nearest)\n", weighted.wall / nearest.wall);
+    print("buildMap weighted, 1% missing", holes);
+    std::printf("  (%.2f x without)\n", holes.wall / weighted.wall);
     print("buildImage RGB balance 1", linear);
     std::printf("\n");
     print("buildImage RGB balance 0.5", shaped);

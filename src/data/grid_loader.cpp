@@ -51,14 +51,14 @@ bool readOrdered(AppState& s, DataStream& in) {
             double* row = s.dataGrid[r];
             for (int c = 0; c < nx; ++c) {
                 if (records.read(in, x, y, z) != 0) return false;
-                row[c] = recordZ(s, z);
+                row[c] = finiteOrMissing(recordZ(s, z));
             }
         }
     } else {
         for (int c = 0; c < nx; ++c)
             for (int r = 0; r < ny; ++r) {
                 if (records.read(in, x, y, z) != 0) return false;
-                s.dataGrid[r][c] = recordZ(s, z);
+                s.dataGrid[r][c] = finiteOrMissing(recordZ(s, z));
             }
     }
     return true;
@@ -116,7 +116,8 @@ bool placeRecords(AppState& s, DataStream& in, int& overwrites) {
     while (!in.eof()) {
         if (pending != 0) return false;
         int row, col;
-        if (cellOf(s, x, y, row, col)) {
+        // A missing z places nothing: its cell stays empty for the repair.
+        if (std::isfinite(z) && cellOf(s, x, y, row, col)) {
             double& cell = s.dataGrid[row][col];
             if (!isEmptyCell(cell)) ++overwrites;
             cell = z;
@@ -139,6 +140,15 @@ int repairPasses(AppState& s) {
     }
 }
 
+// A binned grid's node c stands for the cell cellOf puts x = xMin + c * w
+// into, w = (xMax - xMin) / gridNx; the surveyed steps (the gap between the
+// first records) say nothing about scattered points. The samplers report
+// positions by dx and dy, so they become the cell widths.
+void useCellSteps(AppState& s) {
+    s.dx = (s.xMax - s.xMin) / s.gridNx;
+    s.dy = (s.yMax - s.yMin) / s.gridNy;
+}
+
 StageResult runRepair(AppState& s, Ui& ui) {
     int passes, empty;
     {
@@ -150,6 +160,7 @@ StageResult runRepair(AppState& s, Ui& ui) {
     if (empty != 0) return StageResult::Failed;
     s.dataLoaded = 1;
     s.dataCount = s.gridNx * s.gridNy;
+    useCellSteps(s);
     return StageResult::Done;
 }
 
@@ -230,6 +241,7 @@ StageResult loadGridBinned(AppState& s, Ui& ui) {
     if (ui.messageBox(question, Buttons::YesNo) != Answer::Yes) return StageResult::Failed;
     if (empty == 0) {
         s.dataLoaded = 1;
+        useCellSteps(s);
         return StageResult::Done;
     }
     return runRepair(s, ui);

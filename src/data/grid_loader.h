@@ -14,6 +14,9 @@
 
 namespace gridtint {
 
+// A z that is not finite (nan, inf) is a missing value: the ordered load
+// keeps it as NaN in its cell, the binned load places nothing for it.
+
 // Reads exactly gridNx * gridNy records into dataGrid, ignoring their x and
 // y and whatever follows them. Done with dataLoaded 1 and mapReady,
 // imageReady 0; Failed after a message ("Memory allocation failure", "File
@@ -25,7 +28,9 @@ namespace gridtint {
 // cell, asks "GridPoints(Empty,Overwitten,Total)=(%d,%d,%d), Continue",
 // and on Yes repairs the empty cells with at most repairLoops + 2 passes,
 // then reports "%d empty points after %d repair loops". Done when no empty
-// cell is left (dataLoaded 1; dataCount gridNx * gridNy when a repair ran);
+// cell is left (dataLoaded 1; dataCount gridNx * gridNy when a repair ran;
+// dx and dy the cell widths (xMax - xMin) / gridNx and (yMax - yMin) /
+// gridNy, so that the positions reported for nodes are those of the cells);
 // Failed on a failure message, on No, or when empty cells remain.
 [[nodiscard]] StageResult loadGridBinned(AppState& s, Ui& ui);
 

@@ -12,12 +12,13 @@ namespace {
 
 constexpr std::size_t kPreviewLineMax = 1024;
 
-// Reads one line into `line` (without its line feed). false when the file
-// ends before the line feed or the line would need more than 1024
-// characters; `line` then holds what was read.
+// Reads one line into `line` (without its line feed), keeping its first
+// 1024 characters and " ..." in place of the rest. false when the file ends
+// before the line feed.
 bool readPreviewLine(DataStream& in, std::string& line, bool& endedAtStart) {
     line.clear();
     endedAtStart = false;
+    bool cut = false;
     for (;;) {
         int c = in.readChar();
         if (c < 0) {
@@ -25,7 +26,12 @@ bool readPreviewLine(DataStream& in, std::string& line, bool& endedAtStart) {
             return false;
         }
         if (c == '\n') return true;
-        if (line.size() == kPreviewLineMax) return false;
+        if (cut) continue;
+        if (line.size() == kPreviewLineMax) {
+            line += " ...";
+            cut = true;
+            continue;
+        }
         line.push_back(static_cast<char>(c));
     }
 }
@@ -51,16 +57,15 @@ int readDataRecord(const AppState& s, DataStream& in, double& x, double& y, doub
 }
 
 void skipHeader(const AppState& s, DataStream& in) {
-    const long long limit = static_cast<long long>(s.headerLines) * 1024;
+    if (s.headerLines <= 0) {
+        in.readChar();
+        return;
+    }
     long long lineFeeds = 0;
-    long long count = 0;
     for (;;) {
         int c = in.readChar();
-        ++count;
         if (c < 0) return;  // the end, or a read error that the first record will meet
-        if (c == '\n') ++lineFeeds;
-        if (lineFeeds == s.headerLines) return;
-        if (count >= limit) return;
+        if (c == '\n' && ++lineFeeds == s.headerLines) return;
     }
 }
 

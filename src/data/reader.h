@@ -80,22 +80,25 @@ inline int readDataFields(const AppState& s, DataStream& in, double& x, double& 
 // The z that a record read as z stands for under takeLog.
 inline double recordZ(const AppState& s, double z) { return s.takeLog ? std::log10(std::fabs(z) + 1e-16) : z; }
 
-// Skips headerLines header lines, reading single characters, and stops
-// after the headerLines-th line feed, at the end of the file, or after
-// headerLines * 1024 characters, whichever comes first. With headerLines 0
-// or below it reads exactly one character. The caller tests in.eof().
+// Skips headerLines header lines of any length: stops after the
+// headerLines-th line feed or at the end of the file. With headerLines 0 or
+// below it reads exactly one character. The caller tests in.eof().
 void skipHeader(const AppState& s, DataStream& in);
 
-// The first and second line of dataFileName without their line feeds, up
-// to 1024 characters each. A failure ("File does not exist", "File Error -
-// (1st line)", "File Error - (2nd line)") is shown and sets dataCount to 0;
-// the line that failed holds what was read before the failure. A file that
-// ends right after the first line feed gives an empty second line and no
-// message.
+// The first and second line of dataFileName without their line feeds. A
+// line longer than 1024 characters is shown cut: its first 1024 characters
+// and " ...". A failure ("File does not exist", "File Error - (1st line)",
+// "File Error - (2nd line)": the file ends before the line's line feed) is
+// shown and sets dataCount to 0; the line that failed holds what was read
+// before the failure, cut the same way. A file that ends right after the
+// first line feed gives an empty second line and no message.
 void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& second);
 
 // Surveys dataFileName into xMin..zMax, dx, dy, gridNx, gridNy, xFirst and
-// dataCount. Done on success; Failed after a message, with dataCount 0. A
+// dataCount. A record whose z is not finite (nan, inf: a missing value) is
+// counted but stays out of zMin and zMax; a file without a finite z fails
+// with "No finite z value in the data file", zMin and zMax unchanged.
+// Done on success; Failed after a message, with dataCount 0. A
 // record layout that cannot be read and a file in which no record differs
 // from the first in both x and y (no grid size can be derived) are failures
 // too. On success it may keep the z values in s.surveyValues for the

@@ -8,7 +8,7 @@ namespace gridtint {
 
 namespace {
 
-// Calls visit(value) for each non-empty neighbour of (row, col) in the
+// Calls visit(value) for each non-empty, non-missing neighbour of (row, col) in the
 // fixed order; stops early when visit returns false.
 template <class Visit>
 void forEachNeighbour(const AppState& s, int row, int col, Visit visit) {
@@ -18,7 +18,8 @@ void forEachNeighbour(const AppState& s, int row, int col, Visit visit) {
         if (r < 0 || r >= rows) continue;
         const double* line = s.dataGrid[r];
         for (int c = col - 1; c <= col + 1; ++c) {
-            if (c < 0 || c >= cols || isEmptyCell(line[c])) continue;
+            // A missing value is no value to copy or average.
+            if (c < 0 || c >= cols || isEmptyCell(line[c]) || isMissing(line[c])) continue;
             if (!visit(line[c])) return;
         }
     }

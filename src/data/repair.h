@@ -4,7 +4,8 @@
 // It does not decide how many passes run (the binned load does). The
 // neighbourhood of (row, col) is the 3 x 3 block around it, visited row by
 // row from (row - 1, col - 1) to (row + 1, col + 1); positions outside the
-// grid and empty cells are passed over.
+// grid, empty cells and missing values (NaN, which a pass leaves as they
+// are) are passed over.
 #pragma once
 
 #include "state/app_state.h"

@@ -1,5 +1,6 @@
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "data/reader.h"
@@ -19,13 +20,26 @@ struct Found {
     double xMin, xMax, yMin, yMax, zMin, zMax, dx, dy;
     int gridNx, gridNy, xFirst;
 
+    // Until a finite z is met the z range is empty (zMin above zMax), and
+    // the state keeps the z range it had.
+    bool hasZ() const { return zMin <= zMax; }
+    // Missing values (nan, inf) are counted as records but stay out of the
+    // z range.
+    void takeZ(double z) {
+        if (isMissing(z)) return;
+        if (z < zMin) zMin = z;
+        if (z > zMax) zMax = z;
+    }
+
     void storeInto(AppState& s) const {
         s.xMin = xMin;
         s.xMax = xMax;
         s.yMin = yMin;
         s.yMax = yMax;
-        s.zMin = zMin;
-        s.zMax = zMax;
+        if (hasZ()) {
+            s.zMin = zMin;
+            s.zMax = zMax;
+        }
         s.dx = dx;
         s.dy = dy;
         s.gridNx = gridNx;
@@ -42,9 +56,11 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     double x1, y1, z1;
     if (records.read(in, x1, y1, z1) != 0)
         return failDataInput(s, ui, "File Error reading data after header");
-    cache.add(z1);
-    z1 = recordZ(s, z1);
-    Found f{x1, x1, y1, y1, z1, z1, -1.0, -1.0, 0, 0, s.xFirst};
+    cache.add(finiteOrMissing(z1));
+    z1 = finiteOrMissing(recordZ(s, z1));
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    Found f{x1, x1, y1, y1, kInf, -kInf, -1.0, -1.0, 0, 0, s.xFirst};
+    f.takeZ(z1);
 
     double x = x1, y = y1, z = z1;
     int pending = records.read(in, x, y, z);
@@ -59,8 +75,8 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
             f.storeInto(s);
             return failDataInput(s, ui, formatText("File error at data line %d \n", r));
         }
-        cache.add(z);
-        z = recordZ(s, z);
+        cache.add(finiteOrMissing(z));
+        z = finiteOrMissing(recordZ(s, z));
         // A negative step counts as unset; decreasing coordinates keep
         // setting it.
         if (f.dx < 0 && differs(x, x1)) f.dx = x - x1;
@@ -69,8 +85,7 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
         if (x > f.xMax) f.xMax = x;
         if (y < f.yMin) f.yMin = y;
         if (y > f.yMax) f.yMax = y;
-        if (z < f.zMin) f.zMin = z;
-        if (z > f.zMax) f.zMax = z;
+        f.takeZ(z);
         if (f.gridNx == 0 && f.gridNy == 0 && differs(x, x1) && differs(y, y1)) {
             // The first record off both the first row and the first column
             // is two past the end of the first full row (or column).
@@ -94,7 +109,8 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     f.storeInto(s);
     s.dataCount = r - 1;
     // The load reads that last record too, when it was read whole.
-    if (pending == 0) cache.add(z);
+    if (pending == 0) cache.add(finiteOrMissing(z));
+    if (!f.hasZ()) return failDataInput(s, ui, "No finite z value in the data file");
 
     if (s.gridNx != 0) {
         s.gridNy = s.dataCount / s.gridNx;

@@ -44,6 +44,7 @@ CellReading readCell(const AppState& s, int mapX, int mapY) {
     r.record = static_cast<int>(static_cast<std::uint32_t>(pos));
     if (!callSampleFn(s, gx, gy, r.x, r.y, r.z)) return r;
     r.sampled = true;
+    r.missing = isMissing(r.z);
     r.level = levelOf(s, r.z);
     r.levelCount = s.displayMode != 0 ? s.colorLevels : s.paletteCount;
     return r;
@@ -59,8 +60,13 @@ PointBox describePick(const AppState& s) {
     box.lines.push_back(formatText("Grid point= %4d , %4d (pos %d)", r.gridX, r.gridY, r.record));
     if (!r.sampled) return box;
     box.lines.push_back(formatText("Data point  x=%f , y=%f", r.x, r.y));
-    box.lines.push_back(formatText("z value =%f  (level=%d of %d)", r.z, wrapSub(r.level, -1), r.levelCount));
     box.hasSwatch = true;
+    if (r.missing) {
+        box.lines.push_back("z value = no data");
+        box.swatch = s.noDataColor;
+        return box;
+    }
+    box.lines.push_back(formatText("z value =%f  (level=%d of %d)", r.z, wrapSub(r.level, -1), r.levelCount));
     box.swatch = callColorFn(s, r.level);
     return box;
 }
@@ -72,6 +78,7 @@ std::string readoutText(const AppState& s, int sx, int sy) {
     if (!screenToMap(s, sx, sy, mapX, mapY)) return {};
     const CellReading r = readCell(s, mapX, mapY);
     if (!r.sampled) return {};
+    if (r.missing) return formatText("x=%f  y=%f  no data", r.x, r.y);
     return formatText("x=%f  y=%f  z=%f  level=%d of %d", r.x, r.y, r.z, wrapSub(r.level, -1), r.levelCount);
 }
 

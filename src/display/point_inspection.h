@@ -54,6 +54,7 @@ struct CellReading {
     double z = 0;
     int level = 0;       // levelOf(z)
     int levelCount = 0;  // colorLevels, or paletteCount in palette mode
+    bool missing = false;  // z is a missing value: no level, noDataColor
 };
 CellReading readCell(const AppState& s, int mapX, int mapY);
 
@@ -61,7 +62,9 @@ CellReading readCell(const AppState& s, int mapX, int mapY);
 // z=%f  level=%d of %d" with the numbers the point box would show for a
 // click there (the level 1-based, as in the box). Empty while no image is
 // ready, off the map, or where the sampler gives no value. One sample, no
-// state change: cheap enough for every pointer move.
+// state change: cheap enough for every pointer move. A missing value reads
+// "x=%f  y=%f  no data", and the box's value line "z value = no data"
+// with a noDataColor swatch.
 std::string readoutText(const AppState& s, int sx, int sy);
 
 // The text lines of describePick(s), for printing the box without a surface.

@@ -30,6 +30,7 @@ void colorPixels(AppState& s, const LevelFinder& levels) {
     const bool tabled = !table.empty();
     const double maskValue = s.maskValue;
     const Color maskColor = s.maskColor;
+    const Color noDataColor = s.noDataColor;
     forRowBands(s.mapHeight, width, [&](int first, int end) {
         std::vector<int> rowLevels(width);
         for (int i = first; i < end; ++i) {
@@ -38,6 +39,7 @@ void colorPixels(AppState& s, const LevelFinder& levels) {
             levels.levelsOf(in, width, rowLevels.data());
             for (int j = 0; j < width; ++j) {
                 if (std::fabs(in[j] - maskValue) < 1e-8) out[j] = maskColor;
+                else if (isMissing(in[j])) out[j] = noDataColor;
                 else out[j] = tabled ? colors[rowLevels[j] - base] : callColorFn(s, rowLevels[j]);
             }
         }

@@ -11,9 +11,11 @@ namespace gridtint {
 
 // Clears imageReady; with a map held and mapReady set, allocates imageGrid
 // (mapHeight x mapWidth), sets colorFn from displayMode and rgbSet, and
-// colors every pixel: maskColor where |value - maskValue| < 1e-8, else
+// colors every pixel: maskColor where |value - maskValue| < 1e-8,
+// noDataColor where the value is missing (NaN, which has no level), else
 // colorFn(levelOf(value)); in the equalized scale mode it first finds the
-// map's edges (equalEdges), which it clears in every other mode. Done with imageReady set on success. Failed
+// map's edges (equalEdges), which it clears in every other mode. Done with
+// imageReady set on success. Failed
 // after "Error : No Map file" (no map, mapReady 0, or a map whose shape is
 // not mapHeight x mapWidth) or "Error : no memory for creating display
 // image". Shows the wait cursor while coloring.

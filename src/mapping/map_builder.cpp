@@ -86,8 +86,12 @@ void weighChunk(const double* __restrict near2, const double* __restrict far2, d
 // row, so the columns with a right-hand neighbour come first (before
 // `inner`); in a row with an upper neighbour those blend four distinct
 // nodes without a test, the rest substitute the lower-left node.
+// Finite: every cell of the grid is finite, so the blend needs no test for
+// missing values.
+template <bool Finite>
 void blendRow(const AppState& s, const AxisPlan& cols, const AxisPlan& rows, int i, int inner,
               ChunkWeights& w, double* out) {
+    const auto blend = Finite ? blendFiniteCorners : blendCorners;
     int width = s.mapWidth;
     int r = rows.node[i];
     bool up = rows.hasNext[i];
@@ -102,7 +106,7 @@ void blendRow(const AppState& s, const AxisPlan& cols, const AxisPlan& rows, int
         for (int k = 0; k < fourNodes; ++k) {
             int c = node[k];
             CornerWeights cw{w.w00[k], w.w01[k], w.w10[k], w.w11[k]};
-            out[j0 + k] = blendCorners(cw, row0[c], row1[c], row0[c + 1], row1[c + 1]);
+            out[j0 + k] = blend(cw, row0[c], row1[c], row0[c + 1], row1[c + 1]);
         }
         for (int k = fourNodes; k < count; ++k) {
             int c = node[k];
@@ -112,17 +116,31 @@ void blendRow(const AppState& s, const AxisPlan& cols, const AxisPlan& rows, int
             double z10 = right ? row0[c + 1] : z00;
             double z11 = up && right ? row1[c + 1] : z00;
             CornerWeights cw{w.w00[k], w.w01[k], w.w10[k], w.w11[k]};
-            out[j0 + k] = blendCorners(cw, z00, z01, z10, z11);
+            out[j0 + k] = blend(cw, z00, z01, z10, z11);
         }
     }
+}
+
+bool allFinite(const AppState& s) {
+    const double* cell = s.dataGrid.data();
+    const std::size_t cells = static_cast<std::size_t>(s.gridNx) * static_cast<std::size_t>(s.gridNy);
+    bool finite = true;
+    for (std::size_t k = 0; k < cells; ++k) finite &= std::isfinite(cell[k]);
+    return finite;
 }
 
 void fillWeighted(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
     int inner = 0;
     while (inner < s.mapWidth && cols.hasNext[inner]) ++inner;
+    const bool finite = allFinite(s);
     forRowBands(s.mapHeight, s.mapWidth, [&](int first, int end) {
         auto weights = std::make_unique<ChunkWeights>();
-        for (int i = first; i < end; ++i) blendRow(s, cols, rows, i, inner, *weights, s.mapGrid[i]);
+        for (int i = first; i < end; ++i) {
+            if (finite)
+                blendRow<true>(s, cols, rows, i, inner, *weights, s.mapGrid[i]);
+            else
+                blendRow<false>(s, cols, rows, i, inner, *weights, s.mapGrid[i]);
+        }
     });
 }
 

@@ -19,6 +19,12 @@ namespace gridtint {
 // gridNy is below 1; a NaN position from a zero map size is outside too).
 int mapToGrid(const AppState& s, int j, int i, double& gx, double& gy);
 
+// Missing values (NaN nodes) come out as NaN: sampleNearest gives NaN at a
+// missing node; sampleWeighted gives NaN when a node with a weight above 0
+// is missing, and ignores a missing node whose weight is 0 (one 1 or more
+// away from the position, so on a grid line or at a node its missing
+// neighbours do not spread). EMPTY_CELL is sampled like any value.
+
 // The value of the nearest node: column trunc(gx + 0.5), row trunc(gy + 0.5).
 // On success returns 1 and writes x and y of that node and its value z.
 // Returns 0 and writes nothing when the node lies outside the grid, when no

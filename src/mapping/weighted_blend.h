@@ -30,9 +30,27 @@ inline CornerWeights cornerWeights(double ex2, double fx2, double ey2, double fy
     return {(1 - d00) / u, (1 - d01) / u, (1 - d10) / u, (1 - d11) / u};
 }
 
+// w * z, except that a node of weight 0 adds nothing even when its value
+// is missing (NaN) or infinite: a blend is missing only when a node that
+// takes part in it is. Finite values keep their bits (w * z itself).
+inline double weighedNode(double w, double z) {
+    double p = w * z;
+    return p != p && w == 0 ? 0.0 : p;
+}
+
 // z00 is the lower-left node, z01 the one above it, z10 the one to its
 // right, z11 the diagonal one; summed in this order.
 inline double blendCorners(const CornerWeights& w, double z00, double z01, double z10, double z11) {
+    double z = weighedNode(w.w00, z00);
+    z = weighedNode(w.w01, z01) + z;
+    z = weighedNode(w.w10, z10) + z;
+    z = weighedNode(w.w11, z11) + z;
+    return z;
+}
+
+// blendCorners for four finite values, bit for bit, without the tests that
+// only values that are not finite need.
+inline double blendFiniteCorners(const CornerWeights& w, double z00, double z01, double z10, double z11) {
     double z = w.w00 * z00;
     z = w.w01 * z01 + z;
     z = w.w10 * z10 + z;

@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,18 @@ public:
     }
     std::function<void(int)> onProgress;
     const std::vector<int>& progressReports() const { return progressReports_; }
+
+    // Takes the next of scriptColors: a color is chosen, nullopt cancels;
+    // with the script exhausted the chooser is cancelled.
+    bool chooseColor(const std::string&, Color& color) override {
+        if (colors_.empty()) return false;
+        std::optional<Color> next = colors_.front();
+        colors_.pop_front();
+        if (!next) return false;
+        color = *next;
+        return true;
+    }
+    void scriptColors(std::vector<std::optional<Color>> colors) { colors_.assign(colors.begin(), colors.end()); }
 
     // Records the call; true unless the program is in refusedPrograms.
     bool runProgram(const std::string& program, const std::string& argument) override;
@@ -89,6 +102,7 @@ private:
     std::vector<RecordedMessage> messages_;
     std::deque<Answer> answers_;
     std::deque<std::string> files_;
+    std::deque<std::optional<Color>> colors_;
     std::vector<std::string> chooserTitles_;
     std::vector<std::pair<std::string, std::string>> programsRun_;
     std::vector<std::string> savedViews_;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/color.h"
+
 namespace gridtint {
 
 class Dialog;
@@ -57,6 +59,15 @@ public:
     // once it has ended. A window shows it and keeps painting meanwhile;
     // no command may run before the read has ended.
     virtual void progress(int percent) = 0;
+
+    // The desktop's color chooser, titled title, starting at color. On a
+    // confirmed choice color becomes the chosen one and the result is true;
+    // otherwise color is left as it was. Without a chooser: false.
+    virtual bool chooseColor(const std::string& title, Color& color) {
+        (void)title;
+        (void)color;
+        return false;
+    }
 
 protected:
     // true shows the wait cursor, false the arrow; takes effect at once.

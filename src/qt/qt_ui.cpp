@@ -1,6 +1,7 @@
 #include "qt/qt_ui.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -89,6 +90,17 @@ bool QtUi::chooseFile(int mode, const std::string& title, const std::vector<File
     if (wasBusy) setBusyCursor(true);
     if (!confirmed) return false;
     path = chooser.selectedFiles().first().toStdString();
+    return true;
+}
+
+bool QtUi::chooseColor(const std::string& title, Color& color) {
+    const QColor start(redOf(color), greenOf(color), blueOf(color));
+    const bool wasBusy = busy_;
+    if (wasBusy) setBusyCursor(false);
+    const QColor chosen = QColorDialog::getColor(start, owner(), fromUtf8(title));
+    if (wasBusy) setBusyCursor(true);
+    if (!chosen.isValid()) return false;
+    color = rgbColor(chosen.red(), chosen.green(), chosen.blue());
     return true;
 }
 

@@ -29,6 +29,7 @@ public:
     DialogResult runModal(Dialog& dialog) override;
     bool saveViewImage(const std::string& path) override;
     void progress(int percent) override;
+    bool chooseColor(const std::string& title, Color& color) override;
 
     // Shows how far a long read has come; null shows nothing.
     std::function<void(int)> onProgress;

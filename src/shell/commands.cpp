@@ -48,6 +48,7 @@ const std::vector<Command>& commands() {
         {kAxesSettings, "", onAxesSettings},
         {kAbout, "Display program information, version number and copyright\nAbout", onAbout},
         {kExportImage, "Save the view as a PNG image\nExport image", onExportImage},
+        {kNoDataColor, "Choose the color of missing values\nNo-data color", onNoDataColor},
         {kLoadDataFile, "Load data file", onOpenDataFile},
         {kMapAndImage, "Create map and display image", onMapAndImage},
         {kSmoothing, "Smoothing  on/off", onSmoothing},
@@ -90,7 +91,8 @@ const std::vector<Menu>& mainMenu() {
                    {kExportImage, "Export image..."}, {0, ""}, {kExit, "E&xit"}}},
         {"&View", {{kRefresh, "Refresh"}, {0, ""}, {kStatusBar, "&Status Bar"}, {kToolbar, "&Toolbar"},
                    {0, ""}, {kDataFile, "data file"}, {0, ""}, {kWholeMap, "&Whole map"},
-                   {kZoomIn, "Zoom &in"}, {kZoomOut, "Zoom &out"}, {kFitToWindow, "&Fit to window"}}},
+                   {kZoomIn, "Zoom &in"}, {kZoomOut, "Zoom &out"}, {kFitToWindow, "&Fit to window"}, {0, ""},
+                   {kNoDataColor, "No-data color..."}}},
         {"&Map", {{kCreateMap, "Create map"}, {kCreateImage, "Create Image"}, {0, ""},
                   {kDataSettings, "Data Settings"}, {kMapSettings, "Map settings"},
                   {kColorSettings, "Color Settings"}, {kColorScale, "Color scale"}, {0, ""},
@@ -261,6 +263,14 @@ void onNextRgbSlope(AppState& s, Ui& ui) {
 void onGrayscale(AppState& s, Ui& ui) {
     s.displayMode = 2;
     onCreateImage(s, ui);
+}
+
+void onNoDataColor(AppState& s, Ui& ui) {
+    Color color = s.noDataColor;
+    if (!ui.chooseColor("No-data color", color) || color == s.noDataColor) return;
+    s.noDataColor = color;
+    // The map stays; only its colors change.
+    if (s.mapReady && buildImage(s, ui) == StageResult::Done) ui.invalidate();
 }
 
 const std::vector<FileFilter>& pngFilter() {

@@ -46,6 +46,7 @@ inline constexpr int kWholeMap = 32802;
 inline constexpr int kZoomIn = 32803;
 inline constexpr int kZoomOut = 32804;
 inline constexpr int kFitToWindow = 32805;  // the frame's: it sizes the map to the view
+inline constexpr int kNoDataColor = 32810;
 }  // namespace cmd
 
 inline constexpr const char* kConfigLoadFailure = "Error\n\nConfiguration loading failure";
@@ -120,6 +121,11 @@ void onZoomOut(AppState& s, Ui& ui);
 // reported and leaves the old file.
 void onExportImage(AppState& s, Ui& ui);
 const std::vector<FileFilter>& pngFilter();  // "PNG images" "*.png", "All Files"
+
+// View > "No-data color...": the desktop's color chooser on noDataColor,
+// the color of missing map values; a new color recolors a built map at
+// once and repaints.
+void onNoDataColor(AppState& s, Ui& ui);
 
 // Files dropped on the window: one file runs the Open chain on it; several
 // files, a folder or something that is not a local file get a message.

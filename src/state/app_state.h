@@ -6,7 +6,9 @@
 // and display/ do, and talk to each other only through this record.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,15 @@ inline bool isEmptyCell(double v) {
     double d = v + 9999.0;
     return (d < 0 ? -d : d) < 1e-10;
 }
+
+// A missing value is NaN in the data grid and the map, apart from
+// EMPTY_CELL: the repair fills empty cells, never missing ones, and a
+// missing map value has no level and takes noDataColor.
+inline constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
+inline bool isMissing(double v) { return v != v; }
+// A z read from the data file as the grids keep it: one that is not finite
+// (nan, inf) is missing.
+inline double finiteOrMissing(double z) { return std::isfinite(z) ? z : kMissing; }
 
 // Selectors of the interchangeable strategies. None means "not chosen yet".
 enum class RepairFn { None, FillFirstFound, FillAverage, FillRandom };

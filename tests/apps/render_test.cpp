@@ -92,6 +92,27 @@ TEST(GridtintRender, PaintsThePaletteMapWithFrameAndTextAndWritesEveryDump) {
     EXPECT_GT(black, 10);
 }
 
+// Missing values in the file: the run succeeds with a finite color range,
+// the grid and map dumps print them as nan; a header line of 1500
+// characters loads the grid a short one loads.
+TEST(GridtintRender, MissingValuesAndLongHeaderLines) {
+    for (const char* token : {"nan", "NaN", "inf", "-inf"}) {
+        SCOPED_TRACE(token);
+        testing::TempDir dir;
+        dir.write("h.dat", std::string(1500, 'h') + "\n0 0 5\n1 0 " + token + "\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n");
+        Result r = render(dir, {"--set", "columnCount=3", "--set", "mapWidth=3", "--set", "mapHeight=2", "--state",
+                                "s.json", "--grid", "g.txt", "--map", "m.txt", "--output", "v.png", "h.dat"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, std::vector<std::string>{kNoConfig});
+        const std::string json = testing::TempDir::read(dir.file("s.json"));
+        for (const char* field : {"\"colorZmin\": 5.5,", "\"colorZmax\": 9.5,", "\"zMin\": 5,", "\"zMax\": 10,"}) {
+            EXPECT_NE(json.find(field), std::string::npos) << field;
+        }
+        EXPECT_EQ(testing::TempDir::read(dir.file("g.txt")), "5 nan 7\n8 9 10\n");
+        EXPECT_EQ(testing::TempDir::read(dir.file("m.txt")), "5 nan nan\n8 9 9\n");  // columns 0, 1, 1
+    }
+}
+
 TEST(GridtintRender, FailedStagesPrintTheirMessagesAndWriteNothing) {
     struct Case {
         std::vector<std::string> args;

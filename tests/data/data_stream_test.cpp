@@ -240,13 +240,13 @@ int refRecord(const AppState& s, CReader& in, double& x, double& y, double& z) {
 }
 
 void refSkipHeader(const AppState& s, CReader& in) {
-    long long seen = 0, count = 0;
+    long long seen = 0;
     for (;;) {
         int c = in.readChar();
-        ++count;
         if (in.eof()) return;
         if (c == '\n') ++seen;
-        if (seen == s.headerLines || count >= static_cast<long long>(s.headerLines) * 1024) return;
+        // Whole lines of any length; with headerLines 0 or below one character.
+        if (seen == s.headerLines || s.headerLines <= 0) return;
     }
 }
 

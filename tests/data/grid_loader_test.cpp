@@ -372,6 +372,69 @@ TEST_F(LoaderTest, BinnedLoadAsksThenRepairsInOnePass) {
     EXPECT_EQ(nextRandom(), 25795);  // the random repair drew exactly twice
 }
 
+// A z that is not finite is missing: NaN in the ordered grid, read from the
+// file or from the survey's values, with or without the logarithm; the
+// binned load places nothing for it, so its cell is repaired.
+TEST_F(LoaderTest, MissingValuesAreNaNInOrderAndEmptyWhenBinned) {
+    for (const char* token : {"nan", "NaN", "inf", "-inf", "-nan"}) {
+        for (int takeLog = 0; takeLog <= 1; ++takeLog) {
+            for (bool surveyed : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << token << " takeLog " << takeLog << " surveyed " << surveyed);
+                HeadlessUi fresh;
+                s.takeLog = takeLog;
+                s.useRepair = 0;
+                useFile(std::string("x y z\n0 0 5\n1 0 ") + token + "\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n");
+                if (surveyed) {
+                    ASSERT_EQ(surveyDataFile(s, fresh), StageResult::Done);
+                }
+                ASSERT_EQ(loadGridOrdered(s, fresh), StageResult::Done);
+                const std::vector<double> g = grid();
+                for (int k = 0; k < 6; ++k) EXPECT_EQ(std::isnan(g[k]), k == 1) << k;
+                EXPECT_DOUBLE_EQ(g[5], takeLog ? 1.0 : 10.0);
+            }
+        }
+        SCOPED_TRACE(token);
+        HeadlessUi fresh;
+        s.takeLog = 0;
+        describeSmallGrid(s);
+        s.xMax = 3;  // every point in a cell of its own
+        s.yMax = 2;
+        useFile(std::string("x y z\n0 0 5\n1 0 ") + token + "\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n");
+        ASSERT_EQ(loadGridBinned(s, fresh), StageResult::Done);
+        EXPECT_EQ(fresh.texts(), (std::vector<std::string>{"GridPoints(Empty,Overwitten,Total)=(1,0,6), Continue",
+                                                            "0 empty points after 1 repair loops"}));
+        EXPECT_EQ(grid(), (std::vector<double>{5, 5, 7, 8, 9, 10}));
+    }
+}
+
+// The nodes of a binned grid stand for its cells: dx and dy become the
+// cell widths, whatever the survey found, once the load succeeded.
+TEST_F(LoaderTest, BinnedLoadSetsTheStepsToTheCellWidths) {
+    s.dx = 157;
+    s.dy = -3;
+    s.xMax = 3;
+    s.yMax = 2;
+    useFile(smallGrid());
+    ASSERT_EQ(loadGridBinned(s, ui), StageResult::Done);
+    EXPECT_EQ(s.dx, 1.0);
+    EXPECT_EQ(s.dy, 1.0);
+    // Not when the load does not finish.
+    s.xMax = 4.5;
+    ui.scriptAnswers({Answer::No});
+    ASSERT_EQ(loadGridBinned(s, ui), StageResult::Failed);
+    EXPECT_EQ(s.dx, 1.0);
+    // With repair.
+    s.xMax = 2;
+    s.yMax = 1;
+    ASSERT_EQ(loadGridBinned(s, ui), StageResult::Done);
+    EXPECT_DOUBLE_EQ(s.dx, 2.0 / 3);
+    EXPECT_DOUBLE_EQ(s.dy, 0.5);
+    // The ordered load keeps the steps.
+    s.dx = 157;
+    ASSERT_EQ(loadGridOrdered(s, ui), StageResult::Done);
+    EXPECT_EQ(s.dx, 157);
+}
+
 TEST_F(LoaderTest, BinnedLoadEmptiesTheGridBeforeOpeningTheFile) {
     s.dataFileName = dir.file("absent.dat");
     EXPECT_EQ(loadGridBinned(s, ui), StageResult::Failed);

@@ -27,12 +27,14 @@ TEST(ReadPreviewLinesTest, LinesAndMessages) {
         {"two lines", "x y z\n1 2 3\n4 5 6\n", "x y z", "1 2 3", ""},
         {"crlf", "x y z\r\n1 2 3\r\n", "x y z", "1 2 3", ""},
         {"first of 1024", k1024 + "\nb\n", k1024, "b", ""},
-        {"first of 1025", k1024 + "a\nb\n", k1024, "untouched", "File Error - (1st line)"},
+        {"first of 1025 is cut", k1024 + "a\nb\n", k1024 + " ...", "b", ""},
+        {"first of 3000 is cut", std::string(3000, 'a') + "\nb\n", k1024 + " ...", "b", ""},
+        {"cut line without line feed", std::string(1500, 'a'), k1024 + " ...", "untouched", "File Error - (1st line)"},
         {"no line feed", "only", "only", "untouched", "File Error - (1st line)"},
         {"empty file", "", "", "untouched", "File Error - (1st line)"},
         {"one line with lf", "only\n", "only", "", ""},
         {"second cut short", "a\nbc", "a", "bc", "File Error - (2nd line)"},
-        {"second of 1025", "a\n" + k1024 + "b\n", "a", k1024, "File Error - (2nd line)"},
+        {"second of 1025 is cut", "a\n" + k1024 + "b\n", "a", k1024 + " ...", ""},
         {"nul and 0x1a kept", std::string("a\0b\x1a\nc\n", 7), std::string("a\0b\x1a", 4), "c", ""},
     };
     for (const PreviewCase& c : cases) {
@@ -98,7 +100,7 @@ TEST(ReadPreviewLinesTest, MissingFileOrFolder) {
     }
 }
 
-TEST(SkipHeaderTest, StopsAtLineFeedsBoundOrEnd) {
+TEST(SkipHeaderTest, StopsAtLineFeedsOrEnd) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -110,9 +112,10 @@ TEST(SkipHeaderTest, StopsAtLineFeedsBoundOrEnd) {
     const Case cases[] = {
         {"one line", "head\nX", 1, 'X', false},
         {"two lines crlf", "a\r\nb\r\nX", 2, 'X', false},
-        {"bound of 1024 per line", long1500, 1, 'h', false},
-        {"bound counts the whole header", "a\n" + long1500, 2, 'X', false},
-        {"bound reached in a later line", std::string(1500, 'a') + "\n" + std::string(1000, 'b') + "\nX", 2, 'b', false},
+        {"a line of 1500 is skipped whole", long1500, 1, 'X', false},
+        {"a long line after a short one", "a\n" + long1500, 2, 'X', false},
+        {"two long lines", std::string(1500, 'a') + "\n" + std::string(1000, 'b') + "\nX", 2, 'X', false},
+        {"a line of 100000", std::string(100000, 'c') + "\nX", 1, 'X', false},
         {"zero reads one character", "12", 0, '2', false},
         {"negative reads one character", "\n2", -3, '2', false},
         {"fewer line feeds than lines", "a\nb", 3, -1, true},
@@ -131,17 +134,17 @@ TEST(SkipHeaderTest, StopsAtLineFeedsBoundOrEnd) {
             EXPECT_EQ(in.readChar(), c.next);
         }
     }
-    // The 1024 bound leaves the rest of a long line to be read as data.
+    // Numbers beyond the 1024th character of a header line are header too.
     TempDir dir;
     AppState s;
     s.headerLines = 1;
     DataStream in;
-    ASSERT_TRUE(in.open(dir.write("d", std::string(1024, ' ') + "1 2 3 4\n")));
+    ASSERT_TRUE(in.open(dir.write("d", std::string(1024, ' ') + "1 2 3 4\n5 6 7 8\n")));
     skipHeader(s, in);
     double x = 0, y = 0, z = 0;
     EXPECT_EQ(readDataRecord(s, in, x, y, z), 0);
-    EXPECT_EQ(x, 1);
-    EXPECT_EQ(z, 3);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(z, 7);
 }
 
 TEST(ReadDataRecordTest, PicksFieldsAndTakesLog) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "state/random.h"
@@ -25,6 +27,30 @@ std::vector<std::vector<double>> gridOf(const AppState& s) {
     for (int r = 0; r < s.gridNy; ++r)
         for (int c = 0; c < s.gridNx; ++c) out[r][c] = s.dataGrid[r][c];
     return out;
+}
+
+// A missing value (NaN) is neither filled nor taken as a neighbour's value.
+TEST(RepairPassTest, MissingValuesAreNoNeighboursAndStayMissing) {
+    const double M = kMissing;
+    struct Case {
+        RepairFn fn;
+        double filled;
+    };
+    const Case cases[] = {{RepairFn::FillFirstFound, 4}, {RepairFn::FillAverage, 5}, {RepairFn::FillRandom, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fn));
+        seedRandom(12345);  // 7584 mod 2 picks the first of the two values
+        AppState s;
+        s.repairFn = c.fn;
+        setGrid(s, {{M, M, M}, {M, E, 4}, {M, M, 6}});
+        EXPECT_EQ(repairPass(s), StageResult::Done);
+        const auto g = gridOf(s);
+        EXPECT_EQ(g[1][1], c.filled);
+        const std::vector<std::pair<int, int>> missing = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {2, 0}, {2, 1}};
+        for (auto [r, col] : missing) {
+            EXPECT_TRUE(std::isnan(g[r][col])) << r << "," << col;
+        }
+    }
 }
 
 TEST(RepairPassTest, EachStrategyOnTheBinnedExample) {

@@ -96,15 +96,62 @@ TEST_F(SurveyTest, HeaderLinesBelowOneSkipNothing) {
     EXPECT_EQ(s.dataCount, 6);
 }
 
-TEST_F(SurveyTest, LongHeaderLineStopsAtTheBound) {
-    // The rest of a 1500-character header line is read as data.
-    std::string header = std::string(1024, 'h') + std::string(476, 'q') + "\n";
-    EXPECT_EQ(survey(header + "0 0 5\n1 0 6\n"), StageResult::Failed);
-    EXPECT_EQ(ui.texts(), std::vector<std::string>{"File Error reading data after header"});
+TEST_F(SurveyTest, LongHeaderLinesAreSkippedWhole) {
+    // A header line of any length surveys as a short one does, numbers in
+    // it included.
+    const std::string data = smallGrid().substr(smallGrid().find('\n') + 1);
+    ASSERT_EQ(survey("x y z\n" + data), StageResult::Done);
+    const double shortZMax = s.zMax;
+    const int shortNx = s.gridNx, shortNy = s.gridNy;
+    for (const std::string& header : {std::string(1500, 'h'), std::string(1024, 'h') + " 0 0 5 1 0 6",
+                                      std::string(70000, 'q')}) {
+        SCOPED_TRACE(header.size());
+        ui.clear();
+        ASSERT_EQ(survey(header + "\n" + data), StageResult::Done);
+        EXPECT_TRUE(ui.texts().empty());
+        EXPECT_EQ(s.dataCount, 6);
+        EXPECT_EQ(s.gridNx, shortNx);
+        EXPECT_EQ(s.gridNy, shortNy);
+        EXPECT_EQ(s.zMax, shortZMax);
+    }
+}
+
+TEST_F(SurveyTest, MissingZValuesAreCountedButStayOutOfTheZRange) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int takeLog;
+        double zMin, zMax;
+    };
+    const Case cases[] = {
+        {"nan in record 1", "h\n0 0 nan\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n", 0, 6, 10},
+        {"NaN and inf inside", "h\n0 0 5\n1 0 NaN\n2 0 7\n0 1 inf\n1 1 9\n2 1 10\n", 0, 5, 10},
+        {"-inf in the last record", "h\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n2 1 -inf\n", 0, 5, 9},
+        {"inf in record 1 under takeLog", "h\n0 0 inf\n1 0 1\n2 0 10\n0 1 100\n1 1 10\n2 1 1\n", 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        s.takeLog = c.takeLog;
+        ASSERT_EQ(survey(c.bytes), StageResult::Done);
+        EXPECT_TRUE(ui.texts().empty());
+        EXPECT_EQ(s.dataCount, 6);
+        EXPECT_EQ(s.gridNx, 3);
+        EXPECT_EQ(s.gridNy, 2);
+        EXPECT_DOUBLE_EQ(s.zMin, c.zMin);
+        EXPECT_DOUBLE_EQ(s.zMax, c.zMax);
+    }
+    // Without a finite z there is no range to show: the survey fails and
+    // leaves the z range as it was.
     ui.clear();
-    std::string numbers = std::string(1024, 'h') + " 0 0 5\n1 0 6\n0 1 7\n1 1 8\n";
-    EXPECT_EQ(survey(numbers), StageResult::Done);
-    EXPECT_EQ(s.dataCount, 4);
+    s.takeLog = 0;
+    s.zMin = -1;
+    s.zMax = 1;
+    EXPECT_EQ(survey("h\n0 0 nan\n1 0 inf\n0 1 -inf\n1 1 NaN\n"), StageResult::Failed);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"No finite z value in the data file"});
+    EXPECT_EQ(s.dataCount, 0);
+    EXPECT_EQ(s.zMin, -1);
+    EXPECT_EQ(s.zMax, 1);
 }
 
 struct FailureCase {

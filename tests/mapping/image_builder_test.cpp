@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -129,7 +130,9 @@ TEST(BuildImage, EveryPixelIsTheLiteralColorOfItsValue) {
         for (int i = 0; i < s.mapHeight; ++i)
             for (int j = 0; j < s.mapWidth; ++j) {
                 double v = s.mapGrid[i][j];
-                Color want = std::fabs(v - s.maskValue) < 1e-8 ? s.maskColor : callColorFn(s, levelOf(s, v));
+                Color want = std::fabs(v - s.maskValue) < 1e-8 ? s.maskColor
+                             : std::isnan(v)                     ? s.noDataColor
+                                                                 : callColorFn(s, levelOf(s, v));
                 ASSERT_EQ(s.imageGrid[i][j], want) << "mode " << setting.mode << " pixel " << j << "," << i;
             }
     }

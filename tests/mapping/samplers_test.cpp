@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -85,6 +86,39 @@ TEST_F(SamplerTest, WeightedAtNodesAndCellCentres) {
     // Beyond the last row and column the lower-left node stands in.
     ASSERT_EQ(sampleWeighted(s, 2.5, 1.25, x, y, z), 1);
     EXPECT_DOUBLE_EQ(z, 120.0);
+}
+
+// A missing node (NaN) makes a sample missing only where it takes part:
+// the nearest node, or a node of the blend with a weight above 0.
+TEST_F(SamplerTest, MissingNodesGiveMissingSamplesWhereTheyTakePart) {
+    s.dataGrid[0][1] = kMissing;  // row 0: 0 nan 20
+    struct Case {
+        double gx, gy;
+        bool nearestMissing, weightedMissing;
+        double weightedZ;  // when not missing
+    };
+    const Case cases[] = {
+        {1.0, 0, true, true, 0},          // on the missing node
+        {0.6, 0, true, true, 0},          // between it and column 0, nearer to it
+        {0.4, 0, false, true, 0},         // nearer to column 0, the blend still takes it
+        {0.5, 0.5, false, true, 0},       // the cell's centre: all four corners weigh
+        {0, 0, false, false, 0},          // a node: its neighbours weigh 0
+        {0, 0.5, false, false, 50},       // up the left edge: column 1 weighs 0
+        {2.0, 0, false, false, 20},       // the other side of the missing node
+        {1.5, 1.0, false, false, 115},    // the upper row, clear of it
+        {2.4, 1.2, false, false, 120},    // beyond the last node
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.gx << ", " << c.gy);
+        double x, y, z;
+        ASSERT_EQ(sampleNearest(s, c.gx, c.gy, x, y, z), 1);
+        EXPECT_EQ(std::isnan(z), c.nearestMissing);
+        ASSERT_EQ(sampleWeighted(s, c.gx, c.gy, x, y, z), 1);
+        EXPECT_EQ(std::isnan(z), c.weightedMissing);
+        if (!c.weightedMissing) {
+            EXPECT_DOUBLE_EQ(z, c.weightedZ);
+        }
+    }
 }
 
 TEST_F(SamplerTest, RefusalsWriteNothing) {

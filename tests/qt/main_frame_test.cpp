@@ -87,7 +87,8 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
               (std::vector<std::string>{"Open", "---", "Load config", "Save config", "Export image...", "---", "E&xit"}));
     EXPECT_EQ(itemsOf(titles[1]->menu()),
               (std::vector<std::string>{"Refresh", "---", "&Status Bar", "&Toolbar", "---", "data file", "---",
-                                        "&Whole map", "Zoom &in", "Zoom &out", "&Fit to window"}));
+                                        "&Whole map", "Zoom &in", "Zoom &out", "&Fit to window", "---",
+                                        "No-data color..."}));
     EXPECT_EQ(itemsOf(titles[2]->menu()),
               (std::vector<std::string>{"Create map", "Create Image", "---", "Data Settings", "Map settings",
                                         "Color Settings", "Color scale", "---", "Axes settings", "---", "Map and image",

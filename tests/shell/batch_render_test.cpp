@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <set>
 
 #include "display/map_view.h"
@@ -227,6 +231,103 @@ TEST(BatchRender, RunsEveryStageAndWritesTheOutputs) {
     EXPECT_NE(json.find("\"pickValid\": 1,"), std::string::npos);
 }
 
+// The number after "name": in the --state JSON.
+double stateNumber(const std::string& json, const std::string& name) {
+    const std::size_t at = json.find("\"" + name + "\": ");
+    if (at == std::string::npos) return -12345;
+    return std::strtod(json.c_str() + at + name.size() + 4, nullptr);
+}
+
+TEST(BatchRender, MissingValuesArePaintedInTheNoDataColorAndPrintedAsNan) {
+    struct Case {
+        const char* token;
+        const char* useRepair;
+        const char* noDataColor;
+        Color painted;
+    };
+    const Case cases[] = {
+        {"nan", "0", "16777215", kWhite}, {"NaN", "1", "16777215", kWhite},
+        {"inf", "0", "0xFF00", rgbColor(0, 255, 0)}, {"-inf", "1", "255", rgbColor(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token + std::string(" useRepair ") + c.useRepair);
+        testing::TempDir out;
+        const std::string data = std::string("x y z\n0 0 ") + c.token + "\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n";
+        RenderRun r({"--set", "mapWidth=30", "--set", "mapHeight=20", "--set", std::string("noDataColor=") + c.noDataColor,
+                     "--edit", std::string("useRepair=") + c.useRepair, "--state", out.file("s.json"), "--grid",
+                     out.file("g.txt"), "--map", out.file("m.txt"), "--click", "400,70", "--output", out.file("v.png")},
+                    data.c_str());
+        EXPECT_EQ(r.status, kExitOk) << ::testing::PrintToString(r.err);
+        const std::string json = testing::TempDir::read(out.file("s.json"));
+        EXPECT_EQ(stateNumber(json, "zMin"), 6);
+        EXPECT_EQ(stateNumber(json, "zMax"), 10);
+        EXPECT_TRUE(std::isfinite(stateNumber(json, "colorZmin"))) << json;
+        EXPECT_TRUE(std::isfinite(stateNumber(json, "colorZmax"))) << json;
+        EXPECT_EQ(stateNumber(json, "dataCount"), 6);
+        const std::string grid = testing::TempDir::read(out.file("g.txt"));
+        const std::string map = testing::TempDir::read(out.file("m.txt"));
+        ASSERT_EQ(r.pictures.size(), 1u);
+        ASSERT_EQ(r.out.size(), 6u);
+        if (std::string(c.useRepair) == "0") {
+            // The missing value stays missing, in the grid, the map, the
+            // picture and the point box of map cell (0, 0).
+            EXPECT_EQ(grid, "nan 6 7\n8 9 10\n");
+            EXPECT_EQ(map.rfind("nan ", 0), 0u) << map;
+            EXPECT_EQ(r.pictures[0].at(401, 69), c.painted);  // map cell (1, 1), inside the frame
+            EXPECT_EQ(r.out[5], "z value = no data");
+        } else {
+            // Binned, the record was not placed and its cell was repaired.
+            EXPECT_EQ(grid.find("nan"), std::string::npos) << grid;
+            EXPECT_EQ(map.find("nan"), std::string::npos);
+            EXPECT_EQ(r.out[5].rfind("z value =", 0), 0u);
+            EXPECT_NE(r.out[5], "z value = no data");
+        }
+    }
+}
+
+TEST(BatchRender, AHeaderLineOfAnyLengthIsSkippedWhole) {
+    testing::TempDir out;
+    const std::string body = std::string(kGrid).substr(6);
+    RenderRun shortHeader({"--grid", out.file("short.txt")}, kGrid);
+    ASSERT_EQ(shortHeader.status, kExitOk);
+    const std::string data = std::string(1500, 'h') + "\n" + body;
+    RenderRun longHeader({"--grid", out.file("long.txt")}, data.c_str());
+    EXPECT_EQ(longHeader.status, kExitOk);
+    EXPECT_EQ(longHeader.err, shortHeader.err);  // no preview message
+    EXPECT_EQ(testing::TempDir::read(out.file("long.txt")), testing::TempDir::read(out.file("short.txt")));
+}
+
+TEST(BatchRender, ScatteredPointsReportPositionsInTheirCells) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> xs(0, 10), ys(0, 5);
+    std::string data = "x y z\n";
+    for (int k = 0; k < 3000; ++k) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", xs(rng), ys(rng), xs(rng));
+        data += line;
+    }
+    // The map spans 400..911 x 51..562; the click is in its middle.
+    testing::TempDir out;
+    RenderRun r({"--edit", "useRepair=1", "--edit", "gridNx=50", "--edit", "gridNy=25", "--click", "656,306",
+                 "--state", out.file("s.json")},
+                data.c_str());
+    ASSERT_EQ(r.status, kExitOk) << ::testing::PrintToString(r.err);
+    ASSERT_EQ(r.out.size(), 6u);
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(r.out[4].c_str(), "Data point  x=%lf , y=%lf", &x, &y), 2) << r.out[4];
+    const std::string json = testing::TempDir::read(out.file("s.json"));
+    const double xMin = stateNumber(json, "xMin"), xMax = stateNumber(json, "xMax");
+    const double yMin = stateNumber(json, "yMin"), yMax = stateNumber(json, "yMax");
+    EXPECT_GE(x, xMin);
+    EXPECT_LE(x, xMax);
+    EXPECT_GE(y, yMin);
+    EXPECT_LE(y, yMax);
+    // Map cell (256, 256) of 512 x 512.
+    EXPECT_LE(std::fabs(x - (xMin + (xMax - xMin) * 256 / 512)), (xMax - xMin) / 50);
+    EXPECT_LE(std::fabs(y - (yMin + (yMax - yMin) * 256 / 512)), (yMax - yMin) / 25);
+    EXPECT_DOUBLE_EQ(stateNumber(json, "dx"), (xMax - xMin) / 50);
+}
+
 TEST(BatchRender, EditsGoThroughTheDataDialogsBoxes) {
     testing::TempDir out;
     // The survey's step 0.8 - 0.7 is 0.10000000000000009; the dialog shows
@@ -293,9 +394,9 @@ TEST(BatchRender, FailedStagesEndTheRunWithTheirMessage) {
 }
 
 TEST(BatchRender, GoesOnAfterThePreviewsMessageAsTheWindowDoes) {
-    // A line longer than the preview takes: here a first value written with
-    // many digits, which the survey reads as any other.
-    std::string data = "x y z\n0 0 5." + std::string(1500, '0') + std::string(kGrid).substr(11);
+    // A second line that the end of the file cuts short: here every record
+    // on it, which the survey reads as any other.
+    std::string data = "x y z\n0 0 5 1 0 6 2 0 7 0 1 8 1 1 9 2 1 10 ";
     testing::TempDir out;
     RenderRun r({"--output", out.file("v.png")}, data.c_str());
     EXPECT_EQ(r.status, kExitOk);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "data/grid_loader.h"
@@ -12,6 +13,7 @@
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "platform/headless_ui.h"
+#include "platform/surface.h"
 #include "shell/dlg_map_cnf.h"
 #include "shell/file_chooser.h"
 #include "shell/open_data_file.h"
@@ -406,6 +408,34 @@ TEST(Commands, DataFileOpensInTheFirstEditorThatStarts) {
 
 namespace gridtint {
 namespace {
+
+TEST(Commands, NoDataColorRecolorsABuiltMapOnAChoiceOnly) {
+    struct Case {
+        const char* name;
+        std::optional<Color> chosen;
+        bool built;
+        Color want;
+        bool recolored;
+    };
+    const Case cases[] = {
+        {"cancelled", std::nullopt, true, kWhite, false},
+        {"the same color", kWhite, true, kWhite, false},
+        {"a new color", rgbColor(0, 0, 255), true, rgbColor(0, 0, 255), true},
+        {"before any map", rgbColor(0, 0, 255), false, rgbColor(0, 0, 255), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded f(c.built);
+        f.ui.scriptColors({c.chosen});
+        f.s->imageReady = 0;
+        runCommand(cmd::kNoDataColor, *f.s, f.ui);
+        EXPECT_EQ(f.s->noDataColor, c.want);
+        EXPECT_EQ(f.s->imageReady, c.recolored ? 1 : 0);
+        EXPECT_EQ(f.newRepaints(), c.recolored ? 1 : 0);
+        EXPECT_TRUE(f.ui.messages().empty());
+    }
+    EXPECT_EQ(statusPrompt(*findCommand(cmd::kNoDataColor)), "Choose the color of missing values");
+}
 
 TEST(ExportImage, AsksBeforeReplacingAndReportsAFailedWrite) {
     Loaded f;

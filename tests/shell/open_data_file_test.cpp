@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/headless_ui.h"
 #include "shell/dlg_data.h"
+#include "shell/dlg_fdata_set.h"
 #include "shell/file_chooser.h"
 #include "support/temp_dir.h"
 
@@ -94,6 +97,36 @@ TEST(OpenDataFile, ACancelledDataDialogLeavesNoSurveyValuesBehind) {
 
 // The Data dialog's hook runs inside each press of its OK, with the survey
 // shown, before the boxes are read: what it types is what the OK takes.
+// A header line of any length: the preview shows it cut, and the grid is
+// that of the same file with a short header line.
+TEST(OpenDataFile, ALongHeaderLineIsShownCutAndSkippedWhole) {
+    testing::TempDir dir;
+    const std::string body = std::string(kGrid).substr(6);
+    std::vector<double> shortGrid;
+    for (const std::string& header : {std::string("x y z"), std::string(1500, 'h')}) {
+        SCOPED_TRACE(header.size());
+        auto s = std::make_unique<AppState>();
+        s->columnCount = 3;
+        HeadlessUi ui;
+        std::string shownFirst;
+        ui.onModal = [&](Dialog& d) {
+            if (shownFirst.empty()) shownFirst = DialogUser(d).text(DlgFdataSet::kFirstLineBox);
+            d.press(kIdOk);
+            if (!d.ended()) d.press(kIdCancel);
+            return d.result();
+        };
+        OpenOptions o;
+        o.path = dir.write("grid.dat", header + "\n" + body);
+        ASSERT_TRUE(openDataFile(*s, ui, o));
+        EXPECT_TRUE(ui.texts().empty()) << ::testing::PrintToString(ui.texts());
+        EXPECT_EQ(shownFirst, header.size() > 1024 ? header.substr(0, 1024) + " ..." : header);
+        std::vector<double> grid(s->dataGrid.data(), s->dataGrid.data() + 6);
+        if (shortGrid.empty()) shortGrid = grid;
+        EXPECT_EQ(grid, shortGrid);
+        EXPECT_EQ(shortGrid, (std::vector<double>{5, 6, 7, 8, 9, 10}));
+    }
+}
+
 TEST(OpenDataFile, DataDialogHookTypesBeforeEachOk) {
     testing::TempDir dir;
     auto s = std::make_unique<AppState>();
