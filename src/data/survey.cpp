@@ -41,7 +41,7 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     const RecordReader records(s);
     double x1, y1, z1;
     if (records.read(in, x1, y1, z1) != 0)
-        return failDataInput(s, ui, "File Error reading data after header");
+        return failDataRead(s, ui, in, "File Error reading data after header");
     cache.add(z1);
     z1 = recordZ(s, z1);
     Found f{x1, x1, y1, y1, z1, z1, -1.0, -1.0, 0, 0, s.xFirst};
@@ -57,7 +57,7 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     while (!in.eof()) {
         if (pending != 0) {
             f.storeInto(s);
-            return failDataInput(s, ui, formatText("File error at data line %d \n", r));
+            return failDataRead(s, ui, in, formatText("File error at data line %d \n", r));
         }
         cache.add(z);
         z = recordZ(s, z);
