@@ -120,7 +120,7 @@ int runApplication(int argc, char** argv) {
     if (!args.isEmpty()) dataFile = args.first().toStdString();
     CGridtintApp gridtint(dataFile);
     gridtint.InitInstance();
-    const auto signals = catchQuitSignals(gridtint.ui());
+    const auto quitSignals = catchQuitSignals(gridtint.ui());
     return QApplication::exec();
 }
 

@@ -214,7 +214,7 @@ void CMainFrame::runChain(const std::function<void()>& chain) {
         const CChildView::Hold hold(view_);
         chain();
     }
-    setWindowTitle(QString::fromStdString(windowTitle(s_)));
+    setWindowTitle(QString::fromStdString(gridtint::windowTitle(s_)));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -67,8 +67,9 @@ public:
     explicit ReadFilter(QtUi& ui) : ui_(ui) {
         qApp->installEventFilter(this);
         qApp->installNativeEventFilter(this);
-        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-            connection_ = x11->connection();
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        connection_ = x11 ? x11->connection() : nullptr;
+        if (connection_) {
             protocols_ = atom("WM_PROTOCOLS");
             deleteWindow_ = atom("WM_DELETE_WINDOW");
         }
@@ -127,7 +128,7 @@ private:
     xcb_atom_t atom(const char* name) {
         auto cookie = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(qstrlen(name)), name);
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
-        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(reply);
         return a;
     }
@@ -157,7 +158,12 @@ Answer QtUi::messageBox(const std::string& text, Buttons buttons) {
     // A box shown while the wait cursor is up must still be usable.
     const bool wasBusy = busy_;
     if (wasBusy) setBusyCursor(false);
+    // A box of a read that stopped comes before the read's end: its input
+    // must get through.
+    const bool filtered = readFilter_ != nullptr;
+    readFilter_.reset();
     const int r = box.exec();
+    if (filtered && reading_) readFilter_ = std::make_unique<ReadFilter>(*this);
     if (wasBusy) setBusyCursor(true);
     if (!question) return Answer::Ok;
     return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
