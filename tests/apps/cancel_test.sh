@@ -1,28 +1,28 @@
 #!/usr/bin/env bash
 # Stopping a long read in the real window, on a virtual X server. A file of
-# 8 million points (generated here, removed afterwards) is opened from the
+# 12 million points (generated here, removed afterwards) is opened from the
 # command line; during its survey
 #   1. Escape stops it: the "Reading was cancelled." box comes up over the
 #      window, and the program goes on and ends through File > Exit;
-#   2. the main window's close box ends the program, with status 0.
+#   2. SIGTERM ends the program, with status 0 (the path of the main
+#      window's close box during a read).
 # Neither run may leave a sanitizer report. Usage:
-# cancel_test.sh PROGRAM SOURCE_DIR X_CLOSE [SCREENSHOT]
+# cancel_test.sh PROGRAM SOURCE_DIR [SCREENSHOT]
 set -euo pipefail
 prog=$1
 src=$2
-xclose=$3
-shot=${4:-}
+shot=${3:-}
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT; echo "work: $work" >&2
 cd "$work"
-awk 'BEGIN { print "x y z"; for (r = 0; r < 8000; r++) for (c = 0; c < 1000; c++) printf "%d %d %.6f\n", c, r, (c + r) / 1000 }' > big.dat
+awk 'BEGIN { print "x y z"; for (r = 0; r < 12000; r++) for (c = 0; c < 1000; c++) printf "%d %d %.6f 0\n", c, r, (c + r) / 1000 }' > big.dat
 cp "$src/examples/default.gcnf" .
 
 cat > drive.sh <<'DRIVE'
 set -euo pipefail
-prog=$1 xclose=$2 shot=$3
+prog=$1 shot=$2
 fail() { echo "cancel test: $*" >&2; import -window root failed.png 2>/dev/null || true; exit 1; }
-source "$4"
+source "$3"
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 
@@ -53,7 +53,6 @@ pid=$!
 main=$(await gridtint)
 press "$(await 'Data file settings')" Return
 await_read "$pid"
-sleep 0.3
 t0=$(now)
 xdotool key Escape
 box=""
@@ -81,12 +80,12 @@ main=$(await gridtint)
 press "$(await 'Data file settings')" Return
 await_read "$pid"
 t0=$(now)
-"$xclose" "$main"
+kill -TERM "$pid"
 await_exit "$pid"
-echo "cancel test: the program ended $(since "$t0") s after the close box"
+echo "cancel test: the program ended $(since "$t0") s after SIGTERM"
 clean_log run2.log
-echo "cancel test: Escape stopped the read, the close box ended the program"
+echo "cancel test: Escape stopped the read, SIGTERM ended the program"
 DRIVE
 
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x800x24" bash drive.sh "$prog" "$xclose" "$shot" "$src/tests/apps/xdrive.sh"
+xvfb-run -a -s "-screen 0 1280x800x24" bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh"
