@@ -1,8 +1,10 @@
 // Entry of the batch renderer: wires the driver to the standard streams, the
 // built-in font and the PNG encoder. Qt is loaded only for a text the
 // built-in font cannot draw (see text_module.h).
+#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,9 +13,32 @@
 #include "shell/batch_render.h"
 #include "text_module.h"
 
+namespace {
+
+// The signal that asks the run to stop, 0 while none came. The handler only
+// sets it; the reader and the writer look at it and stop cleanly, so that no
+// output is touched and no temporary stays behind.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int sig) { stopSignal = sig; }
+
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    // Restarted reads and writes: an interrupted one is not a failure.
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    catchStopSignals();
     gridtint::RenderServices io;
+    io.stopRequested = [] { return stopSignal != 0; };
     // A progress line is redrawn in place on a terminal; a message that
     // comes meanwhile first clears it. Redirected, nothing is shown.
     static bool progressShown = false;
@@ -41,5 +66,9 @@ int main(int argc, char** argv) {
     io.encodePng = gridtint::encodePng;
     gridtint::RenderTextRenderer text(io.errorLine);
     io.textRenderer = &text;
-    return gridtint::runBatchRender(args, io);
+    const int status = gridtint::runBatchRender(args, io);
+    // A run that finished its outputs before the signal came has done its
+    // work; one that stopped ends as the signal would have ended it.
+    if (stopSignal != 0 && status != gridtint::kExitOk) return 128 + stopSignal;
+    return status;
 }

@@ -32,7 +32,7 @@ bool BlockReader::open(const std::string& path) {
     if (!file_) return false;
     std::setvbuf(file_, nullptr, _IONBF, 0);  // we read whole blocks ourselves
     pos_ = end_ = 0;
-    heldCr_ = fileDone_ = eof_ = failed_ = false;
+    heldCr_ = fileDone_ = eof_ = failed_ = cancelled_ = false;
     bytesRead_ = 0;
     return true;
 }
@@ -43,10 +43,13 @@ void BlockReader::close() {
     pos_ = end_ = 0;
     if (progressUi_ && lastPercent_ >= 0) progressUi_->progress(-1);
     progressUi_ = nullptr;
+    cancelUi_ = nullptr;
     lastPercent_ = -1;
 }
 
 void BlockReader::reportProgressTo(Ui& ui, long long fromBytes) {
+    // Any read may be stopped; only a long one shows how far it has come.
+    if (file_) cancelUi_ = &ui;
     struct stat st;
     if (!file_ || ::fstat(::fileno(file_), &st) != 0 || st.st_size < fromBytes || st.st_size <= 0) return;
     progressUi_ = &ui;
@@ -59,6 +62,13 @@ void BlockReader::reportProgressTo(Ui& ui, long long fromBytes) {
 bool BlockReader::refill() {
     beforeRefill_();
     if (!file_) return false;
+    if (cancelUi_ && cancelUi_->cancelRequested()) {
+        // Stopped as a file that cannot be read further: the readers fail
+        // where they stand, without taking it for the end of the file.
+        cancelled_ = fileDone_ = failed_ = true;
+        heldCr_ = false;
+        return false;
+    }
     pos_ = end_ = 0;
     if (!buf_) {
         // A block, a CR held over from the one before, and room for reading

@@ -46,6 +46,8 @@ public:
     bool stamp(FileStamp& out) const;
     // See DataStream::reportProgressTo.
     void reportProgressTo(Ui& ui, long long fromBytes);
+    // True once a read was stopped because the Ui asked for it.
+    bool cancelled() const { return cancelled_; }
 
     // The block: data()[pos()..end()) are the characters not yet taken, and
     // 8 zero bytes follow end() so that a number's digits may be read eight
@@ -79,6 +81,8 @@ private:
     bool fileDone_ = false;   // no bytes left in the file beyond the buffer
     bool eof_ = false;
     bool failed_ = false;     // the file could not be read: no more characters, no end of file
+    bool cancelled_ = false;  // failed_ because the Ui asked to stop
+    Ui* cancelUi_ = nullptr;  // asked before each block
     // Progress reports: where to, the file's size, bytes read so far, and
     // the last percentage told (-1: none yet).
     Ui* progressUi_ = nullptr;

@@ -98,8 +98,13 @@ public:
     // From now on, each block read tells ui how far into the open file the
     // reading is (percent, only when it changes) if the file holds at least
     // fromBytes; closing the stream then reports the end (-1). Reading
-    // itself is not changed by it.
+    // itself is not changed by it, unless ui asks to stop: before each
+    // block, whatever the file's size, ui.cancelRequested() is asked, and
+    // once it says yes no character is read any more (as after a read
+    // error: reads fail, the end-of-file indicator stays clear) and
+    // cancelled() is true until the next open.
     void reportProgressTo(Ui& ui, long long fromBytes = kProgressFrom) { blocks_.reportProgressTo(ui, fromBytes); }
+    bool cancelled() const { return blocks_.cancelled(); }
 
     // The white space that separates numbers in the C locale.
     static bool isSpace(char c) { return isNumberSpace(c); }

@@ -15,6 +15,14 @@ namespace gridtint {
 
 namespace {
 
+// A load succeeded: the grid holds the data of the file named now, which
+// the view's header names from here on, whatever later choices of a file
+// that were not loaded put into dataFileName.
+void markLoaded(AppState& s) {
+    s.dataLoaded = 1;
+    s.loadedFileName = s.dataFileName;
+}
+
 // The settings both loads depend on. Failed after the message.
 StageResult checkGridSettings(AppState& s, Ui& ui) {
     std::string problem = recordLayoutProblem(s);
@@ -158,7 +166,7 @@ StageResult runRepair(AppState& s, Ui& ui) {
     }
     showMessage(ui, formatText("%d empty points after %d repair loops", empty, passes));
     if (empty != 0) return StageResult::Failed;
-    s.dataLoaded = 1;
+    markLoaded(s);
     s.dataCount = s.gridNx * s.gridNy;
     useCellSteps(s);
     return StageResult::Done;
@@ -209,9 +217,9 @@ StageResult loadGridOrdered(AppState& s, Ui& ui) {
         applyTakeLog(s);
     else
         read = cache ? takeOrdered(s, *cache) : readOrdered(s, in);
-    if (!read) return failDataInput(s, ui, "Data reading error");
+    if (!read) return failDataRead(s, ui, in, "Data reading error");
     in.close();
-    s.dataLoaded = 1;
+    markLoaded(s);
     s.mapReady = 0;
     s.imageReady = 0;
     return StageResult::Done;
@@ -231,7 +239,7 @@ StageResult loadGridBinned(AppState& s, Ui& ui) {
     {
         // The message of a failed read is shown while the wait cursor is still on.
         BusyCursor busy(ui);
-        if (!placeRecords(s, in, overwrites)) return failDataInput(s, ui, "Data reading error");
+        if (!placeRecords(s, in, overwrites)) return failDataRead(s, ui, in, "Data reading error");
         in.close();
     }
 
@@ -240,7 +248,7 @@ StageResult loadGridBinned(AppState& s, Ui& ui) {
                                             empty, overwrites, s.gridNx * s.gridNy);
     if (ui.messageBox(question, Buttons::YesNo) != Answer::Yes) return StageResult::Failed;
     if (empty == 0) {
-        s.dataLoaded = 1;
+        markLoaded(s);
         useCellSteps(s);
         return StageResult::Done;
     }

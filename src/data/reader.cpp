@@ -79,6 +79,10 @@ StageResult failDataInput(AppState& s, Ui& ui, const std::string& text) {
     return StageResult::Failed;
 }
 
+StageResult failDataRead(AppState& s, Ui& ui, const DataStream& in, const std::string& text) {
+    return failDataInput(s, ui, in.cancelled() ? kReadingCancelled : text);
+}
+
 void reportDataOpenFailure(AppState& s, Ui& ui) {
     struct stat st;
     bool exists = ::stat(s.dataFileName.c_str(), &st) == 0;

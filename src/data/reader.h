@@ -27,6 +27,12 @@ inline constexpr int kMaxRecordFields = 255;
 void reportDataInputFailure(AppState& s, Ui& ui, const std::string& text);
 // reportDataInputFailure for a stage that ends with it: returns Failed.
 [[nodiscard]] StageResult failDataInput(AppState& s, Ui& ui, const std::string& text);
+// The message of a read that the user stopped (Ui::cancelRequested).
+inline constexpr const char* kReadingCancelled = "Reading was cancelled.";
+// failDataInput for a record that could not be read from in: with text, or
+// with kReadingCancelled when the read was stopped on request. A stopped
+// read thus ends its stage as a file that cannot be read does.
+[[nodiscard]] StageResult failDataRead(AppState& s, Ui& ui, const DataStream& in, const std::string& text);
 // The failure of a data file that could not be opened: "File is not a
 // regular file" for a named pipe or a socket, which cannot be read from
 // their start, and "File does not exist" otherwise.

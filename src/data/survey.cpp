@@ -55,7 +55,7 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     const RecordReader records(s);
     double x1, y1, z1;
     if (records.read(in, x1, y1, z1) != 0)
-        return failDataInput(s, ui, "File Error reading data after header");
+        return failDataRead(s, ui, in, "File Error reading data after header");
     cache.add(finiteOrMissing(z1));
     z1 = finiteOrMissing(recordZ(s, z1));
     constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -73,7 +73,7 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     while (!in.eof()) {
         if (pending != 0) {
             f.storeInto(s);
-            return failDataInput(s, ui, formatText("File error at data line %d \n", r));
+            return failDataRead(s, ui, in, formatText("File error at data line %d \n", r));
         }
         cache.add(finiteOrMissing(z));
         z = finiteOrMissing(recordZ(s, z));

@@ -135,8 +135,14 @@ RasterSurface paintPicture(const AppState& s, int width, int height, TextRendere
     return picture;
 }
 
+const std::string& headerFileName(const AppState& s) {
+    // A state that never went through a load (set up by hand) has no
+    // loaded name; its data are those of dataFileName.
+    return s.loadedFileName.empty() ? s.dataFileName : s.loadedFileName;
+}
+
 void paintHeader(const AppState& s, Surface& surface) {
-    surface.TextOut(10, 10, s.dataFileName);
+    surface.TextOut(10, 10, headerFileName(s));
     surface.TextOut(10, 25, formatText("columns=%d ,  X->%d, Y->%d,  Z-lev->%d", s.columnCount, s.xColumn,
                                        s.yColumn, s.zColumn));
 }

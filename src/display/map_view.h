@@ -30,8 +30,12 @@ void paintView(const AppState& s, Surface& surface);
 // When its buffer cannot be had the surface is invalid (see RasterSurface).
 RasterSurface paintPicture(const AppState& s, int width, int height, TextRenderer* text);
 
-// The data file name at (10, 10) and the column settings at (10, 25).
+// The name of the file whose data are loaded (headerFileName) at (10, 10)
+// and the column settings at (10, 25).
 void paintHeader(const AppState& s, Surface& surface);
+// loadedFileName, or dataFileName when no load has recorded a name: a
+// chosen file that was never loaded is not named over another's picture.
+const std::string& headerFileName(const AppState& s);
 
 // Every cell of imageGrid at its mapToScreen pixel, nothing unless imageReady.
 // Only cells that exist are read: a grid smaller than mapHeight x mapWidth

@@ -58,6 +58,19 @@ public:
         return true;
     }
     void scriptColors(std::vector<std::optional<Color>> colors) { colors_.assign(colors.begin(), colors.end()); }
+    // True once cancel is raised (a test raises it, for instance from
+    // onProgress) or while cancelWhen says so; counts the questions.
+    bool cancelRequested() override {
+        ++cancelQueries_;
+        return cancel || (cancelWhen && cancelWhen());
+    }
+    bool cancel = false;
+    std::function<bool()> cancelWhen;
+    long long cancelQueries() const { return cancelQueries_; }
+
+    // Records the note.
+    void showStatus(const std::string& text) override { statusTexts_.push_back(text); }
+    const std::vector<std::string>& statusTexts() const { return statusTexts_; }
 
     // Records the call; true unless the program is in refusedPrograms.
     bool runProgram(const std::string& program, const std::string& argument) override;
@@ -107,6 +120,8 @@ private:
     std::vector<std::pair<std::string, std::string>> programsRun_;
     std::vector<std::string> savedViews_;
     std::vector<int> progressReports_;
+    std::vector<std::string> statusTexts_;
+    long long cancelQueries_ = 0;
     bool busy_ = false;
     int busyOnCount_ = 0;
     int busyOffCount_ = 0;

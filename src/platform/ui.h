@@ -68,6 +68,15 @@ public:
         (void)color;
         return false;
     }
+    // Asked before each block of a data file is read, whatever the file's
+    // size: true stops that read, which then fails as a file that cannot be
+    // read further. A window lets its events run here while it shows a
+    // read's progress, so that a Cancel can come in. Must be cheap.
+    virtual bool cancelRequested() { return false; }
+
+    // A short note in the status bar's message pane, where there is one
+    // ("Saved PATH"); an empty text puts the idle text back.
+    virtual void showStatus(const std::string& text) { (void)text; }
 
 protected:
     // true shows the wait cursor, false the arrow; takes effect at once.

@@ -1,12 +1,18 @@
 #include "qt/application.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "qt/child_view.h"
@@ -19,6 +25,37 @@
 namespace gridtint::qt {
 
 namespace {
+
+// SIGINT and SIGTERM end the program as its close box does. The handler
+// only writes the signal to a pipe; the event loop reads it there.
+int signalPipe[2] = {-1, -1};
+
+void onQuitSignal(int sig) {
+    const int saved = errno;
+    const char byte = static_cast<char>(sig);
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Watches the pipe for the life of the event loop; false when the signals
+// cannot be caught (they then end the program as by default).
+std::unique_ptr<QSocketNotifier> catchQuitSignals(QtUi& ui) {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [&ui] {
+        char bytes[16];
+        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        ui.requestQuit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    return notifier;
+}
 
 const char* kUsage = "Usage: gridtint [DATAFILE]\nOpens the window; with DATAFILE, opens that file as File > Open does.\n";
 
@@ -50,9 +87,13 @@ private:
         if (!dataFile_) return;
         OpenOptions open;
         open.path = *dataFile_;
-        const CChildView::Hold hold(frame_->view());
-        openDataFile(*state_, ui_, open);
+        frame_->runChain([&] { openDataFile(*state_, ui_, open); });
     }
+
+public:
+    QtUi& ui() { return ui_; }
+
+private:
 
     std::optional<std::string> dataFile_;
     std::unique_ptr<AppState> state_ = std::make_unique<AppState>();
@@ -79,6 +120,7 @@ int runApplication(int argc, char** argv) {
     if (!args.isEmpty()) dataFile = args.first().toStdString();
     CGridtintApp gridtint(dataFile);
     gridtint.InitInstance();
+    const auto quitSignals = catchQuitSignals(gridtint.ui());
     return QApplication::exec();
 }
 

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QPushButton>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -169,9 +171,25 @@ void CMainFrame::createStatusBar() {
     progressPane_->setFormat(QStringLiteral("Reading %p%"));
     progressPane_->hide();
     statusBar()->addPermanentWidget(progressPane_);
+    // Escape does the same; both stop the read at its next block.
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setFocusPolicy(Qt::NoFocus);
+    cancelButton_->hide();
+    statusBar()->addPermanentWidget(cancelButton_);
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { ui_.requestCancel(); });
+    ui_.setCancelButton(cancelButton_);
     ui_.onProgress = [this](int percent) {
         progressPane_->setVisible(percent >= 0);
+        cancelButton_->setVisible(percent >= 0);
         if (percent >= 0) progressPane_->setValue(percent);
+    };
+    ui_.onStatus = [this](const std::string& text) {
+        if (text.empty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(QString::fromStdString(text));
+        // Said while the user's input waits: shown at once.
+        statusBar()->repaint();
     };
     capPane_ = indicatorPane(QStringLiteral("CAP"), this);
     numPane_ = indicatorPane(QStringLiteral("NUM"), this);
@@ -213,10 +231,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // The drop's own event loop is still running; the chain, with its
     // dialogs, starts once it has ended.
-    QTimer::singleShot(0, this, [this, paths] {
-        const CChildView::Hold hold(view_);
-        openDroppedFiles(s_, ui_, paths);
-    });
+    QTimer::singleShot(0, this, [this, paths] { runChain([&] { openDroppedFiles(s_, ui_, paths); }); });
 }
 
 QString CMainFrame::messagePaneText() const {
@@ -230,10 +245,28 @@ void CMainFrame::runCommand(int id) {
         close();
         return;
     }
-    // Dialogs and questions open halfway through a chain; meanwhile the view
-    // shows the picture from before it.
-    const CChildView::Hold hold(view_);
-    gridtint::runCommand(id, s_, ui_);
+    runChain([&] { gridtint::runCommand(id, s_, ui_); });
+}
+
+void CMainFrame::runChain(const std::function<void()>& chain) {
+    {
+        // Dialogs and questions open halfway through a chain; meanwhile the
+        // view shows the picture from before it.
+        const CChildView::Hold hold(view_);
+        chain();
+    }
+    setWindowTitle(QString::fromStdString(gridtint::windowTitle(s_)));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A read cannot be left halfway: it is stopped, and the program ends
+    // once the chain that runs it has unwound.
+    if (ui_.reading()) {
+        event->ignore();
+        ui_.requestQuit();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void CMainFrame::focusInEvent(QFocusEvent*) { view_->setFocus(); }

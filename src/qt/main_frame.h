@@ -6,6 +6,7 @@
 // It owns its widgets, not the state, and keeps no program data.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -18,6 +19,7 @@
 class QLabel;
 class QProgressBar;
 class QScrollArea;
+class QPushButton;
 class QToolBar;
 
 namespace gridtint::qt {
@@ -40,14 +42,20 @@ public:
     QString messagePaneText() const;
     // The live readout pane's text (empty while the pointer is off the map).
     QString readoutText() const;
-    // The progress pane: visible while a long read runs.
+    // The progress pane: visible while a long read runs, with its Cancel
+    // button beside it.
     QProgressBar* progressPane() const { return progressPane_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+    // Runs a chain as a command does: the view shows the picture from
+    // before it while it runs, and the title names the loaded file after.
+    void runChain(const std::function<void()>& chain);
     // The texts of the CAP, NUM and SCRL panes, in that order.
     QStringList lockIndicatorTexts() const;
     // True where the lock keys' state is known and its changes followed.
     bool followsLockKeys() const { return lockKeys_->following(); }
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;  // OnSetFocus
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -70,6 +78,7 @@ private:
     QLabel* readyPane_ = nullptr;
     QLabel* readoutPane_ = nullptr;
     QProgressBar* progressPane_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     QLabel* capPane_ = nullptr;
     QLabel* numPane_ = nullptr;
     QLabel* scrlPane_ = nullptr;

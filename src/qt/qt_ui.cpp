@@ -1,12 +1,20 @@
 #include "qt/qt_ui.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QColorDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#include <qguiapplication_platform.h>
+
+#include <cstdlib>
+
+#include <xcb/xcb.h>
 
 #include "qt/child_view.h"
 #include "qt/dialog_window.h"
@@ -29,7 +37,111 @@ QStringList nameFilters(const std::vector<FileFilter>& filter) {
     return out;
 }
 
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
+
+// The input filter of a running read. Qt's own filter sees what reaches
+// the widgets; the X filter sees what Qt drops before that because a
+// dialog in front blocks the main window: a click on the Cancel button and
+// the main window's close box.
+class QtUi::ReadFilter : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit ReadFilter(QtUi& ui) : ui_(ui) {
+        qApp->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        connection_ = x11 ? x11->connection() : nullptr;
+        if (connection_) {
+            protocols_ = atom("WM_PROTOCOLS");
+            deleteWindow_ = atom("WM_DELETE_WINDOW");
+        }
+    }
+    ~ReadFilter() override {
+        qApp->removeNativeEventFilter(this);
+        qApp->removeEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            // The main window's close box quits (its own handler says so);
+            // a dialog's stops the read, as its Cancel would.
+            if (watched == ui_.main_) return false;
+            ui_.requestCancel();
+            event->ignore();
+            return true;
+        }
+        if (!isUserInput(type)) return false;
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            ui_.requestCancel();
+            return true;
+        }
+        if (ui_.cancelButton_ && watched == ui_.cancelButton_) return false;
+        return true;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (!connection_ || type != "xcb_generic_event_t" || !ui_.main_) return false;
+        auto* ev = static_cast<xcb_generic_event_t*>(message);
+        const auto mainId = static_cast<xcb_window_t>(ui_.main_->winId());
+        switch (ev->response_type & 0x7f) {
+        case XCB_BUTTON_PRESS: {
+            auto* press = reinterpret_cast<xcb_button_press_event_t*>(ev);
+            QWidget* button = ui_.cancelButton_;
+            if (press->event != mainId || !button || !button->isVisible()) return false;
+            const QPoint at = button->mapFrom(ui_.main_, QPoint(press->event_x, press->event_y));
+            if (!button->rect().contains(at)) return false;
+            ui_.requestCancel();
+            return true;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            auto* msg = reinterpret_cast<xcb_client_message_event_t*>(ev);
+            if (msg->window != mainId || msg->type != protocols_ || msg->data.data32[0] != deleteWindow_)
+                return false;
+            ui_.requestQuit();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        auto cookie = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(qstrlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return a;
+    }
+
+    QtUi& ui_;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_atom_t protocols_ = XCB_ATOM_NONE;
+    xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
+};
+
+QtUi::QtUi() = default;
+QtUi::~QtUi() = default;
 
 QWidget* QtUi::owner() const {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
@@ -38,6 +150,8 @@ QWidget* QtUi::owner() const {
 
 Answer QtUi::messageBox(const std::string& text, Buttons buttons) {
     const bool question = buttons == Buttons::YesNo;
+    // Leaving: nobody is asked any more, and the chain stops where it asks.
+    if (quitting_) return question ? Answer::No : Answer::Ok;
     QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning, kAppTitle, fromUtf8(text),
                     question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner());
     box.setTextFormat(Qt::PlainText);
@@ -45,7 +159,12 @@ Answer QtUi::messageBox(const std::string& text, Buttons buttons) {
     // A box shown while the wait cursor is up must still be usable.
     const bool wasBusy = busy_;
     if (wasBusy) setBusyCursor(false);
+    // A box of a read that stopped comes before the read's end: its input
+    // must get through.
+    const bool filtered = readFilter_ != nullptr;
+    readFilter_.reset();
     const int r = box.exec();
+    if (filtered && reading_) readFilter_ = std::make_unique<ReadFilter>(*this);
     if (wasBusy) setBusyCursor(true);
     if (!question) return Answer::Ok;
     return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
@@ -68,6 +187,7 @@ void QtUi::invalidate() {
 
 bool QtUi::chooseFile(int mode, const std::string& title, const std::vector<FileFilter>& filter,
                       std::string& path) {
+    if (quitting_) return false;
     QFileDialog chooser(owner(), fromUtf8(title));
     chooser.setNameFilters(nameFilters(filter));
     chooser.setOption(QFileDialog::DontConfirmOverwrite);
@@ -105,10 +225,32 @@ bool QtUi::chooseColor(const std::string& title, Color& color) {
 }
 
 bool QtUi::runProgram(const std::string& program, const std::string& argument) {
+    if (quitting_) return false;
     const QString exe = QStandardPaths::findExecutable(fromUtf8(program));
     if (exe.isEmpty()) return false;
     // One argument, no shell: the path's spaces and signs mean nothing.
-    return QProcess::execute(exe, {fromUtf8(argument)}) != -2;
+    auto* process = new QProcess;
+    process->setProgram(exe);
+    process->setArguments({fromUtf8(argument)});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    if (!process->waitForStarted(-1)) {
+        delete process;
+        return false;
+    }
+    // The windows repaint while the editor runs; the user's input waits for
+    // its end.
+    QEventLoop wait;
+    QObject::connect(process, &QProcess::finished, &wait, &QEventLoop::quit);
+    if (process->state() != QProcess::NotRunning) wait.exec(QEventLoop::ExcludeUserInputEvents);
+    // Left running when the program quits meanwhile: the editor may hold
+    // unsaved work, and deleting the process would kill it.
+    if (process->state() == QProcess::NotRunning) delete process;
+    return true;
+}
+
+void QtUi::showStatus(const std::string& text) {
+    if (onStatus) onStatus(text);
 }
 
 bool QtUi::saveViewImage(const std::string& path) {
@@ -119,14 +261,44 @@ bool QtUi::saveViewImage(const std::string& path) {
 void QtUi::progress(int percent) {
     // The repaints let in below must not show the grid being read.
     if (view_) view_->readProgress(percent);
+    if (percent >= 0 && !reading_) beginRead();
     if (onProgress) onProgress(percent);
-    if (percent < 0) return;
-    // The window repaints and the progress shows while the read goes on;
-    // the user's input waits until it has ended.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (percent < 0) {
+        endRead();
+        return;
+    }
+    QApplication::processEvents();
+}
+
+void QtUi::beginRead() {
+    reading_ = true;
+    cancel_ = quitting_;
+    readFilter_ = std::make_unique<ReadFilter>(*this);
+}
+
+void QtUi::endRead() {
+    reading_ = false;
+    readFilter_.reset();
+    cancel_ = false;
+}
+
+bool QtUi::cancelRequested() {
+    // Asked once a block: the window repaints and the progress shows while
+    // the read goes on; of the input only a stop gets through (ReadFilter).
+    if (reading_) QApplication::processEvents();
+    return cancel_ || quitting_;
+}
+
+void QtUi::requestQuit() {
+    quitting_ = true;
+    cancel_ = true;
+    // Every event loop running now ends once control comes back to it, and
+    // none started later waits; a read stops at its next block.
+    QCoreApplication::exit(0);
 }
 
 DialogResult QtUi::runModal(Dialog& dialog) {
+    if (quitting_) return DialogResult::Cancel;
     DialogWindow window(dialog, *this, owner());
     return window.run();
 }

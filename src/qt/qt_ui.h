@@ -4,13 +4,23 @@
 //
 // It holds no program state. The main frame tells it which widgets are the
 // main window and the view once they exist.
+//
+// While a long read runs (from its first progress report to its end) the
+// window repaints and shows the progress, and of the user's input only what
+// stops the read is taken: Escape, the Cancel button, the close box. The
+// rest is dropped, so no command or dialog button runs halfway through a
+// stage. A quit asked for meanwhile (the close box of the main window, a
+// signal) stops the read and ends the program once the chain has unwound;
+// from then on no box, chooser, dialog or editor is opened.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/ui.h"
 
 class QWidget;
+class QObject;
 
 namespace gridtint::qt {
 
@@ -18,6 +28,8 @@ class CChildView;
 
 class QtUi : public Ui {
 public:
+    QtUi();
+    ~QtUi() override;
     void setMainWindow(QWidget* w) { main_ = w; }
     void setView(CChildView* v) { view_ = v; }
 
@@ -30,9 +42,24 @@ public:
     bool saveViewImage(const std::string& path) override;
     void progress(int percent) override;
     bool chooseColor(const std::string& title, Color& color) override;
+    bool cancelRequested() override;
+    void showStatus(const std::string& text) override;
 
     // Shows how far a long read has come; null shows nothing.
     std::function<void(int)> onProgress;
+    // Shows a status note (empty: the idle text); null shows nothing.
+    std::function<void(const std::string&)> onStatus;
+
+    // The Cancel button beside the progress: a click on it stops the read,
+    // also while a dialog in front blocks the rest of the main window.
+    void setCancelButton(QWidget* button) { cancelButton_ = button; }
+    // Stops the read that runs now, if any.
+    void requestCancel() { cancel_ = true; }
+    // Ends the program with status 0: at once when no read runs, else once
+    // the read has stopped and the chain has unwound.
+    void requestQuit();
+    bool reading() const { return reading_; }
+    bool quitting() const { return quitting_; }
 
     // The window that owns a box or dialog opened now: the open dialog, or
     // else the main window.
@@ -43,9 +70,19 @@ protected:
     void setBusyCursor(bool on) override;
 
 private:
+    class ReadFilter;
+    friend class ReadFilter;
+    void beginRead();
+    void endRead();
+
     QWidget* main_ = nullptr;
     CChildView* view_ = nullptr;
+    QWidget* cancelButton_ = nullptr;
     bool busy_ = false;
+    bool reading_ = false;
+    bool cancel_ = false;
+    bool quitting_ = false;
+    std::unique_ptr<ReadFilter> readFilter_;  // installed while a read runs
 };
 
 }  // namespace gridtint::qt

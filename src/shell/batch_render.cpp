@@ -445,8 +445,19 @@ bool writeOutputs(const RenderOptions& o, const AppState& s, const RasterSurface
         files.emplace_back(o.mapFile, [&s](const ByteSink& sink) { return writeGridText(s.mapGrid, sink); });
     if (!o.outputFile.empty())
         files.emplace_back(o.outputFile, [&png](const ByteSink& sink) { return sink(png); });
+    if (io.stopRequested) {
+        // Each piece of each file first looks whether the run is to stop: a
+        // stopped write fails, and its temporary goes with it.
+        for (auto& [path, source] : files) {
+            source = [source, stop = io.stopRequested](const ByteSink& sink) {
+                if (stop()) return false;
+                return source([&sink, &stop](std::string_view piece) { return !stop() && sink(piece); });
+            };
+        }
+    }
     std::string failed;
     if (replaceFiles(files, failed)) return true;
+    if (io.stopRequested && io.stopRequested()) return false;
     io.errorLine(std::string(kProgram) + ": cannot write " + failed);
     return false;
 }
@@ -621,6 +632,7 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
         return kExitFailed;
     }
 
+    if (io.stopRequested && io.stopRequested()) return kExitFailed;
     return writeOutputs(o, s, surface, io) ? kExitOk : kExitFailed;
 }
 
@@ -644,6 +656,7 @@ int runBatchRender(const std::vector<std::string>& args, RenderServices& io) {
     ui.defaultAnswer = o.answer;
     ui.onMessage = [&io](const RecordedMessage& m) { io.errorLine(messageLine(m)); };
     ui.onProgress = io.progress;
+    ui.cancelWhen = io.stopRequested;
     return renderWithOptions(o, *s, ui, io);
 }
 

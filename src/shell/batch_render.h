@@ -64,6 +64,10 @@ struct RenderServices {
     // Encodes the painted surface as PNG into bytes; false when it could
     // not. The driver writes the bytes with the other outputs.
     std::function<bool(const RasterSurface&, std::string& bytes)> encodePng;
+    // True once the run is to stop (a signal came): a read then stops at
+    // its next block, and no output is replaced; an output being written
+    // is dropped with its temporary. Null: never.
+    std::function<bool()> stopRequested;
 };
 
 // The --help text, one string with line ends; its options section is made

@@ -5,6 +5,7 @@
 
 #include "data/grid_loader.h"
 #include "mapping/color_range.h"
+#include "display/map_view.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "shell/about_dlg.h"
@@ -279,8 +280,8 @@ const std::vector<FileFilter>& pngFilter() {
 }
 
 void onExportImage(AppState& s, Ui& ui) {
-    // Proposed beside the data file, under its name.
-    std::filesystem::path proposal(s.dataFileName);
+    // Proposed beside the file the picture shows, under its name.
+    std::filesystem::path proposal(headerFileName(s));
     proposal.replace_extension(".png");
     std::string path = proposal.string();
     if (!chooseFile(ui, 1, "Export image", pngFilter(), path)) return;
@@ -288,8 +289,16 @@ void onExportImage(AppState& s, Ui& ui) {
     if (std::filesystem::exists(path, ec) &&
         ui.messageBox(path + " already exists.\nDo you want to replace it?", Buttons::YesNo) != Answer::Yes)
         return;
-    if (!ui.saveViewImage(path))
+    if (!ui.saveViewImage(path)) {
         showMessage(ui, "The image could not be saved to\n" + path + "\n\nThe file, if there was one, is unchanged.");
+        return;
+    }
+    ui.showStatus("Saved " + path);
+}
+
+std::string windowTitle(const AppState& s) {
+    if (s.loadedFileName.empty()) return kAppTitle;
+    return std::filesystem::path(s.loadedFileName).filename().string() + " - " + kAppTitle;
 }
 
 void openDroppedFiles(AppState& s, Ui& ui, const std::vector<std::string>& paths) {

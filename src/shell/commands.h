@@ -118,8 +118,13 @@ void onZoomOut(AppState& s, Ui& ui);
 
 // File > "Export image...": the view as painted, to a PNG file chosen in a
 // save chooser that asks before replacing a file. A failed write is
-// reported and leaves the old file.
+// reported and leaves the old file; a written one is noted in the status
+// bar as "Saved PATH".
 void onExportImage(AppState& s, Ui& ui);
+
+// The main window's title: "NAME - gridtint" with the name (no folders) of
+// the file whose data are loaded, or "gridtint" before any load.
+std::string windowTitle(const AppState& s);
 const std::vector<FileFilter>& pngFilter();  // "PNG images" "*.png", "All Files"
 
 // View > "No-data color...": the desktop's color chooser on noDataColor,

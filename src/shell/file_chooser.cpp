@@ -46,8 +46,15 @@ const std::vector<std::string>& editorPrograms() {
 }
 
 void openInEditor(Ui& ui, const std::string& path) {
-    for (const auto& program : editorPrograms())
-        if (ui.runProgram(program, path)) return;
+    // The window paints but takes no input meanwhile; this says why.
+    ui.showStatus(kWaitingForEditor);
+    for (const auto& program : editorPrograms()) {
+        if (ui.runProgram(program, path)) {
+            ui.showStatus("");
+            return;
+        }
+    }
+    ui.showStatus("");
     showMessage(ui, "No text editor could be started to show\n" + path);
 }
 

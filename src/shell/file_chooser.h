@@ -40,7 +40,9 @@ bool acceptChosenPath(Ui& ui, const std::string& path);
 
 // Starts the first of editorPrograms() that can be started on path (one
 // argument, no shell) and waits for it; its result is ignored. When none
-// can be started a message says so.
+// can be started a message says so. Meanwhile the status bar says
+// kWaitingForEditor; afterwards it shows its idle text again.
 void openInEditor(Ui& ui, const std::string& path);
+inline constexpr const char* kWaitingForEditor = "Waiting for the editor to close";
 
 }  // namespace gridtint

@@ -23,8 +23,8 @@ StateField doubleField(const char* name, double AppState::*m) {
     f.doubleField = m;
     return f;
 }
-StateField textField(const char* name, std::string AppState::*m) {
-    StateField f{name, FieldType::Text, true};
+StateField textField(const char* name, std::string AppState::*m, bool settable = true) {
+    StateField f{name, FieldType::Text, settable};
     f.textField = m;
     return f;
 }
@@ -216,6 +216,7 @@ const std::vector<StateField>& stateFields() {
         textField("dataFileName", &S::dataFileName),
         textField("configFileName", &S::configFileName),
         textField("paletteFileName", &S::paletteFileName),
+        textField("loadedFileName", &S::loadedFileName, false),
         intField("pickValid", &S::pickValid),
         intField("pickScreenX", &S::pickScreenX),
         intField("pickScreenY", &S::pickScreenY),

@@ -161,6 +161,8 @@ struct AppState {
     std::string dataFileName = "test3col.dat";
     std::string configFileName = "default.gcnf";
     std::string paletteFileName;
+    // The file whose data the last successful grid load read; empty before one.
+    std::string loadedFileName;
 
     // Last click on the map.
     int pickValid = 0;

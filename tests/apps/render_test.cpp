@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -311,6 +314,83 @@ TEST(GridtintRender, APipeAsTheDataFileIsNamedForWhatItIs) {
     EXPECT_EQ(r.err, (std::vector<std::string>{kNoConfig, "gridtint: File is not a regular file",
                                                "gridtint: File is not a regular file"}));
     EXPECT_FALSE(std::filesystem::exists(dir.file("s.json")));
+}
+
+// Where the process pid has read the file path up to; -1 while it has not
+// opened it (or has closed it again).
+long long readPosition(pid_t pid, const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& fd : fs::directory_iterator(fds, ec)) {
+        if (fs::read_symlink(fd.path(), ec) != path) continue;
+        // The run may close the file at any moment: a vanished entry is
+        // simply not read.
+        std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + fd.path().filename().string());
+        if (!info) continue;
+        for (std::string key; info >> key;) {
+            long long value = 0;
+            info >> value;
+            if (key == "pos:") return value;
+        }
+    }
+    return -1;
+}
+
+// SIGINT and SIGTERM during a long read stop the run as the signal would
+// end it, 130 and 143, with the outputs untouched and no temporary left.
+TEST(GridtintRender, ASignalDuringTheReadLeavesEveryOutputAsItWas) {
+    testing::TempDir dir;
+    const std::string big = dir.file("big.dat");
+    {
+        std::string rows;
+        std::ofstream out(big, std::ios::binary);
+        out << "x y z\n";
+        for (int r = 0; r < 8000; ++r) {
+            rows.clear();
+            for (int c = 0; c < 1000; ++c) rows += std::to_string(c) + ' ' + std::to_string(r) + " 1.5\n";
+            out << rows;
+        }
+    }
+    const long long size = static_cast<long long>(std::filesystem::file_size(big));
+    dir.write("out.png", "old");
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+        SCOPED_TRACE(c.signal);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (chdir(dir.path().c_str()) != 0) _exit(99);
+            if (!std::freopen("run.err", "w", stderr) || !std::freopen("run.out", "w", stdout)) _exit(99);
+            execl(GRIDTINT_RENDER_PROGRAM, GRIDTINT_RENDER_PROGRAM, "--set", "columnCount=3", "--output", "out.png",
+                  "--state", "s.json", "big.dat", static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        long long pos = -1;
+        int raw = 0;
+        bool ended = false;
+        while (!(pos > 0 && pos < size)) {
+            if (waitpid(pid, &raw, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            pos = readPosition(pid, big);
+            usleep(500);
+        }
+        ASSERT_FALSE(ended) << "the run ended before its read could be interrupted";
+        kill(pid, c.signal);
+        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), c.status);
+        EXPECT_EQ(testing::TempDir::read(dir.file("out.png")), "old");
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename());
+        EXPECT_EQ(names, (std::set<std::string>{"big.dat", "out.png", "run.err", "run.out"}));
+        EXPECT_EQ(lines(testing::TempDir::read(dir.file("run.err"))).back(), "gridtint: Reading was cancelled.");
+    }
 }
 
 TEST(GridtintRender, UsageErrorsAndHelp) {

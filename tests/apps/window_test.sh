@@ -26,6 +26,7 @@ press "$main" alt+f Return
 press "$(await 'Open data file')" Return
 press "$(await 'Data file settings')" Return
 press "$(await Data)" Return
+await 'test3col.dat - gridtint' > /dev/null
 sleep 2
 import -window root shot.png
 colors=$(convert shot.png -format %k info:)

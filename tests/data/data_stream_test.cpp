@@ -594,3 +594,73 @@ TEST(DataStreamTest, MissingFileDoesNotOpen) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// A read stopped on request fails where it stands, as after a read error:
+// the numbers before the stop are read, none after, and the end of the file
+// is never met. The next open reads the file whole again.
+TEST(DataStreamTest, ACancelledReadStopsAtTheNextBlock) {
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) bytes += std::to_string(i) + "\n";
+    testing::TempDir dir;
+    const std::string path = dir.write("d.txt", bytes);
+    struct Case {
+        const char* name;
+        int raiseAtPercent;  // -1: never
+    };
+    const Case cases[] = {{"never", -1}, {"at once", 0}, {"halfway", 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessUi ui;
+        ui.onProgress = [&](int percent) {
+            if (c.raiseAtPercent >= 0 && percent >= c.raiseAtPercent) ui.cancel = true;
+        };
+        DataStream in(64);
+        ASSERT_TRUE(in.open(path));
+        in.reportProgressTo(ui, 0);
+        double v = 0;
+        std::vector<double> values;
+        while (in.readDouble(v) == 1) values.push_back(v);
+        // The last one may be the part of a number before the stop.
+        for (std::size_t i = 0; i + 1 < values.size(); ++i) ASSERT_EQ(values[i], static_cast<double>(i));
+        int read = static_cast<int>(values.size());
+        EXPECT_EQ(in.cancelled(), c.raiseAtPercent >= 0);
+        EXPECT_EQ(in.eof(), c.raiseAtPercent < 0);
+        if (c.raiseAtPercent < 0) {
+            EXPECT_EQ(read, 1000);
+            continue;
+        }
+        // Stopped within a block of the report that raised the flag.
+        const double stoppedAt = static_cast<double>(bytes.find("\n" + std::to_string(read - 2) + "\n") + 1);
+        EXPECT_LE(stoppedAt, bytes.size() * c.raiseAtPercent / 100.0 + 64 + 8) << read;
+        EXPECT_EQ(in.readChar(), -1);
+        EXPECT_FALSE(in.eof());
+        ui.cancel = false;
+        ASSERT_TRUE(in.open(path));
+        EXPECT_FALSE(in.cancelled());
+        read = 0;
+        while (in.readDouble(v) == 1) ++read;
+        EXPECT_EQ(read, 1000);
+    }
+}
+
+// Every file is asked about, also one far below the progress bound: the
+// question comes once a block.
+TEST(DataStreamTest, EveryBlockAsksWhetherToStop) {
+    testing::TempDir dir;
+    const std::string path = dir.write("d.txt", std::string(1000, '7') + "\n");
+    HeadlessUi ui;
+    DataStream in(100);
+    ASSERT_TRUE(in.open(path));
+    in.reportProgressTo(ui);
+    while (in.readChar() >= 0) {
+    }
+    EXPECT_TRUE(ui.progressReports().empty());
+    EXPECT_GE(ui.cancelQueries(), 11);
+    EXPECT_LE(ui.cancelQueries(), 12);
+}
+
+}  // namespace
+}  // namespace gridtint

@@ -566,5 +566,58 @@ TEST(CountEmptyCellsTest, CountsWithinTheTolerance) {
     EXPECT_EQ(countEmptyCells(s), 2);
 }
 
+
+// A read the user stops ends its stage as a file that cannot be read ends
+// it, with its own message: the survey and both loads, stopped at their
+// second block of a file of several blocks. A load keeps the name of the
+// file loaded before, and what it had built stays as a failed read leaves it.
+TEST(CancelledReadTest, EndsTheStageAsAFailedReadWithItsOwnMessage) {
+    TempDir dir;
+    std::string bytes = "x y z\n";
+    const int nx = 400, ny = 1000;  // 400,000 records, several blocks
+    for (int r = 0; r < ny; ++r)
+        for (int c = 0; c < nx; ++c) bytes += std::to_string(c) + " " + std::to_string(r) + " 1.5\n";
+    ASSERT_GT(bytes.size(), 2 * DataStream::kDefaultBlock);
+    const std::string big = dir.write("big.dat", bytes);
+    const std::string small = dir.write("small.dat", testing::smallGrid());
+
+    struct Case {
+        const char* name;
+        bool binned;
+        bool survey;  // the survey is stopped, else the load
+    };
+    const Case cases[] = {{"survey", false, true}, {"ordered load", false, false}, {"binned load", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState s;
+        s.columnCount = 3;
+        s.repairFn = RepairFn::FillFirstFound;
+        s.useRepair = c.binned ? 1 : 0;
+        HeadlessUi ui;
+        s.dataFileName = small;
+        ASSERT_EQ(surveyDataFile(s, ui), StageResult::Done);
+        ASSERT_EQ(loadGrid(s, ui), StageResult::Done);
+        EXPECT_EQ(s.loadedFileName, small);
+
+        s.dataFileName = big;
+        if (!c.survey) {
+            ASSERT_EQ(surveyDataFile(s, ui), StageResult::Done);
+            s.surveyValues.reset();  // the load reads the file itself
+        }
+        ui.clear();
+        const long long asked = ui.cancelQueries();
+        ui.cancelWhen = [&] { return ui.cancelQueries() >= asked + 2; };
+        const StageResult r = c.survey ? surveyDataFile(s, ui) : loadGrid(s, ui);
+        EXPECT_EQ(r, StageResult::Failed);
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{kReadingCancelled});
+        EXPECT_EQ(s.dataCount, 0);
+        EXPECT_FALSE(ui.busy());
+        EXPECT_EQ(s.loadedFileName, small);
+        if (!c.survey) {
+            EXPECT_EQ(s.dataLoaded, 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gridtint

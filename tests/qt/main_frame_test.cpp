@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <memory>
 
 #include "data/grid_loader.h"
+#include "data/reader.h"
 #include "platform/headless_ui.h"
 #include "platform/png_encode.h"
 #include "display/canvas_size.h"
@@ -324,6 +326,75 @@ TEST(MainFrame, APaintWhileAStageRunsShowsTheLastPicture) {
     // Once the stage has ended, the view shows the state again: no image.
     EXPECT_EQ(f.s->imageReady, 0);
     EXPECT_FALSE(clientShot(view) == before);
+}
+
+// A long read stopped from the window: by the Cancel button beside the
+// progress or by Escape. The stage ends with "Reading was cancelled.", the
+// picture and the title stay those of the file loaded before, and a click
+// on the map meanwhile is dropped, not kept for later.
+TEST(MainFrame, TheCancelButtonAndEscapeStopALongRead) {
+    struct Case {
+        const char* name;
+        bool escape;
+    };
+    for (const Case c : {Case{"Cancel button", false}, Case{"Escape", true}}) {
+        SCOPED_TRACE(c.name);
+        Frame f;
+        f.loadExample();
+        f.frame.runChain([] {});
+        const QString title = f.frame.windowTitle();
+        EXPECT_EQ(title, "test3col.dat - gridtint");
+        CChildView* view = f.frame.view();
+        view->repaint();
+        const QImage before = clientShot(view);
+
+        testing::TempDir dir;
+        {
+            std::ofstream out(dir.file("long.dat"), std::ios::binary);
+            out << testing::TempDir::read(f.s->dataFileName) << std::string(std::size_t{80} << 20, '\n');
+        }
+        f.s->dataFileName = dir.file("long.dat");
+        std::vector<std::string> boxes;
+        bool stopped = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    boxes.push_back(box->text().toStdString());
+                    box->done(QMessageBox::Ok);
+                }
+            if (stopped || !f.ui.reading()) return;
+            stopped = true;
+            EXPECT_TRUE(f.frame.cancelButton()->isVisible());
+            QTest::mouseClick(view, Qt::LeftButton, {}, view->contentsRect().topLeft() + QPoint(700, 200));
+            if (c.escape)
+                QTest::keyClick(&f.frame, Qt::Key_Escape);
+            else
+                QTest::mouseClick(f.frame.cancelButton(), Qt::LeftButton);
+        });
+        user.start(5);
+        StageResult surveyed = StageResult::Done;
+        f.frame.runChain([&] { surveyed = surveyDataFile(*f.s, f.ui); });
+        user.stop();
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(surveyed, StageResult::Failed);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Reading was cancelled."});
+        EXPECT_FALSE(f.frame.cancelButton()->isVisible());
+        EXPECT_FALSE(f.ui.reading());
+        EXPECT_EQ(f.s->pickValid, 0);
+        EXPECT_EQ(f.frame.windowTitle(), title);
+        EXPECT_TRUE(clientShot(view) == before);
+    }
+}
+
+TEST(MainFrame, StatusNotesShowInTheMessagePane) {
+    Frame f;
+    f.loadExample();
+    testing::TempDir dir;
+    f.ui.showStatus("Saved " + dir.file("v.png"));
+    EXPECT_EQ(f.frame.messagePaneText().toStdString(), "Saved " + dir.file("v.png"));
+    f.ui.showStatus("");
+    EXPECT_EQ(f.frame.messagePaneText(), "Ready");
 }
 
 TEST(MainFrame, APaintWhileAStageRunsBeforeAnyPictureShowsAPlainPage) {

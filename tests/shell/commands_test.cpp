@@ -10,6 +10,7 @@
 
 #include "data/grid_loader.h"
 #include "data/reader.h"
+#include "display/map_view.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "platform/headless_ui.h"
@@ -19,6 +20,7 @@
 #include "shell/open_data_file.h"
 #include "shell/toolbar_images.h"
 #include "state/config.h"
+#include "support/recording_surface.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {
@@ -388,6 +390,58 @@ TEST(Commands, MapSettingsRunsTheImageDialogOnlyAfterABuiltMap) {
     EXPECT_EQ(f.newRepaints(), 2);
 }
 
+// What the window names is the file whose data are shown: an Open that
+// ends before a load (its dialog cancelled, its read stopped) leaves the
+// chosen path for the next chooser, but the view's file line and the title
+// go on naming the file loaded before.
+TEST(LoadedFile, TitleAndFileLineNameTheFileLoaded) {
+    {
+        AppState fresh;
+        EXPECT_EQ(windowTitle(fresh), "gridtint");
+    }
+    struct Case {
+        const char* name;
+        bool stopRead;
+    };
+    const Case cases[] = {{"dialog cancelled", false}, {"read stopped", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded f;
+        const std::string loaded = f.dir.file("grid.dat");
+        EXPECT_EQ(windowTitle(*f.s), "grid.dat - gridtint");
+        const std::string other = f.dir.write("other.dat", kGrid);
+        f.ui.scriptFiles({other});
+        if (c.stopRead)
+            f.ui.cancel = true;  // OK is pressed once, then the dialog is cancelled
+        else
+            f.ui.onModal = [](Dialog&) { return DialogResult::Cancel; };
+        runCommand(cmd::kOpen, *f.s, f.ui);
+        EXPECT_EQ(f.ui.texts(), c.stopRead ? std::vector<std::string>{kReadingCancelled} : std::vector<std::string>{});
+        EXPECT_EQ(f.s->dataFileName, other);
+        EXPECT_EQ(f.s->loadedFileName, loaded);
+        EXPECT_EQ(windowTitle(*f.s), "grid.dat - gridtint");
+        testing::RecordingSurface surface(600, 400);
+        paintView(*f.s, surface);
+        ASSERT_FALSE(surface.textCalls().empty());
+        EXPECT_EQ(surface.textCalls()[0].text, loaded);
+
+        // A load of the chosen file names it from then on.
+        f.ui.cancel = false;
+        f.ui.onModal = nullptr;
+        f.ui.scriptFiles({other});
+        runCommand(cmd::kOpen, *f.s, f.ui);
+        EXPECT_EQ(f.s->loadedFileName, other);
+        EXPECT_EQ(windowTitle(*f.s), "other.dat - gridtint");
+    }
+}
+
+TEST(Commands, TheEditorWaitIsShownInTheStatusBar) {
+    Loaded f(false);
+    f.ui.refusedPrograms = {editorPrograms()[0]};
+    runCommand(cmd::kDataFile, *f.s, f.ui);
+    EXPECT_EQ(f.ui.statusTexts(), (std::vector<std::string>{kWaitingForEditor, ""}));
+}
+
 TEST(Commands, DataFileOpensInTheFirstEditorThatStarts) {
     Loaded f(false);
     f.s->dataFileName = "a file; with $pace.dat";
@@ -449,6 +503,7 @@ TEST(ExportImage, AsksBeforeReplacingAndReportsAFailedWrite) {
     runCommand(cmd::kExportImage, *f.s, f.ui);
     EXPECT_EQ(f.ui.savedViews(), std::vector<std::string>{f.dir.file("map.png")});
     EXPECT_TRUE(f.ui.messages().empty());
+    EXPECT_EQ(f.ui.statusTexts(), std::vector<std::string>{"Saved " + f.dir.file("map.png")});
 
     // An existing file: No keeps it, Yes replaces it.
     f.dir.write("old.png", "old");
@@ -468,6 +523,7 @@ TEST(ExportImage, AsksBeforeReplacingAndReportsAFailedWrite) {
     runCommand(cmd::kExportImage, *f.s, f.ui);
     ASSERT_EQ(f.ui.messages().size(), 1u);
     EXPECT_NE(f.ui.messages()[0].text.find("could not be saved"), std::string::npos);
+    EXPECT_EQ(f.ui.statusTexts().size(), 2u);  // no "Saved" for the failed write
 }
 
 TEST(DropFiles, OneFileOpensAnythingElseIsExplained) {

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Stopping a long read in the real window, on a virtual X server. A file of
+# 12 million points (generated here, removed afterwards) is opened from the
+# command line; during its survey
+#   1. Escape stops it: the "Reading was cancelled." box comes up over the
+#      window, and the program goes on and ends through File > Exit;
+#   2. SIGTERM ends the program, with status 0 (the path of the main
+#      window's close box during a read).
+# Neither run may leave a sanitizer report. Usage:
+# cancel_test.sh PROGRAM SOURCE_DIR [SCREENSHOT]
+set -euo pipefail
+prog=$1
+src=$2
+shot=${3:-}
+work=$(mktemp -d)
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT; echo "work: $work" >&2
+cd "$work"
+awk 'BEGIN { print "x y z"; for (r = 0; r < 12000; r++) for (c = 0; c < 1000; c++) printf "%d %d %.6f 0\n", c, r, (c + r) / 1000 }' > big.dat
+cp "$src/examples/default.gcnf" .
+
+cat > drive.sh <<'DRIVE'
+set -euo pipefail
+prog=$1 shot=$2
+fail() { echo "cancel test: $*" >&2; import -window root failed.png 2>/dev/null || true; exit 1; }
+source "$3"
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
+
+# Waits until the program reads big.dat past its first megabytes.
+await_read() {
+    for _ in $(seq 600); do
+        for fd in /proc/"$1"/fd/*; do
+            [ "$(readlink "$fd" 2>/dev/null)" = "$PWD/big.dat" ] || continue
+            pos=$(awk '/^pos:/ { print $2 }' "/proc/$1/fdinfo/${fd##*/}" 2>/dev/null || echo 0)
+            [ "${pos:-0}" -gt 8000000 ] && return 0
+        done
+        sleep 0.01
+    done
+    fail "the read of big.dat did not start"
+}
+clean_log() {
+    if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$1" >&2; then fail "sanitizer report in $1"; fi
+}
+# await_exit PID: waits for the program's end and fails unless its status is 0.
+await_exit() {
+    for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$1" 2>/dev/null && fail "the program did not end"
+    wait "$1" || fail "the program ended with status $?"
+}
+
+"$prog" big.dat > run1.log 2>&1 &
+pid=$!
+main=$(await gridtint)
+press "$(await 'Data file settings')" Return
+await_read "$pid"
+t0=$(now)
+xdotool key Escape
+box=""
+for _ in $(seq 300); do
+    box=$(xdotool search --onlyvisible --name '^gridtint$' 2>/dev/null | grep -v "^$main\$" | head -n 1 || true)
+    [ -n "$box" ] && break
+    sleep 0.01
+done
+[ -n "$box" ] || fail "no message box after Escape"
+echo "cancel test: the box came $(since "$t0") s after Escape"
+sleep 0.5
+import -window root cancelled.png
+[ -n "$shot" ] && cp cancelled.png "$shot"
+press "$box" Return
+press "$(await 'Data file settings')" Escape
+sleep 0.5
+xdotool search --onlyvisible --name 'Data file settings' >/dev/null 2>&1 && fail "the settings dialog stayed open"
+press "$main" alt+f x
+await_exit "$pid"
+clean_log run1.log
+
+"$prog" big.dat > run2.log 2>&1 &
+pid=$!
+main=$(await gridtint)
+press "$(await 'Data file settings')" Return
+await_read "$pid"
+t0=$(now)
+kill -TERM "$pid"
+await_exit "$pid"
+echo "cancel test: the program ended $(since "$t0") s after SIGTERM"
+clean_log run2.log
+echo "cancel test: Escape stopped the read, SIGTERM ended the program"
+DRIVE
+
+export QT_QPA_PLATFORM=xcb
+xvfb-run -a -s "-screen 0 1280x800x24" bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh"
