@@ -13,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzz::writeInput(path, data, size)) return 0;
     auto s = std::make_unique<AppState>();
     s->configFileName = path;
-    if (readConfig(*s) == 1) {
+    if (readConfig(*s) == StageResult::Done) {
         // What was read must write back and read again to the same text.
         std::string text = formatConfig(*s);
         if (!fuzz::writeInput(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) return 0;
         auto again = std::make_unique<AppState>();
         again->configFileName = path;
-        if (readConfig(*again) != 1 || formatConfig(*again) != text) __builtin_trap();
+        if (readConfig(*again) != StageResult::Done || formatConfig(*again) != text) __builtin_trap();
     }
     auto started = std::make_unique<AppState>();
     started->configFileName = path;

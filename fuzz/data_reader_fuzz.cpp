@@ -46,16 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HeadlessUi ui;
     std::string first, second;
     readPreviewLines(*s, ui, first, second);
-    if (surveyDataFile(*s, ui) != 0) return 0;
+    if (surveyDataFile(*s, ui) == StageResult::Failed) return 0;
     if (s->gridNx < 1 || s->gridNy < 1) __builtin_trap();
     if (static_cast<long long>(s->gridNx) * s->gridNy > kMaxFuzzCells) return 0;
 
     // Both loads from the same survey, as the user may pick either.
     const int gridNx = s->gridNx, gridNy = s->gridNy;
-    if (loadGridOrdered(*s, ui) == 0 && !(s->dataGrid.rows() == gridNy && s->dataGrid.cols() == gridNx))
+    if (loadGridOrdered(*s, ui) == StageResult::Done && !(s->dataGrid.rows() == gridNy && s->dataGrid.cols() == gridNx))
         __builtin_trap();
     s->gridNx = gridNx;
     s->gridNy = gridNy;
-    if (loadGridBinned(*s, ui) == 0 && countEmptyCells(*s) != 0) __builtin_trap();
+    if (loadGridBinned(*s, ui) == StageResult::Done && countEmptyCells(*s) != 0) __builtin_trap();
     return 0;
 }

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto s = std::make_unique<AppState>();
     s->paletteFileName = path;
     HeadlessUi ui;
-    int result = loadPalette(*s, ui);
+    const StageResult result = loadPalette(*s, ui);
     if (s->paletteCount < 0 || s->paletteCount > kPaletteMaxEntries) __builtin_trap();
-    if (result == 0 && s->paletteCount != 0) __builtin_trap();
+    if (result == StageResult::Failed && s->paletteCount != 0) __builtin_trap();
     return 0;
 }
