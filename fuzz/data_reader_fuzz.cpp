@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kSettingBytes = 4;
 
 // A grid the survey derives from a few bytes may be as large as the int
-// range allows; allocating it is the design's behaviour and is tested
+// range allows; allocating it is the program's own behaviour and is tested
 // elsewhere, so here the loads run only on grids that fit the fuzzer's
 // memory limit.
 constexpr long long kMaxFuzzCells = 1 << 16;

@@ -189,16 +189,16 @@ std::string takeOutput(const char* option, const std::string& value, std::string
 // One option: its name, the word its help writes for its value (null: it
 // takes none), its help text as one paragraph, and what it does with its
 // value (an empty result, or the reason of a usage error).
-struct OptionSpec {
+struct OptionRow {
     const char* name;
     const char* argument;
     std::string help;
     std::string (*take)(const std::string& value, RenderOptions& o);
 };
 
-const std::vector<OptionSpec>& optionTable() {
+const std::vector<OptionRow>& optionTable() {
     const std::string side = std::to_string(kMaxCanvasSide);
-    static const std::vector<OptionSpec> table = {
+    static const std::vector<OptionRow> table = {
         {"config", "FILE", "the configuration file read at start-up",
          [](const std::string& v, RenderOptions& o) {
              o.hasConfig = true;
@@ -309,15 +309,15 @@ void wrapInto(std::string& out, std::string line, const std::string& text, std::
 
 std::string optionsHelp() {
     std::string out;
-    for (const OptionSpec& spec : optionTable()) {
-        std::string left = std::string(kHelpIndent, ' ') + "--" + spec.name;
-        if (spec.argument) left += std::string(" ") + spec.argument;
+    for (const OptionRow& row : optionTable()) {
+        std::string left = std::string(kHelpIndent, ' ') + "--" + row.name;
+        if (row.argument) left += std::string(" ") + row.argument;
         if (left.size() + 2 > kHelpTextColumn) {
             out += left + '\n';
             left.clear();
         }
         left.resize(kHelpTextColumn, ' ');
-        wrapInto(out, left, spec.help, kHelpTextColumn);
+        wrapInto(out, left, row.help, kHelpTextColumn);
     }
     return out;
 }
@@ -468,7 +468,7 @@ std::string renderHelp() { return kHelpStart + optionsHelp() + kHelpEnd; }
 
 std::vector<std::string> renderOptionNames() {
     std::vector<std::string> names;
-    for (const OptionSpec& spec : optionTable()) names.push_back(spec.name);
+    for (const OptionRow& row : optionTable()) names.push_back(row.name);
     return names;
 }
 
@@ -528,16 +528,16 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, 
                 error = std::string("unknown option '") + argv[static_cast<std::size_t>(optind - 1)] + "'";
             return false;
         }
-        const OptionSpec* spec = &table[static_cast<std::size_t>(code - kFirstCode)];
+        const OptionRow* row = &table[static_cast<std::size_t>(code - kFirstCode)];
         // getopt_long also takes an unambiguous start of a name: only whole
         // names are options, so that a name added later breaks no command.
         const bool separateValue = optarg && optarg == argv[static_cast<std::size_t>(optind - 1)];
         std::string word = argv[static_cast<std::size_t>(optind - (separateValue ? 2 : 1))];
-        if (word.substr(2, word.find('=') - 2) != spec->name) {
+        if (word.substr(2, word.find('=') - 2) != row->name) {
             error = "unknown option '" + word + "'";
             return false;
         }
-        error = spec->take(optarg ? optarg : "", o);
+        error = row->take(optarg ? optarg : "", o);
         if (!error.empty()) return false;
     }
     for (int i = optind; i < argc; ++i)
