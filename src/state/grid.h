@@ -59,12 +59,6 @@ public:
         return true;
     }
 
-    // Takes cells as the grid's storage, in place of what it holds; the
-    // size stays. cells must hold rows() x cols() elements.
-    void adopt(LargeArray<T> cells) {
-        if (present_ && cells) cells_ = std::move(cells);
-    }
-
     // Takes cells, which must hold rows x cols elements, as a grid of that
     // size in place of what it holds, without allocating. False (nothing
     // changed) when cells is empty or the size would not be accepted.
