@@ -19,10 +19,20 @@ BulkConverter::~BulkConverter() { settle(); }
 
 bool BulkConverter::ensureBanks() {
     if (vals_ && ends_) return true;
+    // Asked once: without the memory the numbers are read one at a time,
+    // and asking again before every number would cost far more than that.
+    if (banksRefused_) return false;
+    banksRefused_ = true;
     bankSize_ = std::min(blockSize_ + 1, options_.runBytes) / 2 + 2 * kMaxParts + 2;
     vals_ = allocateLargeArray<double>(2 * bankSize_);
     ends_ = allocateLargeArray<std::uint32_t>(2 * bankSize_);
-    return vals_ && ends_;
+    if (!vals_ || !ends_) {
+        vals_.reset();
+        ends_.reset();
+        return false;
+    }
+    banksRefused_ = false;
+    return true;
 }
 
 void BulkConverter::stopAfter(int index) {

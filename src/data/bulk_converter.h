@@ -124,6 +124,7 @@ private:
     LargeArray<double> vals_;
     LargeArray<std::uint32_t> ends_;
     std::size_t bankSize_ = 0;
+    bool banksRefused_ = false;  // the memory for them could not be had
     std::size_t next_ = 0;
     std::size_t count_ = 0;
     // The values of the run being handed out stand in parts, in reading
