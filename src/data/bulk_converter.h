@@ -14,14 +14,17 @@
 // a run stopped early by an unusual token stops the parts after it, so a
 // file whose unusual tokens come often costs what the one-thread reading
 // costs, plus at most one round trip to the helpers a `parallelFrom` bytes.
+// A helper the system is slow to run costs little either: the reader takes
+// the parts no helper has started when it comes to them (worker_pool.h).
 //
 // Threads: one thread, the reader, calls every member. The helpers of the
 // pool read the block bytes [from, end + 8) of the block given to
 // convertAhead and write the values and ends of their own parts; from the
 // start of a run on the helpers until settle() or the next convertAhead
 // returned, the reader must not change the block (DataStream settles before
-// it reads the next one) and reads no values of the parts out. The stop
-// mark is the one thing both sides touch meanwhile: an atomic.
+// it reads the next one), nor the converter's own record of where the block
+// is, and reads no values of the parts out. The stop mark is the one thing
+// both sides touch meanwhile: an atomic.
 #pragma once
 
 #include <atomic>

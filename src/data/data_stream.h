@@ -24,8 +24,8 @@
 // always "."), or write.
 //
 // Speed: when a number is due and the block holds plain numbers (an optional
-// "-", digits, an optional fraction or exponent, each ended by white space
-// inside the block), the whole run of them is converted at once, split at
+// sign, digits, an optional fraction or exponent, or nan, inf, infinity,
+// each ended by white space inside the block), the whole run of them is converted at once, split at
 // white space over several threads when the run is long, and later number
 // reads hand out the converted values in order. A value is handed out only
 // where the one-at-a-time reading would give the same value, take the same
