@@ -8,7 +8,8 @@
 // the machine's speed cancels out, and how often a run was handed to the
 // helpers.
 //
-// Usage: bench_data_stall [RUNS]   (default 5)
+// Usage: bench_data_stall [RUNS [CASE]]   (RUNS default 5; CASE plain,
+// signed or nan: that file only)
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,10 +89,12 @@ int main(int argc, char** argv) {
     std::printf("%-14s %10s %10s %8s %10s\n", "z written as", "threads ms", "one ms", "ratio", "handovers");
     int bad = 0;
     const struct {
+        const char* key;
         const char* name;
         Shape shape;
-    } cases[] = {{"%.6f", Shape::Plain}, {"%+.6f", Shape::Signed}, {"10% nan", Shape::NanSprinkled}};
+    } cases[] = {{"plain", "%.6f", Shape::Plain}, {"signed", "%+.6f", Shape::Signed}, {"nan", "10% nan", Shape::NanSprinkled}};
     for (const auto& c : cases) {
+        if (argc > 2 && std::string(argv[2]) != c.key) continue;
         const auto path = dir / (stem + ".dat");
         if (!writeFile(path, c.shape)) {
             std::fprintf(stderr, "bench_data_stall: cannot write %s\n", path.c_str());
