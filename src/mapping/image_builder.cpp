@@ -65,7 +65,9 @@ StageResult buildImage(AppState& s, Ui& ui) {
     s.colorFn = colorFnFor(s);
     BusyCursor busy(ui);
     // The equalized levels follow this map's own values.
-    if (s.displayMode != 0 && s.scaleMode == 2) s.equalEdges = findEqualEdges(s.mapGrid, s.colorLevels);
+    if (s.displayMode != 0 && s.scaleMode == 2)
+        s.equalEdges = s.mapBounds ? findEqualEdges(s.mapGrid, s.colorLevels, *s.mapBounds)
+                                   : findEqualEdges(s.mapGrid, s.colorLevels);
     else s.equalEdges.clear();
     LevelFinder levels;
     levels.prepare(s);

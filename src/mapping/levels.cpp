@@ -187,42 +187,30 @@ double valueAtPosition(const AppState& s, double t) {
     return log ? std::pow(10.0, x) : x;
 }
 
+FiniteBounds finiteBoundsOf(const Grid<double>& map) {
+    FiniteBounds all;
+    if (!map.present()) return all;
+    const int rows = map.rows(), cols = map.cols();
+    // One slot per row: each band fills the slot of its first row.
+    std::vector<FiniteBounds> bandBounds(static_cast<std::size_t>(rows));
+    forRowBands(rows, cols, [&](int first, int end) {
+        FiniteBounds b;
+        for (int i = first; i < end; ++i) addFiniteBounds(map[i], cols, b);
+        bandBounds[first] = b;
+    });
+    for (const FiniteBounds& b : bandBounds) all.merge(b);
+    return all;
+}
+
 std::vector<double> findEqualEdges(const Grid<double>& map, int levels) {
+    if (levels < 1 || !map.present()) return {};
+    return findEqualEdges(map, levels, finiteBoundsOf(map));
+}
+
+std::vector<double> findEqualEdges(const Grid<double>& map, int levels, const FiniteBounds& all) {
     std::vector<double> edges;
     if (levels < 1 || !map.present()) return edges;
     const int rows = map.rows(), cols = map.cols();
-    struct Bounds {
-        double lo = std::numeric_limits<double>::infinity();
-        double hi = -std::numeric_limits<double>::infinity();
-        long long count = 0;
-    };
-    // One slot per row: each band fills the slot of its first row.
-    std::vector<Bounds> bandBounds(static_cast<std::size_t>(rows));
-    forRowBands(rows, cols, [&](int first, int end) {
-        Bounds b;
-        for (int i = first; i < end; ++i) {
-            const double* row = map[i];
-            double lo = b.lo, hi = b.hi;
-            long long count = 0;
-            // Without branches, so that the loop runs on vector registers:
-            // v - v is 0 for a finite v and NaN for the others.
-            for (int j = 0; j < cols; ++j) {
-                const double v = row[j];
-                const bool finite = v - v == 0;
-                lo = finite && v < lo ? v : lo;
-                hi = finite && v > hi ? v : hi;
-                count += finite ? 1 : 0;
-            }
-            b.lo = lo, b.hi = hi, b.count += count;
-        }
-        bandBounds[first] = b;
-    });
-    Bounds all;
-    for (const Bounds& b : bandBounds) {
-        all.lo = std::min(all.lo, b.lo);
-        all.hi = std::max(all.hi, b.hi);
-        all.count += b.count;
-    }
     if (all.count == 0) return edges;
     edges.assign(static_cast<std::size_t>(levels) + 1, all.lo);
     edges.back() = all.hi;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "state/app_state.h"
+#include "state/finite_bounds.h"
 
 namespace gridtint {
 
@@ -57,8 +58,13 @@ double valueAtPosition(const AppState& s, double t);
 // least to the greatest finite map value, chosen so that each level holds
 // as nearly as possible the same number of finite values. Empty when the map
 // holds no finite value or levels < 1. Two passes over the map (its bounds,
-// then a histogram of 2^16 bins), split over the cores.
+// then a histogram of 2^16 bins), split over the cores; one pass when the
+// bounds are known, as buildMap records them.
 std::vector<double> findEqualEdges(const Grid<double>& map, int levels);
+std::vector<double> findEqualEdges(const Grid<double>& map, int levels, const FiniteBounds& bounds);
+
+// The map's finite bounds in one pass split over the cores.
+FiniteBounds finiteBoundsOf(const Grid<double>& map);
 
 // levelOf for many values under fixed settings, without a pow per value.
 // prepare() reads the settings once (it may allocate, and it keeps a

@@ -47,15 +47,35 @@ bool planAxis(const std::vector<double>& pos, int nodes, bool weighted, AxisPlan
     return true;
 }
 
-void fillNearest(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
+// Each band's finite bounds, merged once every band is done. A row's bounds
+// are taken right after it is written, while it is still in the cache.
+class BandBounds {
+public:
+    explicit BandBounds(int rows) : slots_(static_cast<std::size_t>(std::max(rows, 0))) {}
+    FiniteBounds& slot(int firstRow) { return slots_[static_cast<std::size_t>(firstRow)]; }
+    FiniteBounds merged() const {
+        FiniteBounds all;
+        for (const FiniteBounds& b : slots_) all.merge(b);
+        return all;
+    }
+
+private:
+    std::vector<FiniteBounds> slots_;
+};
+
+FiniteBounds fillNearest(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
     int width = s.mapWidth;
+    BandBounds bounds(s.mapHeight);
     forRowBands(s.mapHeight, width, [&](int first, int end) {
+        FiniteBounds& b = bounds.slot(first);
         for (int i = first; i < end; ++i) {
             const double* src = s.dataGrid[rows.node[i]];
             double* out = s.mapGrid[i];
             for (int j = 0; j < width; ++j) out[j] = src[cols.node[j]];
+            addFiniteBounds(out, width, b);
         }
     });
+    return bounds.merged();
 }
 
 // Columns are weighed and blended a chunk at a time, so that a chunk's
@@ -129,19 +149,23 @@ bool allFinite(const AppState& s) {
     return finite;
 }
 
-void fillWeighted(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
+FiniteBounds fillWeighted(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
     int inner = 0;
     while (inner < s.mapWidth && cols.hasNext[inner]) ++inner;
     const bool finite = allFinite(s);
+    BandBounds bounds(s.mapHeight);
     forRowBands(s.mapHeight, s.mapWidth, [&](int first, int end) {
         auto weights = std::make_unique<ChunkWeights>();
+        FiniteBounds& b = bounds.slot(first);
         for (int i = first; i < end; ++i) {
             if (finite)
                 blendRow<true>(s, cols, rows, i, inner, *weights, s.mapGrid[i]);
             else
                 blendRow<false>(s, cols, rows, i, inner, *weights, s.mapGrid[i]);
+            addFiniteBounds(s.mapGrid[i], s.mapWidth, b);
         }
     });
+    return bounds.merged();
 }
 
 // The pixel loop exactly as the messages need it: sample by sample, stopping
@@ -165,7 +189,8 @@ StageResult fillPixelByPixel(AppState& s, Ui& ui) {
 }
 
 // Fills the map through the column and row plans when every pixel is known
-// to sample inside the grid; returns false, having written nothing, when not.
+// to sample inside the grid, and records its bounds; returns false, having
+// written nothing, when not.
 bool fillPlanned(AppState& s) {
     std::vector<double> gxs(s.mapWidth), gys(s.mapHeight);
     double unused;
@@ -174,8 +199,7 @@ bool fillPlanned(AppState& s) {
     bool weighted = s.sampleFn == SampleFn::SampleWeighted;
     AxisPlan cols, rows;
     if (!planAxis(gxs, s.gridNx, weighted, cols) || !planAxis(gys, s.gridNy, weighted, rows)) return false;
-    if (weighted) fillWeighted(s, cols, rows);
-    else fillNearest(s, cols, rows);
+    s.mapBounds = weighted ? fillWeighted(s, cols, rows) : fillNearest(s, cols, rows);
     return true;
 }
 
@@ -184,6 +208,7 @@ bool fillPlanned(AppState& s) {
 StageResult buildMap(AppState& s, Ui& ui) {
     s.mapReady = 0;
     s.imageReady = 0;
+    s.mapBounds.reset();
     s.sampleFn = samplerFor(s);
     // A grid whose shape differs from the description (the grid settings
     // were edited after the load) is not the data the map would claim to be.

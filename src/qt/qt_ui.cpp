@@ -57,23 +57,70 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
+// Interns an X atom; XCB_ATOM_NONE when the server does not answer.
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return a;
+}
+
+xcb_connection_t* xConnection() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 }  // namespace
+
+// The main window's close box while a dialog in front blocks it. Qt drops
+// that request, as the window is not the modal one; but a read or a dialog
+// of a running command may be what the user wants to leave, and a request
+// that comes as a read ends would otherwise be lost between the read and
+// the next dialog. So it quits, as the close box does when nothing blocks.
+class QtUi::CloseWatch : public QAbstractNativeEventFilter {
+public:
+    explicit CloseWatch(QtUi& ui) : ui_(ui), connection_(xConnection()) {
+        if (!connection_) return;
+        protocols_ = internAtom(connection_, "WM_PROTOCOLS");
+        deleteWindow_ = internAtom(connection_, "WM_DELETE_WINDOW");
+        qApp->installNativeEventFilter(this);
+    }
+    ~CloseWatch() override {
+        if (connection_) qApp->removeNativeEventFilter(this);
+    }
+    CloseWatch(const CloseWatch&) = delete;
+    CloseWatch& operator=(const CloseWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !ui_.main_) return false;
+        auto* ev = static_cast<xcb_generic_event_t*>(message);
+        if ((ev->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        auto* msg = reinterpret_cast<xcb_client_message_event_t*>(ev);
+        if (msg->type != protocols_ || msg->data.data32[0] != deleteWindow_ ||
+            msg->window != static_cast<xcb_window_t>(ui_.main_->winId()))
+            return false;
+        // Unblocked and idle, the window's own close handling runs.
+        if (!ui_.reading_ && !QApplication::activeModalWidget()) return false;
+        ui_.requestQuit();
+        return true;
+    }
+
+private:
+    QtUi& ui_;
+    xcb_connection_t* connection_;
+    xcb_atom_t protocols_ = XCB_ATOM_NONE;
+    xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
+};
 
 // The input filter of a running read. Qt's own filter sees what reaches
 // the widgets; the X filter sees what Qt drops before that because a
-// dialog in front blocks the main window: a click on the Cancel button and
-// the main window's close box.
+// dialog in front blocks the main window: a click on the Cancel button.
 class QtUi::ReadFilter : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit ReadFilter(QtUi& ui) : ui_(ui) {
+    explicit ReadFilter(QtUi& ui) : ui_(ui), connection_(xConnection()) {
         qApp->installEventFilter(this);
         qApp->installNativeEventFilter(this);
-        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        connection_ = x11 ? x11->connection() : nullptr;
-        if (connection_) {
-            protocols_ = atom("WM_PROTOCOLS");
-            deleteWindow_ = atom("WM_DELETE_WINDOW");
-        }
     }
     ~ReadFilter() override {
         qApp->removeNativeEventFilter(this);
@@ -102,46 +149,29 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (!connection_ || type != "xcb_generic_event_t" || !ui_.main_) return false;
         auto* ev = static_cast<xcb_generic_event_t*>(message);
-        const auto mainId = static_cast<xcb_window_t>(ui_.main_->winId());
-        switch (ev->response_type & 0x7f) {
-        case XCB_BUTTON_PRESS: {
-            auto* press = reinterpret_cast<xcb_button_press_event_t*>(ev);
-            QWidget* button = ui_.cancelButton_;
-            if (press->event != mainId || !button || !button->isVisible()) return false;
-            const QPoint at = button->mapFrom(ui_.main_, QPoint(press->event_x, press->event_y));
-            if (!button->rect().contains(at)) return false;
-            ui_.requestCancel();
-            return true;
-        }
-        case XCB_CLIENT_MESSAGE: {
-            auto* msg = reinterpret_cast<xcb_client_message_event_t*>(ev);
-            if (msg->window != mainId || msg->type != protocols_ || msg->data.data32[0] != deleteWindow_)
-                return false;
-            ui_.requestQuit();
-            return true;
-        }
-        default:
+        if ((ev->response_type & 0x7f) != XCB_BUTTON_PRESS) return false;
+        auto* press = reinterpret_cast<xcb_button_press_event_t*>(ev);
+        QWidget* button = ui_.cancelButton_;
+        if (press->event != static_cast<xcb_window_t>(ui_.main_->winId()) || !button || !button->isVisible())
             return false;
-        }
+        const QPoint at = button->mapFrom(ui_.main_, QPoint(press->event_x, press->event_y));
+        if (!button->rect().contains(at)) return false;
+        ui_.requestCancel();
+        return true;
     }
 
 private:
-    xcb_atom_t atom(const char* name) {
-        auto cookie = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(qstrlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return a;
-    }
-
     QtUi& ui_;
-    xcb_connection_t* connection_ = nullptr;
-    xcb_atom_t protocols_ = XCB_ATOM_NONE;
-    xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
+    xcb_connection_t* connection_;
 };
 
 QtUi::QtUi() = default;
 QtUi::~QtUi() = default;
+
+void QtUi::setMainWindow(QWidget* w) {
+    main_ = w;
+    if (main_ && !closeWatch_) closeWatch_ = std::make_unique<CloseWatch>(*this);
+}
 
 QWidget* QtUi::owner() const {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;

@@ -11,7 +11,8 @@
 // rest is dropped, so no command or dialog button runs halfway through a
 // stage. A quit asked for meanwhile (the close box of the main window, a
 // signal) stops the read and ends the program once the chain has unwound;
-// from then on no box, chooser, dialog or editor is opened.
+// from then on no box, chooser, dialog or editor is opened. The close box
+// quits the same way while a dialog blocks the main window.
 #pragma once
 
 #include <functional>
@@ -30,7 +31,9 @@ class QtUi : public Ui {
 public:
     QtUi();
     ~QtUi() override;
-    void setMainWindow(QWidget* w) { main_ = w; }
+    // Also starts watching the main window's close box while a dialog in
+    // front of it blocks it: that asks to quit, as when nothing blocks.
+    void setMainWindow(QWidget* w);
     void setView(CChildView* v) { view_ = v; }
 
     Answer messageBox(const std::string& text, Buttons buttons) override;
@@ -72,6 +75,8 @@ protected:
 private:
     class ReadFilter;
     friend class ReadFilter;
+    class CloseWatch;
+    friend class CloseWatch;
     void beginRead();
     void endRead();
 
@@ -83,6 +88,7 @@ private:
     bool cancel_ = false;
     bool quitting_ = false;
     std::unique_ptr<ReadFilter> readFilter_;  // installed while a read runs
+    std::unique_ptr<CloseWatch> closeWatch_;  // from setMainWindow on
 };
 
 }  // namespace gridtint::qt

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/color.h"
+#include "state/finite_bounds.h"
 #include "state/grid.h"
 
 namespace gridtint {
@@ -102,6 +104,10 @@ struct AppState {
     // colorLevels + 1 values, the map's least and greatest finite values at
     // the ends; empty in the other modes or when the map held none.
     std::vector<double> equalEdges;
+    // The map's finite bounds as buildMap found them while writing it, so
+    // that the equalized scale needs one pass over the map, not two; empty
+    // when buildMap did not write the map (or has not finished it).
+    std::optional<FiniteBounds> mapBounds;
 
     // The data rectangle the map shows; every load resets it to the survey's
     // bounds, and a side that is not increasing stands for the whole survey.

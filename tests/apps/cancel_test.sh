@@ -4,14 +4,16 @@
 # command line; during its survey
 #   1. Escape stops it: the "Reading was cancelled." box comes up over the
 #      window, and the program goes on and ends through File > Exit;
-#   2. SIGTERM ends the program, with status 0 (the path of the main
-#      window's close box during a read).
-# Neither run may leave a sanitizer report. Usage:
-# cancel_test.sh PROGRAM SOURCE_DIR [SCREENSHOT]
+#   2. the main window's close box, asked for while the settings dialog
+#      blocks the window, ends the program within a second, status 0;
+#   3. SIGTERM ends the program the same way.
+# No run may leave a sanitizer report. Usage:
+# cancel_test.sh PROGRAM SOURCE_DIR SEND_CLOSE [SCREENSHOT]
 set -euo pipefail
 prog=$1
 src=$2
-shot=${3:-}
+send_close=$3
+shot=${4:-}
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT; echo "work: $work" >&2
 cd "$work"
@@ -20,7 +22,7 @@ cp "$src/examples/default.gcnf" .
 
 cat > drive.sh <<'DRIVE'
 set -euo pipefail
-prog=$1 shot=$2
+prog=$1 shot=$2 send_close=$4
 fail() { echo "cancel test: $*" >&2; import -window root failed.png 2>/dev/null || true; exit 1; }
 source "$3"
 now() { date +%s.%N; }
@@ -41,9 +43,11 @@ await_read() {
 clean_log() {
     if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$1" >&2; then fail "sanitizer report in $1"; fi
 }
-# await_exit PID: waits for the program's end and fails unless its status is 0.
+# await_exit PID [SECONDS]: waits for the program's end (10 s at most unless
+# told) and fails unless its status is 0.
 await_exit() {
-    for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
+    local tries=$(( ${2:-10} * 20 ))
+    for _ in $(seq "$tries"); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
     kill -0 "$1" 2>/dev/null && fail "the program did not end"
     wait "$1" || fail "the program ended with status $?"
 }
@@ -79,13 +83,34 @@ pid=$!
 main=$(await gridtint)
 press "$(await 'Data file settings')" Return
 await_read "$pid"
+# Within a second; a sanitizer build unwinds slower and gets three. Qt at
+# times keeps a close request back with the user input it defers and never
+# hands it on, so a request that was not taken is repeated, as a user
+# clicks again; the program must end within the limit of the last one.
+limit=1
+ldd "$prog" 2>/dev/null | grep -q libasan && limit=3
+for try in 1 2 3; do
+    t0=$(now)
+    "$send_close" "$main"
+    for _ in $(seq $(( limit * 20 ))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$pid" 2>/dev/null || break
+done
+await_exit "$pid" 1
+echo "cancel test: the program ended $(since "$t0") s after close request $try"
+clean_log run2.log
+
+"$prog" big.dat > run3.log 2>&1 &
+pid=$!
+main=$(await gridtint)
+press "$(await 'Data file settings')" Return
+await_read "$pid"
 t0=$(now)
 kill -TERM "$pid"
 await_exit "$pid"
 echo "cancel test: the program ended $(since "$t0") s after SIGTERM"
-clean_log run2.log
-echo "cancel test: Escape stopped the read, SIGTERM ended the program"
+clean_log run3.log
+echo "cancel test: Escape stopped the read, the close box and SIGTERM ended the program"
 DRIVE
 
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x800x24" bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh"
+xvfb-run -a -s "-screen 0 1280x800x24" bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh" "$send_close"
