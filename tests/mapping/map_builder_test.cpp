@@ -18,6 +18,34 @@ namespace {
 using testing::loadGrid;
 using Texts = std::vector<std::string>;
 
+// The bounds buildMap records while writing are those a separate pass over
+// the finished map finds, for both samplers and with missing cells; the
+// pixel-by-pixel path records none, so the image builder finds them itself.
+TEST(BuildMap, RecordsTheMapsFiniteBounds) {
+    AppState s;
+    HeadlessUi ui;
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> value(-5, 7);
+    loadGrid(s, 60, 40, [&](int r, int c) { return (r * 7 + c) % 13 == 0 ? kMissing : value(rng); });
+    s.mapWidth = 300;
+    s.mapHeight = 250;
+    for (int smoothing : {0, 1}) {
+        SCOPED_TRACE(smoothing);
+        s.smoothing = smoothing;
+        ASSERT_EQ(buildMap(s, ui), StageResult::Done);
+        ASSERT_TRUE(s.mapBounds.has_value());
+        FiniteBounds pass;
+        for (int i = 0; i < s.mapHeight; ++i) addFiniteBounds(s.mapGrid[i], s.mapWidth, pass);
+        EXPECT_EQ(s.mapBounds->lo, pass.lo);
+        EXPECT_EQ(s.mapBounds->hi, pass.hi);
+        EXPECT_EQ(s.mapBounds->count, pass.count);
+        EXPECT_LT(pass.count, 300LL * 250);
+    }
+    s.dataLoaded = 0;
+    EXPECT_EQ(buildMap(s, ui), StageResult::Failed);
+    EXPECT_FALSE(s.mapBounds.has_value());
+}
+
 TEST(BuildMap, NearestAndWeightedAlongAThreeColumnGrid) {
     AppState s;
     HeadlessUi ui;
