@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "display/coords.h"
 #include "display/point_inspection.h"
 #include "mapping/view_window.h"
 
@@ -86,6 +87,13 @@ bool sampleProfile(const AppState& s, double mx0, double my0, double mx1, double
         if (r.sampled && !r.missing) p.z = r.z;
     }
     return true;
+}
+
+void clampToMap(const AppState& s, int& sx, int& sy) {
+    int j = 0, i = 0;
+    screenToMap(s, sx, sy, j, i);
+    sx = toCoord(static_cast<long long>(s.mapLeft) + clampInto(j, s.mapWidth));
+    sy = toCoord(static_cast<long long>(s.mapTop) + s.mapHeight - clampInto(i, s.mapHeight));
 }
 
 bool profileOnScreen(const AppState& s, int sx0, int sy0, int sx1, int sy1, Profile& out, std::string& why) {

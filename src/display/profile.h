@@ -61,6 +61,10 @@ bool dataToMap(const AppState& s, double x, double y, double& mx, double& my);
 bool sampleProfile(const AppState& s, double mx0, double my0, double mx1, double my1, double x0, double y0,
                    double x1, double y1, Profile& out, std::string& why);
 
+// Client pixel (sx, sy) moved onto the nearest pixel of the map: where a
+// drag's end is sampled, and where the window draws it.
+void clampToMap(const AppState& s, int& sx, int& sy);
+
 // The line between the client pixels (sx0, sy0) and (sx1, sy1) of a drag,
 // each end moved onto the nearest map pixel.
 bool profileOnScreen(const AppState& s, int sx0, int sy0, int sx1, int sy1, Profile& out, std::string& why);
