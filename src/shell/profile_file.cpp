@@ -41,7 +41,8 @@ bool saveProfile(Ui& ui, const Profile& p, std::string& path) {
         ui.messageBox(chosen + " already exists.\nDo you want to replace it?", Buttons::YesNo) != Answer::Yes)
         return false;
     if (!replaceFileContents(chosen, profileCsv(p))) {
-        showMessage(ui, "The profile could not be saved to\n" + chosen + "\n\nThe file, if there was one, is unchanged.");
+        showMessage(ui,
+                    "The profile could not be saved to\n" + chosen + "\n\nThe file, if there was one, is unchanged.");
         return false;
     }
     ui.showStatus("Saved " + chosen);
