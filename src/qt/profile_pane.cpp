@@ -18,14 +18,15 @@ namespace gridtint::qt {
 
 namespace {
 
-// A round step (1, 2 or 5 times a power of ten) giving about `ticks`
+// The round step (1, 2 or 5 times a power of ten) nearest to `ticks`
 // intervals over `span`.
 double niceStep(double span, int ticks) {
     const double raw = span / ticks;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0})
-        if (raw <= m * power) return m * power;
-    return 10 * power;
+    double best = power;
+    for (double m : {2.0, 5.0, 10.0})
+        if (std::fabs(std::log(m * power / raw)) < std::fabs(std::log(best / raw))) best = m * power;
+    return best;
 }
 
 QString tickLabel(double v, double step) {
@@ -61,7 +62,7 @@ bool valueRange(const Profile& p, double& lo, double& hi) {
 
 void drawTicks(QPainter& painter, const Scale& sx, const Scale& sy, const QRect& frame) {
     const QFontMetrics metrics = painter.fontMetrics();
-    // About one label every 90 pixels across and 30 up.
+    // About one label every 90 pixels across and 20 up.
     const double xStep = niceStep(sx.hi - sx.lo, std::max(2, frame.width() / 90));
     for (double v = std::ceil(sx.lo / xStep) * xStep; v <= sx.hi + xStep * 1e-9; v += xStep) {
         const int x = sx.at(v);
@@ -69,7 +70,7 @@ void drawTicks(QPainter& painter, const Scale& sx, const Scale& sy, const QRect&
         const QString label = tickLabel(v, xStep);
         painter.drawText(x - metrics.horizontalAdvance(label) / 2, frame.bottom() + 6 + metrics.ascent(), label);
     }
-    const double yStep = niceStep(sy.hi - sy.lo, std::max(2, frame.height() / 30));
+    const double yStep = niceStep(sy.hi - sy.lo, std::max(2, frame.height() / 20));
     for (double v = std::ceil(sy.lo / yStep) * yStep; v <= sy.hi + yStep * 1e-9; v += yStep) {
         const int y = sy.at(v);
         painter.drawLine(frame.left() - 4, y, frame.left(), y);
