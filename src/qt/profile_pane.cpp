@@ -29,8 +29,21 @@ double niceStep(double span, int ticks) {
     return best;
 }
 
+// The multiples of step from lo to hi; a few dozen at most, whatever the
+// rounding of the sums.
+std::vector<double> ticksOf(double lo, double hi, double step) {
+    std::vector<double> out;
+    const double first = std::ceil(lo / step);
+    for (int k = 0; k < 50; ++k) {
+        const double v = (first + k) * step;
+        if (v > hi + step * 1e-9) break;
+        out.push_back(v);
+    }
+    return out;
+}
+
 QString tickLabel(double v, double step) {
-    // Zero where the running multiple of the step should be zero.
+    // The zero multiple prints as 0, not -0.
     if (std::fabs(v) < step * 1e-9) v = 0;
     return QString::number(v, 'g', 6);
 }
@@ -64,14 +77,14 @@ void drawTicks(QPainter& painter, const Scale& sx, const Scale& sy, const QRect&
     const QFontMetrics metrics = painter.fontMetrics();
     // About one label every 90 pixels across and 20 up.
     const double xStep = niceStep(sx.hi - sx.lo, std::max(2, frame.width() / 90));
-    for (double v = std::ceil(sx.lo / xStep) * xStep; v <= sx.hi + xStep * 1e-9; v += xStep) {
+    for (double v : ticksOf(sx.lo, sx.hi, xStep)) {
         const int x = sx.at(v);
         painter.drawLine(x, frame.bottom(), x, frame.bottom() + 4);
         const QString label = tickLabel(v, xStep);
         painter.drawText(x - metrics.horizontalAdvance(label) / 2, frame.bottom() + 6 + metrics.ascent(), label);
     }
     const double yStep = niceStep(sy.hi - sy.lo, std::max(2, frame.height() / 20));
-    for (double v = std::ceil(sy.lo / yStep) * yStep; v <= sy.hi + yStep * 1e-9; v += yStep) {
+    for (double v : ticksOf(sy.lo, sy.hi, yStep)) {
         const int y = sy.at(v);
         painter.drawLine(frame.left() - 4, y, frame.left(), y);
         const QString label = tickLabel(v, yStep);
