@@ -157,5 +157,22 @@ TEST(ProfilePane, TheLineIsDrawnOverTheMapAndTheCurveBreaksAtGaps) {
     EXPECT_GT(curveIn(420, 580), 50);
 }
 
+TEST(ProfilePane, SaveProfileWritesTheShownSamples) {
+    HeadlessUi ui;
+    ProfilePane pane(ui, nullptr);
+    EXPECT_FALSE(pane.saveButton()->isEnabled());
+    EXPECT_EQ(pane.saveButton()->text(), "Save profile...");
+    Profile p;
+    p.samples = {{0, 1, 2, 3}, {0.5, 1.5, 2, NAN}};
+    p.length = 0.5;
+    pane.setProfile(p);
+    ASSERT_TRUE(pane.saveButton()->isEnabled());
+    testing::TempDir dir;
+    ui.scriptFiles({dir.file("p.csv")});
+    QTest::mouseClick(pane.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(testing::TempDir::read(dir.file("p.csv")), "distance,x,y,z\n0,1,2,3\n0.5,1.5,2,nan\n");
+    EXPECT_TRUE(ui.messages().empty());
+}
+
 }  // namespace
 }  // namespace gridtint::qt
