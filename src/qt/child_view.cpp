@@ -14,6 +14,7 @@
 #include "display/map_view.h"
 #include "display/canvas_size.h"
 #include "display/point_inspection.h"
+#include "display/profile.h"
 #include "shell/view_nav.h"
 
 namespace gridtint::qt {
@@ -72,12 +73,34 @@ void CChildView::paintEvent(QPaintEvent* event) {
                            picture.width() * 4, QImage::Format_RGBX8888);
         painter.drawImage(contentsRect().topLeft(), image);
     }
+    if (!held()) paintProfileLine(painter);
     painter.end();
     QFrame::paintEvent(event);  // the border
     if (held()) return;  // the readout too would read the state
     shown_ = std::move(picture);
     updateReadout();
     followPictureSize();
+    if (hasLine_ && onProfileLine) onProfileLine(lineFrom_, lineTo_);
+}
+
+// Black on a white edge, so that it shows on every color of the map.
+void CChildView::paintProfileLine(QPainter& painter) {
+    if (!hasLine_ || !s_.imageReady) return;
+    QPoint a = lineFrom_, b = lineTo_;
+    clampToMap(s_, a.rx(), a.ry());
+    clampToMap(s_, b.rx(), b.ry());
+    a += contentsRect().topLeft();
+    b += contentsRect().topLeft();
+    painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap));
+    painter.drawLine(a, b);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawLine(a, b);
+}
+
+void CChildView::clearProfileLine() {
+    if (!hasLine_) return;
+    hasLine_ = false;
+    update();
 }
 
 // Settings and Fit to window change the picture's size; a scroll area
@@ -108,6 +131,9 @@ void CChildView::mousePressEvent(QMouseEvent* event) {
     dragging_ = false;
     zoomDrag_ = event->modifiers() & Qt::ControlModifier;
     pressAt_ = lastAt_ = event->position().toPoint() - contentsRect().topLeft();
+    int mapX = 0, mapY = 0;
+    profileDrag_ = !zoomDrag_ && (event->modifiers() & Qt::ShiftModifier) && s_.imageReady &&
+                   screenToMap(s_, pressAt_.x(), pressAt_.y(), mapX, mapY);
 }
 
 void CChildView::mouseReleaseEvent(QMouseEvent* event) {
@@ -119,6 +145,11 @@ void CChildView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     dragging_ = false;
+    if (profileDrag_) {
+        lineTo_ = p;
+        update();
+        return;
+    }
     if (!zoomDrag_) return;
     if (band_) band_->hide();
     const Hold hold(this);
@@ -132,7 +163,12 @@ void CChildView::mouseMoveEvent(QMouseEvent* event) {
         const QPoint moved = pointer_ - pressAt_;
         if (!dragging_ && (std::abs(moved.x()) >= kDragThreshold || std::abs(moved.y()) >= kDragThreshold))
             dragging_ = true;
-        if (dragging_ && zoomDrag_) {
+        if (dragging_ && profileDrag_) {
+            lineFrom_ = pressAt_;
+            lineTo_ = pointer_;
+            hasLine_ = true;
+            update();
+        } else if (dragging_ && zoomDrag_) {
             if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, this);
             const QPoint origin = contentsRect().topLeft();
             band_->setGeometry(QRect(pressAt_ + origin, pointer_ + origin).normalized());

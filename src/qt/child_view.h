@@ -15,12 +15,20 @@
 // moves less than kDragThreshold pixels stays the click, a left drag pans,
 // a drag with Ctrl zooms to its rectangle. The view asks to be at least as
 // large as its picture, so that a scroll area around it reaches all of it.
+//
+// A drag with Shift that starts on the map draws a straight line, the
+// profile line, over the picture. The line is the view's own (in client
+// pixels, its ends drawn on the nearest map pixels); it stays after the
+// release until another one is drawn or it is cleared, and each paint
+// tells it to onProfileLine, so that whoever plots it follows the pointer
+// and the state.
 #pragma once
 
 #include <functional>
 
 #include <QFrame>
 
+class QPainter;
 class QRubberBand;
 
 #include "platform/raster_surface.h"
@@ -66,6 +74,12 @@ public:
     // under a still pointer). Empty off the map or without an image.
     std::function<void(const QString&)> onReadout;
 
+    // Told the profile line's ends (client pixels, as drawn) after each
+    // paint that shows one.
+    std::function<void(QPoint from, QPoint to)> onProfileLine;
+    bool hasProfileLine() const { return hasLine_; }
+    void clearProfileLine();
+
 protected:
     void paintEvent(QPaintEvent* event) override;       // OnPaint
     void mousePressEvent(QMouseEvent* event) override;
@@ -82,6 +96,7 @@ private:
     void followPictureSize();
     void endHold();
     RasterSurface heldPicture();
+    void paintProfileLine(QPainter& painter);
 
     ViewTextRenderer text_;
     bool pointerInside_ = false;
@@ -93,6 +108,9 @@ private:
     bool pressed_ = false;
     bool dragging_ = false;
     bool zoomDrag_ = false;  // Ctrl was held at the press
+    bool profileDrag_ = false;  // Shift was held at a press on the map
+    bool hasLine_ = false;
+    QPoint lineFrom_, lineTo_;  // as dragged; drawn clamped to the map
     QPoint pressAt_, lastAt_;
     QRubberBand* band_ = nullptr;
 };

@@ -3,9 +3,12 @@
 #include <tuple>
 #include <utility>
 
+#include <filesystem>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -18,7 +21,9 @@
 #include <QToolBar>
 
 #include "qt/child_view.h"
+#include "display/profile.h"
 #include "qt/icons.h"
+#include "qt/profile_pane.h"
 #include "shell/commands.h"
 #include "shell/view_nav.h"
 
@@ -45,7 +50,32 @@ CMainFrame::CMainFrame(AppState& s, QtUi& ui) : s_(s), ui_(ui) {
     createMenus();
     createToolBar();
     createStatusBar();
+    createProfileDock();
     setAcceptDrops(true);
+}
+
+void CMainFrame::createProfileDock() {
+    profileDock_ = new QDockWidget(QStringLiteral("Profile"), this);
+    profileDock_->setObjectName("profile");
+    profilePane_ = new ProfilePane(ui_, profileDock_);
+    profileDock_->setWidget(profilePane_);
+    addDockWidget(Qt::BottomDockWidgetArea, profileDock_);
+    profileDock_->hide();
+    view_->onProfileLine = [this](QPoint from, QPoint to) {
+        Profile p;
+        std::string why;
+        if (!profileOnScreen(s_, from.x(), from.y(), to.x(), to.y(), p, why)) p = {};
+        profilePane_->setProfile(std::move(p));
+        // Proposed beside the data file, under its name.
+        std::filesystem::path proposal(s_.loadedFileName.empty() ? std::string("profile") : s_.loadedFileName);
+        proposal.replace_filename(proposal.stem().string() + "-profile.csv");
+        profilePane_->proposePath(proposal.string());
+        if (profileDock_->isHidden()) profileDock_->show();
+    };
+    // Closed, not merely out of sight with the minimised window.
+    connect(profileDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (!visible && profileDock_->isHidden()) view_->clearProfileLine();
+    });
 }
 
 void CMainFrame::createView() {

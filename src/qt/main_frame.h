@@ -16,6 +16,7 @@
 #include "qt/qt_ui.h"
 #include "state/app_state.h"
 
+class QDockWidget;
 class QLabel;
 class QProgressBar;
 class QScrollArea;
@@ -25,6 +26,7 @@ class QToolBar;
 namespace gridtint::qt {
 
 class CChildView;
+class ProfilePane;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -53,6 +55,10 @@ public:
     QStringList lockIndicatorTexts() const;
     // True where the lock keys' state is known and its changes followed.
     bool followsLockKeys() const { return lockKeys_->following(); }
+    // The dockable "Profile" pane: shown when a profile line is drawn;
+    // closing it takes the line away.
+    QDockWidget* profileDock() const { return profileDock_; }
+    ProfilePane* profilePane() const { return profilePane_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,6 +72,7 @@ private:
     void createMenus();
     void createToolBar();
     void createStatusBar();
+    void createProfileDock();
     void showLockKeys(const LockKeys& keys);
     void fitToWindow();
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,6 +91,8 @@ private:
     QLabel* scrlPane_ = nullptr;
     std::map<int, QAction*> actions_;
     std::unique_ptr<LockKeyWatch> lockKeys_;
+    QDockWidget* profileDock_ = nullptr;
+    ProfilePane* profilePane_ = nullptr;
 };
 
 }  // namespace gridtint::qt

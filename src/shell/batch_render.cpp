@@ -14,11 +14,13 @@
 #include "display/canvas_size.h"
 #include "display/map_view.h"
 #include "display/point_inspection.h"
+#include "display/profile.h"
 #include "platform/replace_file.h"
 #include "shell/dlg_data.h"
 #include "shell/file_chooser.h"
 #include "shell/open_data_file.h"
 #include "shell/palette_choice.h"
+#include "shell/profile_file.h"
 #include "shell/state_fields.h"
 #include "shell/view_nav.h"
 #include "state/config.h"
@@ -101,8 +103,8 @@ bool parseInt(const std::string& text, int& value) {
     return true;
 }
 
-// Four finite numbers X1,X2,Y1,Y2 with X1 < X2 and Y1 < Y2.
-bool parseWindow(const std::string& text, double (&out)[4]) {
+// Four finite numbers separated by commas.
+bool parseFourNumbers(const std::string& text, double (&out)[4]) {
     std::size_t from = 0;
     for (int k = 0; k < 4; ++k) {
         std::size_t to = k < 3 ? text.find(',', from) : text.size();
@@ -114,7 +116,12 @@ bool parseWindow(const std::string& text, double (&out)[4]) {
         if (!end || *end != '\0' || !std::isfinite(out[k])) return false;
         from = to + 1;
     }
-    return out[0] < out[1] && out[2] < out[3];
+    return true;
+}
+
+// Four finite numbers X1,X2,Y1,Y2 with X1 < X2 and Y1 < Y2.
+bool parseWindow(const std::string& text, double (&out)[4]) {
+    return parseFourNumbers(text, out) && out[0] < out[1] && out[2] < out[3];
 }
 
 bool splitPair(const std::string& text, char sep, std::string& a, std::string& b) {
@@ -184,6 +191,17 @@ std::string takeFieldValue(const char* option, const std::string& text,
 std::string takeOutput(const char* option, const std::string& value, std::string& file) {
     file = value;
     return value.empty() ? std::string("--") + option + " needs a file name" : std::string();
+}
+
+// X1,Y1,X2,Y2:FILE; the file name may hold colons of its own.
+std::string takeProfile(const std::string& v, RenderOptions& o) {
+    std::string line, file;
+    if (!splitPair(v, ':', line, file) || !parseFourNumbers(line, o.profileLine))
+        return "--profile needs X1,Y1,X2,Y2:FILE with four numbers, not '" + v + "'";
+    if (file.empty()) return std::string("--profile needs a file name after the colon");
+    o.hasProfile = true;
+    o.profileFile = file;
+    return std::string();
 }
 
 // One option: its name, the word its help writes for its value (null: it
@@ -276,6 +294,13 @@ const std::vector<OptionRow>& optionTable() {
          [](const std::string& v, RenderOptions& o) { return takeOutput("grid", v, o.gridFile); }},
         {"map", "FILE", "write the map grid the same way (row 0 is the bottom row of the picture)",
          [](const std::string& v, RenderOptions& o) { return takeOutput("map", v, o.mapFile); }},
+        {"profile", "X1,Y1,X2,Y2:FILE",
+         "write the profile along the straight line from the data point X1,Y1 to X2,Y2 as CSV: a header line "
+         "\"distance,x,y,z\", then one line per map pixel along the line with the distance from X1,Y1 and the "
+         "point in data units and z as the window's readout reads it at that pixel (\"nan\" where it shows no "
+         "value, also off the view); the samples the window takes for a line drawn on the same view, with the same "
+         "map size and --view. Numbers carry 17 significant digits.",
+         takeProfile},
         {"help", nullptr, "show this text and exit",
          [](const std::string&, RenderOptions& o) {
              o.help = true;
@@ -374,6 +399,7 @@ std::string checkOutputs(const RenderOptions& o) {
     add(outputs, "--state", o.stateFile);
     add(outputs, "--grid", o.gridFile);
     add(outputs, "--map", o.mapFile);
+    if (o.hasProfile) add(outputs, "--profile", o.profileFile);
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Named& out = outputs[i];
         for (const Named& in : inputs)
@@ -430,7 +456,7 @@ std::string checkMapBound(const AppState& s, bool canvasGiven) {
 // replaced, so that a run that cannot write one of them leaves all of them
 // as they were.
 bool writeOutputs(const RenderOptions& o, const AppState& s, const RasterSurface& surface,
-                  RenderServices& io) {
+                  const Profile& profile, RenderServices& io) {
     std::string png;
     if (!o.outputFile.empty() && (!io.encodePng || !io.encodePng(surface, png))) {
         io.errorLine(std::string(kProgram) + ": cannot write " + o.outputFile);
@@ -445,6 +471,8 @@ bool writeOutputs(const RenderOptions& o, const AppState& s, const RasterSurface
         files.emplace_back(o.mapFile, [&s](const ByteSink& sink) { return writeGridText(s.mapGrid, sink); });
     if (!o.outputFile.empty())
         files.emplace_back(o.outputFile, [&png](const ByteSink& sink) { return sink(png); });
+    if (o.hasProfile)
+        files.emplace_back(o.profileFile, [&profile](const ByteSink& sink) { return writeProfileCsv(profile, sink); });
     if (io.stopRequested) {
         // Each piece of each file first looks whether the run is to stop: a
         // stopped write fails, and its temporary goes with it.
@@ -632,8 +660,16 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
         return kExitFailed;
     }
 
+    Profile profile;
+    std::string why;
+    if (o.hasProfile && !profileBetween(s, o.profileLine[0], o.profileLine[1], o.profileLine[2], o.profileLine[3],
+                                        profile, why)) {
+        io.errorLine(std::string(kProgram) + ": --profile: " + why);
+        return kExitFailed;
+    }
+
     if (io.stopRequested && io.stopRequested()) return kExitFailed;
-    return writeOutputs(o, s, surface, io) ? kExitOk : kExitFailed;
+    return writeOutputs(o, s, surface, profile, io) ? kExitOk : kExitFailed;
 }
 
 int runBatchRender(const std::vector<std::string>& args, RenderServices& io) {

@@ -50,6 +50,9 @@ struct RenderOptions {
     std::string stateFile;
     std::string gridFile;
     std::string mapFile;
+    bool hasProfile = false;  // --profile X1,Y1,X2,Y2:FILE
+    double profileLine[4] = {};
+    std::string profileFile;
 };
 
 struct RenderServices {

@@ -1,0 +1,178 @@
+#include "qt/profile_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "display/profile.h"
+#include "platform/headless_ui.h"
+#include "qt/child_view.h"
+#include "qt/main_frame.h"
+#include "shell/batch_render.h"
+#include "shell/open_data_file.h"
+#include "shell/profile_file.h"
+#include "shell/state_fields.h"
+#include "state/config.h"
+#include "support/temp_dir.h"
+
+namespace gridtint::qt {
+namespace {
+
+const std::string examples() { return std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/"; }
+
+// The window with the bundled example open, as File > Open leaves it.
+struct Window {
+    std::unique_ptr<AppState> s = std::make_unique<AppState>();
+    QtUi ui;
+    CMainFrame frame{*s, ui};
+    CChildView* view = frame.view();
+    QPoint origin;
+    Window() {
+        frame.resize(1200, 900);
+        frame.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        HeadlessUi headless;
+        s->configFileName = examples() + "default.gcnf";
+        startUp(*s, headless);
+        OpenOptions o;
+        o.path = examples() + "test3col.dat";
+        EXPECT_TRUE(openDataFile(*s, headless, o));
+        origin = view->contentsRect().topLeft();
+        view->repaint();
+    }
+    void move(QPoint client, Qt::KeyboardModifiers keys) {
+        const QPointF at(origin + client);
+        QMouseEvent e(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, keys);
+        QApplication::sendEvent(view, &e);
+    }
+    // A drag with Shift from a to b (client pixels) through the middle.
+    void shiftDrag(QPoint a, QPoint b) {
+        QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, origin + a);
+        move((a + b) / 2, Qt::ShiftModifier);
+        view->repaint();
+        move(b, Qt::ShiftModifier);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, origin + b);
+        view->repaint();
+    }
+};
+
+std::string renderProfileCsv(const Profile& p, const std::vector<std::string>& more = {}) {
+    testing::TempDir dir;
+    const ProfileSample& a = p.samples.front();
+    const ProfileSample& b = p.samples.back();
+    std::string line;
+    for (double v : {a.x, a.y, b.x, b.y}) line += (line.empty() ? "" : ",") + formatDouble17(v);
+    std::vector<std::string> args = {"--config", examples() + "default.gcnf", "--profile",
+                                     line + ":" + dir.file("p.csv")};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(examples() + "test3col.dat");
+    RenderServices io;
+    io.errorLine = [](const std::string& l) { ADD_FAILURE() << l; };
+    io.outputLine = [](const std::string&) {};
+    EXPECT_EQ(runBatchRender(args, io), kExitOk);
+    return testing::TempDir::read(dir.file("p.csv"));
+}
+
+TEST(ProfilePane, AShiftDragShowsThePaneWithTheRenderersProfile) {
+    Window w;
+    QDockWidget* dock = w.frame.profileDock();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(dock->windowTitle(), "Profile");
+    EXPECT_TRUE(dock->isHidden());
+    // The map lies at (400, 50), 512 x 512; the drag ends off it, where the
+    // line stops at the map's edge.
+    w.shiftDrag({430, 530}, {950, 20});
+    EXPECT_FALSE(dock->isHidden());
+    EXPECT_TRUE(w.view->hasProfileLine());
+    EXPECT_EQ(w.s->pickValid, 0);
+    const Profile shown = w.frame.profilePane()->profile();
+    Profile expected;
+    std::string why;
+    ASSERT_TRUE(profileOnScreen(*w.s, 430, 530, 911, 51, expected, why)) << why;
+    ASSERT_EQ(shown.samples.size(), expected.samples.size());
+    EXPECT_EQ(profileCsv(shown), profileCsv(expected));
+    EXPECT_TRUE(w.frame.profilePane()->saveButton()->isEnabled());
+    EXPECT_EQ(renderProfileCsv(shown), profileCsv(shown));
+
+    // Zoomed in, the same screen line takes other samples; the renderer with
+    // the same --view takes them too.
+    const QPointF over(w.origin + QPoint(600, 300));
+    QWheelEvent wheel(over, w.view->mapToGlobal(over), {}, {0, 240}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.view, &wheel);
+    w.view->repaint();
+    const Profile zoomed = w.frame.profilePane()->profile();
+    EXPECT_TRUE(profileCsv(zoomed) != profileCsv(shown));
+    const std::string view = formatDouble17(w.s->viewX1) + "," + formatDouble17(w.s->viewX2) + "," +
+                             formatDouble17(w.s->viewY1) + "," + formatDouble17(w.s->viewY2);
+    EXPECT_EQ(renderProfileCsv(zoomed, {"--view", view}), profileCsv(zoomed));
+
+    // A plain click still picks, and the line stays; closing the pane takes
+    // the line away.
+    QTest::mouseClick(w.view, Qt::LeftButton, {}, w.origin + QPoint(700, 200));
+    EXPECT_EQ(w.s->pickValid, 1);
+    EXPECT_TRUE(w.view->hasProfileLine());
+    dock->close();
+    EXPECT_FALSE(w.view->hasProfileLine());
+}
+
+TEST(ProfilePane, TheLineIsDrawnOverTheMapAndTheCurveBreaksAtGaps) {
+    Window w;
+    const QImage before = w.view->grab(w.view->contentsRect()).toImage();
+    w.shiftDrag({450, 300}, {850, 300});
+    const QImage after = w.view->grab(w.view->contentsRect()).toImage();
+    EXPECT_EQ(after.pixelColor(650, 300), QColor(Qt::black));
+    EXPECT_EQ(after.pixelColor(650, 299), QColor(Qt::white));
+    EXPECT_EQ(after.pixelColor(650, 310), before.pixelColor(650, 310));
+
+    // A curve with a hole in the middle: curve pixels left and right of it,
+    // none above it.
+    Profile p;
+    for (int k = 0; k <= 100; ++k)
+        p.samples.push_back({k * 0.1, k * 0.1, 0, k >= 40 && k <= 60 ? NAN : std::sin(k * 0.1)});
+    p.length = 10;
+    QImage plot(600, 200, QImage::Format_RGB32);
+    QPainter painter(&plot);
+    paintProfilePlot(painter, plot.rect(), p);
+    painter.end();
+    auto curveIn = [&](int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < plot.height(); ++y) n += plot.pixel(x, y) == kProfileCurveColor;
+        return n;
+    };
+    // The plot's frame spans most of the width; the hole is its middle
+    // fifth.
+    EXPECT_GT(curveIn(100, 250), 50);
+    EXPECT_EQ(curveIn(320, 380), 0);
+    EXPECT_GT(curveIn(420, 580), 50);
+}
+
+TEST(ProfilePane, SaveProfileWritesTheShownSamples) {
+    HeadlessUi ui;
+    ProfilePane pane(ui, nullptr);
+    EXPECT_FALSE(pane.saveButton()->isEnabled());
+    EXPECT_EQ(pane.saveButton()->text(), "Save profile...");
+    Profile p;
+    p.samples = {{0, 1, 2, 3}, {0.5, 1.5, 2, NAN}};
+    p.length = 0.5;
+    pane.setProfile(p);
+    ASSERT_TRUE(pane.saveButton()->isEnabled());
+    testing::TempDir dir;
+    ui.scriptFiles({dir.file("p.csv")});
+    QTest::mouseClick(pane.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(testing::TempDir::read(dir.file("p.csv")), "distance,x,y,z\n0,1,2,3\n0.5,1.5,2,nan\n");
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+}  // namespace
+}  // namespace gridtint::qt
