@@ -18,6 +18,7 @@
 #include <QToolBar>
 
 #include "qt/child_view.h"
+#include "qt/file_follow.h"
 #include "qt/icons.h"
 #include "shell/commands.h"
 #include "shell/view_nav.h"
@@ -45,7 +46,18 @@ CMainFrame::CMainFrame(AppState& s, QtUi& ui) : s_(s), ui_(ui) {
     createMenus();
     createToolBar();
     createStatusBar();
+    createFileFollow();
     setAcceptDrops(true);
+}
+
+void CMainFrame::createFileFollow() {
+    follow_ = new FileFollowWatch(
+        s_, ui_, [this](const std::function<void()>& chain) { runChain(chain); },
+        [this] { return view_->held() || ui_.reading(); }, this);
+    QAction* follow = action(cmd::kFollowFile);
+    follow->setCheckable(true);
+    follow->setChecked(false);
+    connect(follow, &QAction::toggled, follow_, [this](bool on) { follow_->setOn(on); });
 }
 
 void CMainFrame::createView() {
@@ -241,6 +253,8 @@ QString CMainFrame::messagePaneText() const {
 }
 
 void CMainFrame::runCommand(int id) {
+    // The check item toggles its action; its own handler does the rest.
+    if (id == cmd::kFollowFile) return;
     if (id == cmd::kExit) {
         close();
         return;
@@ -256,6 +270,7 @@ void CMainFrame::runChain(const std::function<void()>& chain) {
         chain();
     }
     setWindowTitle(QString::fromStdString(gridtint::windowTitle(s_)));
+    if (follow_) follow_->afterChain();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

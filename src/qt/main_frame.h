@@ -25,6 +25,7 @@ class QToolBar;
 namespace gridtint::qt {
 
 class CChildView;
+class FileFollowWatch;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -49,6 +50,8 @@ public:
     // Runs a chain as a command does: the view shows the picture from
     // before it while it runs, and the title names the loaded file after.
     void runChain(const std::function<void()>& chain);
+    // View > "Follow file": the watch on the loaded data file.
+    FileFollowWatch* fileFollow() const { return follow_; }
     // The texts of the CAP, NUM and SCRL panes, in that order.
     QStringList lockIndicatorTexts() const;
     // True where the lock keys' state is known and its changes followed.
@@ -66,6 +69,7 @@ private:
     void createMenus();
     void createToolBar();
     void createStatusBar();
+    void createFileFollow();
     void showLockKeys(const LockKeys& keys);
     void fitToWindow();
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,6 +88,7 @@ private:
     QLabel* scrlPane_ = nullptr;
     std::map<int, QAction*> actions_;
     std::unique_ptr<LockKeyWatch> lockKeys_;
+    FileFollowWatch* follow_ = nullptr;
 };
 
 }  // namespace gridtint::qt
