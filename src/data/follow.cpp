@@ -57,6 +57,9 @@ bool readAt(int fd, long long offset, std::size_t n, std::string& out) {
     return true;
 }
 
+// Longer lines are not taken piecemeal: a file of them is loaded whole.
+constexpr std::size_t kLongestLine = std::size_t(64) << 20;
+
 int ceilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
 
 }  // namespace
@@ -195,6 +198,8 @@ bool FileFollower::mark(const AppState& s) {
         at += static_cast<long long>(n);
         const std::size_t lf = buf.rfind('\n');
         if (lf == std::string::npos) {
+            // Each chunk would copy the line again.
+            if (buf.size() > kLongestLine) return fail("a line is too long to follow");
             partial_ = std::move(buf);
             continue;
         }

@@ -58,8 +58,9 @@ bool sameBits(const double* a, const double* b, std::size_t n) { return std::mem
 // survey as accepted, the grid, the map and the image, bit for bit.
 void expectSameAsFreshLoad(const AppState& followed, const std::string& path, const Edits& edits = {}) {
     auto fresh = freshState();
-    fresh->useRepair = followed.useRepair;
-    fresh->repairMode = followed.repairMode;
+    for (auto f : {&AppState::useRepair, &AppState::repairMode, &AppState::takeLog, &AppState::smoothing,
+                   &AppState::scaleMode, &AppState::autoRangePercent, &AppState::autoColorRange})
+        (*fresh).*f = followed.*f;
     HeadlessUi ui;
     ASSERT_TRUE(openAccepted(*fresh, ui, path, edits));
     EXPECT_EQ(followed.gridNx, fresh->gridNx);
@@ -150,6 +151,37 @@ TEST(FollowFile, RowsGrowAsTheirRecordsArriveAndEndAsAFreshLoad) {
     EXPECT_LE(bytes.checked, 3 * FileFollower::kCheckBytes);
     EXPECT_TRUE(f.ui.messages().empty());
     expectSameAsFreshLoad(*f.s, f.path);
+}
+
+// The survey values, the color range and the map follow the settings in
+// force as a fresh load under them does.
+TEST(FollowFile, GrownGridsEqualFreshLoadsUnderOtherSettings) {
+    struct Case {
+        const char* name;
+        void (*set)(AppState&);
+    };
+    const Case cases[] = {
+        {"log of z", [](AppState& s) { s.takeLog = 1; }},
+        {"percentile range, smoothed", [](AppState& s) {
+             s.autoRangePercent = 5;
+             s.smoothing = 1;
+         }},
+        {"equalized scale", [](AppState& s) { s.scaleMode = 2; }},
+        {"fixed color range", [](AppState& s) { s.autoColorRange = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Followed f;
+        c.set(*f.s);
+        f.open("x y z\n" + rows(6, 0, 3));
+        append(f.path, rows(6, 3, 5));
+        EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        append(f.path, rows(6, 5, 6) + "0 6 nan\n");
+        EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        append(f.path, rows(6, 6, 7).substr(rows(6, 6, 7).find('\n') + 1));
+        EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        expectSameAsFreshLoad(*f.s, f.path);
+    }
 }
 
 TEST(FollowFile, ColumnOrderGainsColumns) {
