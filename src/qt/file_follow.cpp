@@ -30,12 +30,16 @@ void FileFollowWatch::setOn(bool on) {
     }
     session_.start(s_);
     watchLoadedFile();
+    // Records written while the load ran (or its dialogs were open) are
+    // taken at once, not with the next change.
+    if (session_.follower().marked()) changed();
 }
 
 void FileFollowWatch::afterChain() {
     if (!on() || updating_) return;
-    session_.afterChain(s_);
+    const bool loadedAnew = session_.afterChain(s_);
     watchLoadedFile();
+    if (loadedAnew && session_.follower().marked()) changed();
 }
 
 void FileFollowWatch::watchLoadedFile() {

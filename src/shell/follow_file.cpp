@@ -144,9 +144,10 @@ FollowSession::LoadMark FollowSession::loadMarkOf(const AppState& s) {
     return {s.dataGrid.data(), s.loadedFileName, s.gridNx, s.gridNy, s.useRepair, s.dataLoaded};
 }
 
-void FollowSession::afterChain(const AppState& s) {
-    if (!active_ || loadMarkOf(s) == load_) return;
+bool FollowSession::afterChain(const AppState& s) {
+    if (!active_ || loadMarkOf(s) == load_) return false;
     start(s);
+    return true;
 }
 
 FollowOutcome FollowSession::failed(const std::string& note) {

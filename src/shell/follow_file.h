@@ -93,8 +93,9 @@ public:
     FollowOutcome update(AppState& s, Ui& ui, const AnswerMemory& answers);
 
     // After a command chain ran on s: when it loaded data anew (another
-    // file, other settings), following goes on from what it loaded.
-    void afterChain(const AppState& s);
+    // file, other settings), following goes on from what it loaded, and
+    // the result is true.
+    bool afterChain(const AppState& s);
 
     const FileFollower& follower() const { return follower_; }
 

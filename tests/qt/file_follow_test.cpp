@@ -76,6 +76,17 @@ TEST(FileFollowWatch, FollowsWhileCheckedAndStopsWhenCleared) {
     EXPECT_EQ(f.s->gridNy, 6);
 }
 
+// Records written after the load and before Follow file was checked come
+// in at once.
+TEST(FileFollowWatch, RecordsWrittenSinceTheLoadComeInWhenChecked) {
+    Followed f;
+    f.append("0 4 1\n1 4 2\n");
+    f.frame.action(cmd::kFollowFile)->trigger();
+    EXPECT_TRUE(waitFor([&] { return f.s->gridNy == 5; }));
+    EXPECT_EQ(f.s->dataGrid[4][1], 2);
+    EXPECT_TRUE(isMissing(f.s->dataGrid[4][2]));
+}
+
 TEST(FileFollowWatch, AFileGoneKeepsThePictureAndSaysSo) {
     Followed f;
     f.frame.action(cmd::kFollowFile)->trigger();

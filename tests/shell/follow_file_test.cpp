@@ -340,8 +340,9 @@ TEST(FollowFile, FollowsWhatTheLastChainLoaded) {
     Followed f;
     f.open("x y z\n" + rows(4, 0, 3));
     const std::string other = f.dir.write("other.dat", "x y z\n" + rows(3, 0, 2));
+    EXPECT_FALSE(f.session.afterChain(*f.s));  // a chain that loaded nothing
     ASSERT_TRUE(openAccepted(*f.s, f.ui, other));
-    f.session.afterChain(*f.s);
+    EXPECT_TRUE(f.session.afterChain(*f.s));
     append(other, rows(3, 2, 3));
     EXPECT_EQ(f.update(), FollowOutcome::Appended);
     expectSameAsFreshLoad(*f.s, other);
