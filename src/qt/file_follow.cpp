@@ -20,6 +20,8 @@ FileFollowWatch::FileFollowWatch(AppState& s, QtUi& ui, std::function<void(const
     ui_.onAnswer = [this](const std::string& question, Answer answer) { answers_.remember(question, answer); };
 }
 
+FileFollowWatch::~FileFollowWatch() { ui_.onAnswer = nullptr; }
+
 void FileFollowWatch::setOn(bool on) {
     gather_.stop();
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());

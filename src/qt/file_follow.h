@@ -28,6 +28,7 @@ public:
     // a read runs now, when the update has to wait.
     FileFollowWatch(AppState& s, QtUi& ui, std::function<void(const std::function<void()>&)> runChain,
                     std::function<bool()> busy, QObject* parent);
+    ~FileFollowWatch() override;
 
     // Checked: follow the file loaded now (and whatever later loads load).
     void setOn(bool on);
