@@ -125,7 +125,8 @@ bool reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, std::vec
     s.imageGrid = std::move(fresh->imageGrid);
     s.surveyValues.reset();
     restorePick(s, pick);
-    if (keepView(s, wasWhole, before) && s.mapReady) {
+    // A followed file is shown, whatever autoProcess says about loads.
+    if (keepView(s, wasWhole, before) || !s.mapReady || !s.imageReady) {
         std::ignore = buildMap(s, unattended);
         std::ignore = buildImage(s, unattended);
     }
@@ -191,11 +192,10 @@ FollowOutcome FollowSession::appended(AppState& s, Ui& ui, const AnswerMemory& a
     keepView(s, wasWhole, before);
     // As after a load: the range follows the grown data.
     if (s.autoColorRange) deriveColorRange(s, true);
+    // A followed file is shown, whatever autoProcess says about loads.
     UnattendedUi unattended(ui, answers);
-    if (s.autoProcess) {
-        if (buildMap(s, unattended) == StageResult::Failed || buildImage(s, unattended) == StageResult::Failed)
-            return failed(unattended.notes().empty() ? "The map could not be built" : unattended.notes().front());
-    }
+    if (buildMap(s, unattended) == StageResult::Failed || buildImage(s, unattended) == StageResult::Failed)
+        return failed(unattended.notes().empty() ? "The map could not be built" : unattended.notes().front());
     lastNote_.clear();
     ui.invalidate();
     return {FollowOutcome::Appended, {}};

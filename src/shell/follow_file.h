@@ -4,7 +4,9 @@
 // again through the Open chain with nobody in front of it (its dialogs
 // accepted as filled, its questions answered as the user last answered
 // them), and the loaded data take the place of the old only when the whole
-// chain succeeded. The view window and the pick stay in both cases.
+// chain succeeded. The view window and the pick stay in both cases, and the
+// map and image are built whether autoProcess is set or not: a followed
+// file is there to be seen.
 //
 // It does not watch the file or read the clock; the window does both and
 // calls update() when the file may have changed.

@@ -169,6 +169,15 @@ TEST(FollowFile, GrownGridsEqualFreshLoadsUnderOtherSettings) {
         {"equalized scale", [](AppState& s) { s.scaleMode = 2; }},
         {"fixed color range", [](AppState& s) { s.autoColorRange = 0; }},
     };
+    // Without autoProcess the open builds no picture; following builds it.
+    {
+        Followed f;
+        f.s->autoProcess = 0;
+        f.open("x y z\n" + rows(6, 0, 3));
+        append(f.path, rows(6, 3, 4));
+        EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        EXPECT_EQ(f.s->imageReady, 1);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Followed f;
