@@ -231,7 +231,8 @@ bool FileFollower::mark(const AppState& s) {
     const long long readEnd = offset_ + static_cast<long long>(partial_.size());
     const long long keep = std::min(kCheckBytes, readEnd);
     tail_.clear();
-    if (!readAt(file.fd(), readEnd - keep, static_cast<std::size_t>(keep), tail_)) return fail("the file cannot be read");
+    if (!readAt(file.fd(), readEnd - keep, static_cast<std::size_t>(keep), tail_))
+        return fail("the file cannot be read");
     counts_.marked += keep;
     return true;
 }
