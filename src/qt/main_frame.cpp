@@ -22,6 +22,7 @@
 
 #include "qt/child_view.h"
 #include "display/profile.h"
+#include "qt/file_follow.h"
 #include "qt/icons.h"
 #include "qt/profile_pane.h"
 #include "shell/commands.h"
@@ -51,6 +52,7 @@ CMainFrame::CMainFrame(AppState& s, QtUi& ui) : s_(s), ui_(ui) {
     createToolBar();
     createStatusBar();
     createProfileDock();
+    createFileFollow();
     setAcceptDrops(true);
 }
 
@@ -76,6 +78,16 @@ void CMainFrame::createProfileDock() {
     connect(profileDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (!visible && profileDock_->isHidden()) view_->clearProfileLine();
     });
+}
+
+void CMainFrame::createFileFollow() {
+    follow_ = new FileFollowWatch(
+        s_, ui_, [this](const std::function<void()>& chain) { runChain(chain); },
+        [this] { return view_->held() || ui_.reading(); }, this);
+    QAction* follow = action(cmd::kFollowFile);
+    follow->setCheckable(true);
+    follow->setChecked(false);
+    connect(follow, &QAction::toggled, follow_, [this](bool on) { follow_->setOn(on); });
 }
 
 void CMainFrame::createView() {
@@ -271,6 +283,8 @@ QString CMainFrame::messagePaneText() const {
 }
 
 void CMainFrame::runCommand(int id) {
+    // The check item toggles its action; its own handler does the rest.
+    if (id == cmd::kFollowFile) return;
     if (id == cmd::kExit) {
         close();
         return;
@@ -286,6 +300,7 @@ void CMainFrame::runChain(const std::function<void()>& chain) {
         chain();
     }
     setWindowTitle(QString::fromStdString(gridtint::windowTitle(s_)));
+    if (follow_) follow_->afterChain();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

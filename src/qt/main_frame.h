@@ -27,6 +27,7 @@ namespace gridtint::qt {
 
 class CChildView;
 class ProfilePane;
+class FileFollowWatch;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -51,6 +52,8 @@ public:
     // Runs a chain as a command does: the view shows the picture from
     // before it while it runs, and the title names the loaded file after.
     void runChain(const std::function<void()>& chain);
+    // View > "Follow file": the watch on the loaded data file.
+    FileFollowWatch* fileFollow() const { return follow_; }
     // The texts of the CAP, NUM and SCRL panes, in that order.
     QStringList lockIndicatorTexts() const;
     // True where the lock keys' state is known and its changes followed.
@@ -73,6 +76,7 @@ private:
     void createToolBar();
     void createStatusBar();
     void createProfileDock();
+    void createFileFollow();
     void showLockKeys(const LockKeys& keys);
     void fitToWindow();
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +97,7 @@ private:
     std::unique_ptr<LockKeyWatch> lockKeys_;
     QDockWidget* profileDock_ = nullptr;
     ProfilePane* profilePane_ = nullptr;
+    FileFollowWatch* follow_ = nullptr;
 };
 
 }  // namespace gridtint::qt

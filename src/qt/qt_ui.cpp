@@ -197,7 +197,9 @@ Answer QtUi::messageBox(const std::string& text, Buttons buttons) {
     if (filtered && reading_) readFilter_ = std::make_unique<ReadFilter>(*this);
     if (wasBusy) setBusyCursor(true);
     if (!question) return Answer::Ok;
-    return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    const Answer answer = r == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    if (onAnswer) onAnswer(text, answer);
+    return answer;
 }
 
 void QtUi::setBusyCursor(bool on) {

@@ -52,6 +52,8 @@ public:
     std::function<void(int)> onProgress;
     // Shows a status note (empty: the idle text); null shows nothing.
     std::function<void(const std::string&)> onStatus;
+    // Told every answer the user gives to a Yes/No question.
+    std::function<void(const std::string&, Answer)> onAnswer;
 
     // The Cancel button beside the progress: a click on it stops the read,
     // also while a dialog in front blocks the rest of the main window.

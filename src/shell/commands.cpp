@@ -63,6 +63,7 @@ const std::vector<Command>& commands() {
         {kZoomIn, "Zoom in about the centre of the map\nZoom in", onZoomIn},
         {kZoomOut, "Zoom out about the centre of the map\nZoom out", onZoomOut},
         {kFitToWindow, "Size the map so that the whole picture fits the window\nFit to window", nullptr},
+        {kFollowFile, "Update the map as the data file grows or changes\nFollow file", nullptr},
     };
     return table;
 }
@@ -93,7 +94,7 @@ const std::vector<Menu>& mainMenu() {
         {"&View", {{kRefresh, "Refresh"}, {0, ""}, {kStatusBar, "&Status Bar"}, {kToolbar, "&Toolbar"},
                    {0, ""}, {kDataFile, "data file"}, {0, ""}, {kWholeMap, "&Whole map"},
                    {kZoomIn, "Zoom &in"}, {kZoomOut, "Zoom &out"}, {kFitToWindow, "&Fit to window"}, {0, ""},
-                   {kNoDataColor, "No-data color..."}}},
+                   {kNoDataColor, "No-data color..."}, {0, ""}, {kFollowFile, "Follow file"}}},
         {"&Map", {{kCreateMap, "Create map"}, {kCreateImage, "Create Image"}, {0, ""},
                   {kDataSettings, "Data Settings"}, {kMapSettings, "Map settings"},
                   {kColorSettings, "Color Settings"}, {kColorScale, "Color scale"}, {0, ""},

@@ -47,6 +47,7 @@ inline constexpr int kZoomIn = 32803;
 inline constexpr int kZoomOut = 32804;
 inline constexpr int kFitToWindow = 32805;  // the frame's: it sizes the map to the view
 inline constexpr int kNoDataColor = 32810;
+inline constexpr int kFollowFile = 32812;  // the frame's: it watches the loaded file
 }  // namespace cmd
 
 inline constexpr const char* kConfigLoadFailure = "Error\n\nConfiguration loading failure";

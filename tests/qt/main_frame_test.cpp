@@ -90,7 +90,7 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
     EXPECT_EQ(itemsOf(titles[1]->menu()),
               (std::vector<std::string>{"Refresh", "---", "&Status Bar", "&Toolbar", "---", "data file", "---",
                                         "&Whole map", "Zoom &in", "Zoom &out", "&Fit to window", "---",
-                                        "No-data color..."}));
+                                        "No-data color...", "---", "Follow file"}));
     EXPECT_EQ(itemsOf(titles[2]->menu()),
               (std::vector<std::string>{"Create map", "Create Image", "---", "Data Settings", "Map settings",
                                         "Color Settings", "Color scale", "---", "Axes settings", "---", "Map and image",

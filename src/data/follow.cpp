@@ -1,0 +1,399 @@
+#include "data/follow.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "data/fast_number.h"
+#include "data/grid_loader.h"
+#include "data/reader.h"
+#include "data/repair.h"
+#include "platform/exchange.h"
+#include "platform/format.h"
+
+namespace gridtint {
+
+namespace {
+
+// As the survey: values count as different only beyond this tolerance.
+bool differs(double a, double b) { return std::fabs(a - b) > 1e-10; }
+
+// A file descriptor closed on every path.
+class OpenFile {
+public:
+    explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~OpenFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads exactly n bytes at offset into out (appended); false on a short read.
+bool readAt(int fd, long long offset, std::size_t n, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + n);
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out.data() + start + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            out.resize(start + got);
+            return false;
+        }
+        got += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+// Longer lines are not taken piecemeal: a file of them is loaded whole.
+constexpr std::size_t kLongestLine = std::size_t(64) << 20;
+
+int ceilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
+
+}  // namespace
+
+void SurveyTracker::add(double x, double y, double z, bool takeLog) {
+    const double zz = finiteOrMissing(takeLog ? std::log10(std::fabs(z) + 1e-16) : z);
+    ++count_;
+    if (count_ == 1) {
+        x1_ = xMin_ = xMax_ = x;
+        y1_ = yMin_ = yMax_ = y;
+        zMin_ = std::numeric_limits<double>::infinity();
+        zMax_ = -zMin_;
+    } else {
+        // Which coordinate moves between the first two records decides
+        // whether the first row or the first column gives the grid size.
+        if (count_ == 2) xAlongFirst_ = differs(x, x1_);
+        if (dx_ < 0 && differs(x, x1_)) dx_ = x - x1_;
+        if (dy_ < 0 && differs(y, y1_)) dy_ = y - y1_;
+        if (x < xMin_) xMin_ = x;
+        if (x > xMax_) xMax_ = x;
+        if (y < yMin_) yMin_ = y;
+        if (y > yMax_) yMax_ = y;
+        if (gridNx_ == 0 && gridNy_ == 0 && differs(x, x1_) && differs(y, y1_)) {
+            if (xAlongFirst_) {
+                gridNx_ = count_ - 2;
+                xFirst_ = 1;
+            } else {
+                gridNy_ = count_ - 2;
+                xFirst_ = 0;
+            }
+        }
+    }
+    if (!isMissing(zz)) {
+        if (zz < zMin_) zMin_ = zz;
+        if (zz > zMax_) zMax_ = zz;
+    }
+}
+
+SurveyTracker::Result SurveyTracker::result() const {
+    Result r{xMin_, xMax_, yMin_, yMax_, zMin_, zMax_, dx_, dy_, gridNx_, gridNy_, xFirst_, count_};
+    if (gridNx_ != 0)
+        r.gridNy = count_ / gridNx_;
+    else if (gridNy_ != 0)
+        r.gridNx = count_ / gridNy_;
+    return r;
+}
+
+double asAccepted(double v) {
+    double out = v;
+    return scanReal(showReal(v), out) ? out : v;
+}
+
+bool FileFollower::fail(const std::string& why) {
+    marked_ = false;
+    problem_ = why;
+    pending_.clear();
+    return false;
+}
+
+bool FileFollower::takeNumber(double v) {
+    fields_.push_back(v);
+    if (static_cast<int>(fields_.size()) < columnCount_) return true;
+    // Two of the three may name the same field.
+    const Record r{fields_[xColumn_ - 1], fields_[yColumn_ - 1], fields_[zColumn_ - 1]};
+    fields_.clear();
+    tracker_.add(r.x, r.y, r.z, takeLog_);
+    if (tracker_.count() == snapshotAt_) atLoad_ = tracker_;
+    pending_.push_back(r);
+    return true;
+}
+
+bool FileFollower::parseLines(const char* p, const char* e) {
+    // The header's line feeds first: anything may stand in a header line.
+    while (headerLeft_ > 0 && p < e) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
+        if (!lf) return true;
+        p = lf + 1;
+        --headerLeft_;
+    }
+    double v = 0;
+    for (;;) {
+        while (p < e && isNumberSpace(*p)) ++p;
+        if (p == e) return true;
+        // The text ends with a line feed, so every number is ended by white
+        // space inside it; one that is not plain is left to a full load.
+        const char* q = convertPlainNumber(p, e, v);
+        if (!q) return false;
+        takeNumber(v);
+        p = q;
+    }
+}
+
+bool FileFollower::mark(const AppState& s) {
+    const Counts counts = counts_;
+    *this = FileFollower{};
+    counts_ = counts;
+    marked_ = true;
+    if (!s.dataLoaded || s.loadedFileName.empty()) return fail("no data file is loaded");
+    if (!recordLayoutProblem(s).empty()) return fail("the record layout is refused");
+    if (s.gridNx < 1 || s.gridNy < 1 || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx)
+        return fail("the grid does not match its settings");
+    path_ = s.loadedFileName;
+    columnCount_ = s.columnCount;
+    xColumn_ = s.xColumn;
+    yColumn_ = s.yColumn;
+    zColumn_ = s.zColumn;
+    takeLog_ = s.takeLog != 0;
+    binned_ = s.useRepair != 0;
+    gridNx_ = s.gridNx;
+    gridNy_ = s.gridNy;
+    xFirst_ = s.xFirst;
+    headerLeft_ = std::max(0, s.headerLines);
+    tracker_ = SurveyTracker(s.xFirst);
+
+    OpenFile file(path_);
+    struct stat st {};
+    if (!file.ok() || ::fstat(file.fd(), &st) != 0) return fail("the file cannot be read");
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    id_ = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+           static_cast<long long>(st.st_size)};
+
+    // Ordered: the survey as the load saw it (its record count), to tell
+    // the fields the user typed from those the survey gave.
+    const long long loadedRecords = static_cast<long long>(s.gridNx) * s.gridNy;
+    snapshotAt_ = binned_ ? -1 : s.dataCount;
+    if (binned_) placed_.assign(static_cast<std::size_t>(loadedRecords), EMPTY_CELL);
+    constexpr std::size_t kChunk = std::size_t(4) << 20;
+    std::string buf;
+    for (long long at = 0; at < id_.size;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<long long>(kChunk, id_.size - at));
+        buf = partial_;
+        partial_.clear();
+        const std::size_t before = buf.size();
+        if (!readAt(file.fd(), at, n, buf)) return fail("the file cannot be read");
+        counts_.marked += static_cast<long long>(buf.size() - before);
+        at += static_cast<long long>(n);
+        const std::size_t lf = buf.rfind('\n');
+        if (lf == std::string::npos) {
+            // Each chunk would copy the line again.
+            if (buf.size() > kLongestLine) return fail("a line is too long to follow");
+            partial_ = std::move(buf);
+            continue;
+        }
+        partial_.assign(buf, lf + 1, std::string::npos);
+        offset_ = at - static_cast<long long>(partial_.size());
+        buf.resize(lf + 1);
+        buf.append(8, '\0');  // the number converter may look 8 bytes ahead
+        if (!parseLines(buf.data(), buf.data() + lf + 1)) return fail("a number needs the careful reader");
+        if (binned_) {
+            for (const Record& r : pending_) placeBinned(s, r);
+            pending_.clear();
+            continue;
+        }
+        // The records the grid holds already; the rest wait for apply().
+        const auto held = static_cast<std::size_t>(
+            std::min<long long>(static_cast<long long>(pending_.size()), loadedRecords - inGrid_));
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(held));
+        inGrid_ += static_cast<long long>(held);
+    }
+    if (headerLeft_ > 0) return fail("the header does not end");
+    if (!binned_ && inGrid_ < loadedRecords) return fail("the file holds fewer records than the grid");
+    const SurveyTracker::Result r = (atLoad_ ? *atLoad_ : tracker_).result();
+    if (!tracker_.hasGrid() || !tracker_.hasZ()) return fail("the survey finds no grid");
+    follows_ = {s.xMin == asAccepted(r.xMin), s.xMax == asAccepted(r.xMax), s.yMin == asAccepted(r.yMin),
+                s.yMax == asAccepted(r.yMax), s.zMin == asAccepted(r.zMin), s.zMax == asAccepted(r.zMax),
+                s.dx == asAccepted(r.dx),     s.dy == asAccepted(r.dy),     s.gridNx == r.gridNx,
+                s.gridNy == r.gridNy,         s.xFirst == r.xFirst,         s.dataCount == r.dataCount};
+    if (binned_) inGrid_ = tracker_.count();
+    const long long readEnd = offset_ + static_cast<long long>(partial_.size());
+    const long long keep = std::min(kCheckBytes, readEnd);
+    tail_.clear();
+    if (!readAt(file.fd(), readEnd - keep, static_cast<std::size_t>(keep), tail_))
+        return fail("the file cannot be read");
+    counts_.marked += keep;
+    return true;
+}
+
+void FileFollower::placeBinned(const AppState& s, const Record& r) {
+    // As the binned load: a missing z places nothing.
+    const double z = recordZ(s, r.z);
+    int row, col;
+    if (!std::isfinite(z) || !cellOf(s, r.x, r.y, row, col)) return;
+    placed_[static_cast<std::size_t>(row) * static_cast<std::size_t>(gridNx_) + static_cast<std::size_t>(col)] = z;
+}
+
+FollowChange FileFollower::check() {
+    if (!marked_) return FollowChange::Reload;
+    OpenFile file(path_);
+    struct stat st {};
+    if (!file.ok() || ::fstat(file.fd(), &st) != 0) return FollowChange::Unreadable;
+    if (static_cast<unsigned long long>(st.st_dev) != id_.device ||
+        static_cast<unsigned long long>(st.st_ino) != id_.inode)
+        return FollowChange::Reload;
+    const long long size = static_cast<long long>(st.st_size);
+    const long long readEnd = offset_ + static_cast<long long>(partial_.size());
+    if (size < readEnd) return FollowChange::Reload;
+    // A rewrite that kept the size (or grew it) shows in the bytes just
+    // before what was read, where a writer that appends never comes.
+    std::string before;
+    if (!readAt(file.fd(), readEnd - static_cast<long long>(tail_.size()), tail_.size(), before))
+        return FollowChange::Reload;
+    counts_.checked += static_cast<long long>(before.size());
+    if (before != tail_) return FollowChange::Reload;
+    if (size == readEnd) return pending_.empty() ? FollowChange::None : FollowChange::Appended;
+
+    std::string buf = partial_;
+    const std::size_t kept = buf.size();
+    if (!readAt(file.fd(), readEnd, static_cast<std::size_t>(size - readEnd), buf)) return FollowChange::Unreadable;
+    counts_.appended += static_cast<long long>(buf.size() - kept);
+    tail_ += buf.substr(kept);
+    if (tail_.size() > static_cast<std::size_t>(kCheckBytes)) tail_.erase(0, tail_.size() - kCheckBytes);
+    const std::size_t lf = buf.rfind('\n');
+    if (lf == std::string::npos) {
+        partial_ = std::move(buf);
+        return pending_.empty() ? FollowChange::None : FollowChange::Appended;
+    }
+    partial_.assign(buf, lf + 1, std::string::npos);
+    offset_ = size - static_cast<long long>(partial_.size());
+    buf.resize(lf + 1);
+    buf.append(8, '\0');
+    if (!parseLines(buf.data(), buf.data() + lf + 1)) {
+        fail("a number needs the careful reader");
+        return FollowChange::Reload;
+    }
+    return pending_.empty() ? FollowChange::None : FollowChange::Appended;
+}
+
+void FileFollower::followSurvey(AppState& s, const SurveyTracker::Result& r) const {
+    if (follows_.xMin) s.xMin = asAccepted(r.xMin);
+    if (follows_.xMax) s.xMax = asAccepted(r.xMax);
+    if (follows_.yMin) s.yMin = asAccepted(r.yMin);
+    if (follows_.yMax) s.yMax = asAccepted(r.yMax);
+    if (follows_.zMin) s.zMin = asAccepted(r.zMin);
+    if (follows_.zMax) s.zMax = asAccepted(r.zMax);
+    if (follows_.dx) s.dx = asAccepted(r.dx);
+    if (follows_.dy) s.dy = asAccepted(r.dy);
+    if (follows_.dataCount) s.dataCount = r.dataCount;
+}
+
+bool FileFollower::surveyStaysPut(const AppState& s, const SurveyTracker::Result& r) const {
+    return (!follows_.xMin || s.xMin == asAccepted(r.xMin)) && (!follows_.xMax || s.xMax == asAccepted(r.xMax)) &&
+           (!follows_.yMin || s.yMin == asAccepted(r.yMin)) && (!follows_.yMax || s.yMax == asAccepted(r.yMax)) &&
+           (!follows_.gridNx || s.gridNx == r.gridNx) && (!follows_.gridNy || s.gridNy == r.gridNy);
+}
+
+FollowApplied FileFollower::apply(AppState& s, std::string& repairText) {
+    repairText.clear();
+    if (!marked_ || !tracker_.hasGrid() || !tracker_.hasZ()) return FollowApplied::Reload;
+    // The settings the follower took the grid with must still be in force.
+    if (s.gridNx != gridNx_ || s.gridNy != gridNy_ || s.xFirst != xFirst_ || (s.useRepair != 0) != binned_ ||
+        (s.takeLog != 0) != takeLog_ || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx)
+        return FollowApplied::Reload;
+    const FollowApplied done = binned_ ? applyBinned(s, repairText) : applyOrdered(s);
+    gridNx_ = s.gridNx;
+    gridNy_ = s.gridNy;
+    return done;
+}
+
+FollowApplied FileFollower::applyOrdered(AppState& s) {
+    const SurveyTracker::Result r = tracker_.result();
+    // The first row (or column) fixes the layout; a survey that now reads
+    // it otherwise would load another grid.
+    if ((follows_.xFirst && r.xFirst != s.xFirst) || (s.xFirst ? follows_.gridNx && r.gridNx != s.gridNx
+                                                               : follows_.gridNy && r.gridNy != s.gridNy))
+        return FollowApplied::Reload;
+    const long long records = tracker_.count();
+    int nx = s.gridNx, ny = s.gridNy;
+    // The dimension along which the file grows takes the incomplete row (or
+    // column) as well; its missing cells wait as missing values.
+    if (s.xFirst && follows_.gridNy) ny = std::max(ny, ceilDiv(records, nx));
+    if (!s.xFirst && follows_.gridNx) nx = std::max(nx, ceilDiv(records, ny));
+    if (nx != s.gridNx || ny != s.gridNy) {
+        Grid<double> grown;
+        if (!grown.allocate(ny, nx)) return FollowApplied::Reload;
+        std::fill(grown.data(), grown.data() + std::size_t(nx) * std::size_t(ny), kMissing);
+        for (int row = 0; row < s.gridNy; ++row)
+            std::copy(s.dataGrid[row], s.dataGrid[row] + s.gridNx, grown[row]);
+        s.dataGrid = std::move(grown);
+        s.gridNx = nx;
+        s.gridNy = ny;
+    }
+    const long long cells = static_cast<long long>(nx) * ny;
+    for (const Record& rec : pending_) {
+        if (inGrid_ >= cells) break;  // as the load, surplus records are ignored
+        const long long k = inGrid_++;
+        const int row = static_cast<int>(s.xFirst ? k / nx : k % ny);
+        const int col = static_cast<int>(s.xFirst ? k % nx : k / ny);
+        s.dataGrid[row][col] = finiteOrMissing(recordZ(s, rec.z));
+    }
+    pending_.clear();
+    followSurvey(s, r);
+    s.dataLoaded = 1;
+    s.mapReady = 0;
+    s.imageReady = 0;
+    return FollowApplied::Updated;
+}
+
+FollowApplied FileFollower::applyBinned(AppState& s, std::string& repairText) {
+    const SurveyTracker::Result r = tracker_.result();
+    // New bounds or a new surveyed grid size would put every point into
+    // another cell: only a load from the start gives that grid.
+    if (!surveyStaysPut(s, r)) return FollowApplied::Reload;
+    for (const Record& rec : pending_) placeBinned(s, rec);
+    pending_.clear();
+    std::copy(placed_.begin(), placed_.end(), s.dataGrid.data());
+    const int empty = countEmptyCells(s);
+    followSurvey(s, r);
+    if (empty == 0) {
+        s.dataCount = r.dataCount;
+        s.dataLoaded = 1;
+        s.mapReady = 0;
+        s.imageReady = 0;
+        return FollowApplied::Updated;
+    }
+    // The repair runs again from the placed values, as the load runs it.
+    const long long maxPasses = static_cast<long long>(s.repairLoops) + 2;
+    int passes = 0;
+    for (;;) {
+        const StageResult pass = repairPass(s);
+        ++passes;
+        if (pass == StageResult::Done || passes >= maxPasses) break;
+    }
+    const int left = countEmptyCells(s);
+    if (left != 0) {
+        // The load would fail here; the picture built before stays.
+        repairText = formatText("%d empty points after %d repair loops", left, passes);
+        s.dataLoaded = 0;
+        return FollowApplied::RepairFailed;
+    }
+    s.dataCount = s.gridNx * s.gridNy;
+    s.dataLoaded = 1;
+    s.mapReady = 0;
+    s.imageReady = 0;
+    return FollowApplied::Updated;
+}
+
+}  // namespace gridtint

@@ -1,0 +1,97 @@
+#include "qt/file_follow.h"
+
+#include <filesystem>
+#include <utility>
+
+#include <QTime>
+
+#include "qt/qt_ui.h"
+
+namespace gridtint::qt {
+
+FileFollowWatch::FileFollowWatch(AppState& s, QtUi& ui, std::function<void(const std::function<void()>&)> runChain,
+                                 std::function<bool()> busy, QObject* parent)
+    : QObject(parent), s_(s), ui_(ui), runChain_(std::move(runChain)), busy_(std::move(busy)) {
+    gather_.setSingleShot(true);
+    connect(&gather_, &QTimer::timeout, this, [this] { update(); });
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { changed(); });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { changed(); });
+    // Every answer counts, also those given in chains run before following.
+    ui_.onAnswer = [this](const std::string& question, Answer answer) { answers_.remember(question, answer); };
+}
+
+FileFollowWatch::~FileFollowWatch() { ui_.onAnswer = nullptr; }
+
+void FileFollowWatch::setOn(bool on) {
+    gather_.stop();
+    if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+    if (!on) {
+        session_.stop();
+        return;
+    }
+    session_.start(s_);
+    watchLoadedFile();
+    // Records written while the load ran (or its dialogs were open) are
+    // taken at once, not with the next change.
+    if (session_.follower().marked()) changed();
+}
+
+void FileFollowWatch::afterChain() {
+    if (!on() || updating_) return;
+    const bool loadedAnew = session_.afterChain(s_);
+    watchLoadedFile();
+    if (loadedAnew && session_.follower().marked()) changed();
+}
+
+void FileFollowWatch::watchLoadedFile() {
+    if (s_.loadedFileName.empty()) return;
+    const QString file = QString::fromStdString(s_.loadedFileName);
+    std::filesystem::path folder = std::filesystem::absolute(s_.loadedFileName).parent_path();
+    const QString dir = QString::fromStdString(folder.string());
+    // A path watched already is refused with a warning; a file replaced by
+    // a rename has fallen out of the list and is added again.
+    if (!watcher_.files().contains(file)) {
+        if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+        watcher_.addPath(file);
+    }
+    if (!watcher_.directories().contains(dir)) {
+        if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+        watcher_.addPath(dir);
+    }
+}
+
+void FileFollowWatch::changed() {
+    // Not restarted by later changes: a file written without pause is
+    // still shown every kGatherMs.
+    if (on() && !gather_.isActive()) gather_.start(kGatherMs);
+}
+
+void FileFollowWatch::update() {
+    if (!on()) return;
+    // A dialog or a read of another chain is under way: its state is not
+    // to be changed beneath it.
+    if (busy_()) {
+        gather_.start(kGatherMs);
+        return;
+    }
+    FollowOutcome outcome;
+    updating_ = true;
+    runChain_([&] { outcome = session_.update(s_, ui_, answers_); });
+    updating_ = false;
+    watchLoadedFile();
+    switch (outcome.kind) {
+        case FollowOutcome::Appended:
+        case FollowOutcome::Reloaded:
+            ui_.showStatus("Updated " + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString());
+            break;
+        case FollowOutcome::Failed:
+        case FollowOutcome::Unreadable:
+            if (!outcome.note.empty()) ui_.showStatus(outcome.note);
+            break;
+        case FollowOutcome::Nothing:
+            break;
+    }
+}
+
+}  // namespace gridtint::qt

@@ -1,0 +1,59 @@
+// View > "Follow file" in the window: watches the loaded data file and its
+// folder (a file replaced by a rename shows only there), gathers a burst of
+// changes into one update a moment later, runs the update as a command
+// chain and tells the outcome in the status bar ("Updated 14:03:27", or
+// once what keeps the picture from following).
+//
+// What an update does is FollowSession's; this class only watches, waits
+// and reports. It keeps the answers the user gives to questions, which an
+// unattended reload gives again.
+#pragma once
+
+#include <functional>
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include "shell/follow_file.h"
+#include "state/app_state.h"
+
+namespace gridtint::qt {
+
+class QtUi;
+
+class FileFollowWatch : public QObject {
+public:
+    // runChain runs a chain as a command does; busy says whether a chain or
+    // a read runs now, when the update has to wait.
+    FileFollowWatch(AppState& s, QtUi& ui, std::function<void(const std::function<void()>&)> runChain,
+                    std::function<bool()> busy, QObject* parent);
+    ~FileFollowWatch() override;
+
+    // Checked: follow the file loaded now (and whatever later loads load).
+    void setOn(bool on);
+    bool on() const { return session_.active(); }
+    // After a command chain ran: another load is followed from now on.
+    void afterChain();
+    // The changes of one burst are taken together this long after its first.
+    static constexpr int kGatherMs = 150;
+
+    const FollowSession& session() const { return session_; }
+
+private:
+    void watchLoadedFile();
+    void changed();
+    void update();
+
+    AppState& s_;
+    QtUi& ui_;
+    std::function<void(const std::function<void()>&)> runChain_;
+    std::function<bool()> busy_;
+    QFileSystemWatcher watcher_;
+    QTimer gather_;
+    FollowSession session_;
+    AnswerMemory answers_;
+    bool updating_ = false;
+};
+
+}  // namespace gridtint::qt

@@ -1,0 +1,218 @@
+#include "shell/follow_file.h"
+
+#include <cctype>
+#include <tuple>
+
+#include "mapping/color_range.h"
+#include "mapping/image_builder.h"
+#include "mapping/map_builder.h"
+#include "mapping/view_window.h"
+#include "platform/dialog.h"
+#include "shell/open_data_file.h"
+#include "shell/state_fields.h"
+
+namespace gridtint {
+
+namespace {
+
+// Every setting and result of from that the state field table names, the
+// palette, the strategies and the equalized edges, copied into to.
+void copyScalars(const AppState& from, AppState& to) {
+    for (const StateField& f : stateFields()) {
+        if (f.intField) to.*f.intField = from.*f.intField;
+        if (f.doubleField) to.*f.doubleField = from.*f.doubleField;
+        if (f.textField) to.*f.textField = from.*f.textField;
+        if (f.colorField) to.*f.colorField = from.*f.colorField;
+    }
+    std::copy(std::begin(from.paletteValues), std::end(from.paletteValues), std::begin(to.paletteValues));
+    std::copy(std::begin(from.paletteColors), std::end(from.paletteColors), std::begin(to.paletteColors));
+    to.paletteCount = from.paletteCount;
+    to.repairFn = from.repairFn;
+    to.sampleFn = from.sampleFn;
+    to.colorFn = from.colorFn;
+    to.equalEdges = from.equalEdges;
+}
+
+struct Pick {
+    int valid, screenX, screenY, mapX, mapY;
+};
+
+Pick pickOf(const AppState& s) { return {s.pickValid, s.pickScreenX, s.pickScreenY, s.pickMapX, s.pickMapY}; }
+
+void restorePick(AppState& s, const Pick& p) {
+    s.pickValid = p.valid;
+    s.pickScreenX = p.screenX;
+    s.pickScreenY = p.screenY;
+    s.pickMapX = p.mapX;
+    s.pickMapY = p.mapY;
+}
+
+// The view as it was before the data changed: the whole survey stays the
+// whole (new) survey, a zoomed window stays where it was, within the new
+// bounds. True when the window differs from what the map was built for.
+bool keepView(AppState& s, bool wasWhole, const DataWindow& before) {
+    if (wasWhole) {
+        const bool changed = !showsWholeSurvey(s);
+        resetViewWindow(s);
+        return changed;
+    }
+    return setViewWindow(s, before);
+}
+
+}  // namespace
+
+std::string AnswerMemory::kindOf(const std::string& question) {
+    // Numbers (counts, sizes) differ from one asking to the next.
+    std::string kind;
+    bool inNumber = false;
+    for (char c : question) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
+        if (digit && !inNumber) kind += '#';
+        if (!digit) kind += c;
+        inNumber = digit;
+    }
+    return kind;
+}
+
+std::optional<Answer> AnswerMemory::answerFor(const std::string& question) const {
+    auto it = answers_.find(kindOf(question));
+    if (it == answers_.end()) return std::nullopt;
+    return it->second;
+}
+
+Answer UnattendedUi::messageBox(const std::string& text, Buttons buttons) {
+    if (buttons == Buttons::YesNo) return answers_.answerFor(text).value_or(Answer::Yes);
+    notes_.push_back(text);
+    return Answer::Ok;
+}
+
+DialogResult UnattendedUi::runModal(Dialog& dialog) {
+    // As filled: shown, then OK once; a dialog that stays open is cancelled.
+    dialog.resetEnd();
+    dialog.attachUi(*this);
+    dialog.onOpen();
+    dialog.OnOK();
+    if (!dialog.ended()) dialog.OnCancel();
+    return dialog.result();
+}
+
+void UnattendedUi::setBusyCursor(bool on) {
+    if (on)
+        busy_.emplace(inner_);
+    else
+        busy_.reset();
+}
+
+bool reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, std::vector<std::string>& notes) {
+    UnattendedUi unattended(ui, answers);
+    // The chain runs on a state of its own: until it has succeeded, the
+    // view keeps painting the data and picture it had.
+    auto fresh = std::make_unique<AppState>();
+    copyScalars(s, *fresh);
+    fresh->dataFileName = s.loadedFileName;
+    OpenOptions open;
+    open.path = s.loadedFileName;
+    const bool ok = openDataFile(*fresh, unattended, open) && fresh->dataLoaded;
+    notes = unattended.notes();
+    if (!ok) return false;
+
+    const bool wasWhole = showsWholeSurvey(s);
+    const DataWindow before = viewWindow(s);
+    const Pick pick = pickOf(s);
+    copyScalars(*fresh, s);
+    s.dataGrid = std::move(fresh->dataGrid);
+    s.mapGrid = std::move(fresh->mapGrid);
+    s.imageGrid = std::move(fresh->imageGrid);
+    s.surveyValues.reset();
+    restorePick(s, pick);
+    // A followed file is shown, whatever autoProcess says about loads.
+    if (keepView(s, wasWhole, before) || !s.mapReady || !s.imageReady) {
+        std::ignore = buildMap(s, unattended);
+        std::ignore = buildImage(s, unattended);
+    }
+    ui.invalidate();
+    return true;
+}
+
+void FollowSession::start(const AppState& s) {
+    active_ = true;
+    lastNote_.clear();
+    load_ = loadMarkOf(s);
+    std::ignore = follower_.mark(s);
+}
+
+FollowSession::LoadMark FollowSession::loadMarkOf(const AppState& s) {
+    return {s.dataGrid.data(), s.loadedFileName, s.gridNx, s.gridNy, s.useRepair, s.dataLoaded};
+}
+
+bool FollowSession::afterChain(const AppState& s) {
+    if (!active_ || loadMarkOf(s) == load_) return false;
+    start(s);
+    return true;
+}
+
+FollowOutcome FollowSession::failed(const std::string& note) {
+    FollowOutcome out{FollowOutcome::Failed, note};
+    if (note == lastNote_) out.note.clear();
+    lastNote_ = note;
+    return out;
+}
+
+FollowOutcome FollowSession::update(AppState& s, Ui& ui, const AnswerMemory& answers) {
+    if (!active_) return {};
+    switch (follower_.check()) {
+        case FollowChange::None:
+            return {};
+        case FollowChange::Unreadable: {
+            FollowOutcome out = failed("Cannot read " + s.loadedFileName + " any more; the picture stays as it was");
+            out.kind = FollowOutcome::Unreadable;
+            return out;
+        }
+        case FollowChange::Appended:
+            return appended(s, ui, answers);
+        case FollowChange::Reload:
+            break;
+    }
+    return reload(s, ui, answers);
+}
+
+FollowOutcome FollowSession::appended(AppState& s, Ui& ui, const AnswerMemory& answers) {
+    const bool wasWhole = showsWholeSurvey(s);
+    const DataWindow before = viewWindow(s);
+    std::string repairText;
+    switch (follower_.apply(s, repairText)) {
+        case FollowApplied::Reload:
+            return reload(s, ui, answers);
+        case FollowApplied::RepairFailed:
+            return failed(repairText);
+        case FollowApplied::Updated:
+            break;
+    }
+    load_ = loadMarkOf(s);
+    keepView(s, wasWhole, before);
+    // As after a load: the range follows the grown data.
+    if (s.autoColorRange) deriveColorRange(s, true);
+    // A followed file is shown, whatever autoProcess says about loads.
+    UnattendedUi unattended(ui, answers);
+    if (buildMap(s, unattended) == StageResult::Failed || buildImage(s, unattended) == StageResult::Failed)
+        return failed(unattended.notes().empty() ? "The map could not be built" : unattended.notes().front());
+    lastNote_.clear();
+    ui.invalidate();
+    return {FollowOutcome::Appended, {}};
+}
+
+FollowOutcome FollowSession::reload(AppState& s, Ui& ui, const AnswerMemory& answers) {
+    std::vector<std::string> notes;
+    if (!reloadUnattended(s, ui, answers, notes)) {
+        // What s shows is not the file any more: every later change tries
+        // the whole chain again.
+        follower_.forget();
+        return failed(notes.empty() ? "The file could not be loaded again" : notes.front());
+    }
+    load_ = loadMarkOf(s);
+    std::ignore = follower_.mark(s);
+    lastNote_.clear();
+    return {FollowOutcome::Reloaded, {}};
+}
+
+}  // namespace gridtint

@@ -1,0 +1,129 @@
+// View > "Follow file" without the window: what happens when the followed
+// file changes. Appended records update the grid in place and the map and
+// image are built again; a file replaced, truncated or rewritten is loaded
+// again through the Open chain with nobody in front of it (its dialogs
+// accepted as filled, its questions answered as the user last answered
+// them), and the loaded data take the place of the old only when the whole
+// chain succeeded. The view window and the pick stay in both cases, and the
+// map and image are built whether autoProcess is set or not: a followed
+// file is there to be seen.
+//
+// It does not watch the file or read the clock; the window does both and
+// calls update() when the file may have changed.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/follow.h"
+#include "platform/ui.h"
+#include "state/app_state.h"
+
+namespace gridtint {
+
+// The answers the user gave to Yes/No questions, one per kind of question:
+// texts that differ only in their numbers are one kind.
+class AnswerMemory {
+public:
+    void remember(const std::string& question, Answer answer) { answers_[kindOf(question)] = answer; }
+    // The last answer to a question of that kind, if there was one.
+    std::optional<Answer> answerFor(const std::string& question) const;
+    static std::string kindOf(const std::string& question);
+
+private:
+    std::map<std::string, Answer> answers_;
+};
+
+// A Ui for a chain that runs unattended: dialogs are accepted as filled
+// (as the batch renderer accepts them), questions answered from an
+// AnswerMemory (Yes for a question never answered), and OK boxes kept as
+// notes instead of being shown. Progress, the cursor and the Cancel
+// request go to the Ui it stands in for; repaints are left to the caller.
+class UnattendedUi : public Ui {
+public:
+    UnattendedUi(Ui& inner, const AnswerMemory& answers) : inner_(inner), answers_(answers) {}
+
+    Answer messageBox(const std::string& text, Buttons buttons) override;
+    void invalidate() override {}
+    bool chooseFile(int, const std::string&, const std::vector<FileFilter>&, std::string&) override { return false; }
+    bool runProgram(const std::string&, const std::string&) override { return false; }
+    DialogResult runModal(Dialog& dialog) override;
+    bool saveViewImage(const std::string&) override { return false; }
+    void progress(int percent) override { inner_.progress(percent); }
+    bool cancelRequested() override { return inner_.cancelRequested(); }
+    void showStatus(const std::string& text) override { inner_.showStatus(text); }
+
+    // The texts of the OK boxes the chain would have shown, in order.
+    const std::vector<std::string>& notes() const { return notes_; }
+
+protected:
+    void setBusyCursor(bool on) override;
+
+private:
+    Ui& inner_;
+    const AnswerMemory& answers_;
+    std::vector<std::string> notes_;
+    std::optional<BusyCursor> busy_;  // the wait cursor on the Ui stood in for
+};
+
+// What one update did.
+struct FollowOutcome {
+    enum Kind {
+        Nothing,     // no complete record was added; nothing changed
+        Appended,    // the appended records are in the grid, map and image
+        Reloaded,    // the file was loaded again from its start
+        Failed,      // the update failed; the picture from before stays
+        Unreadable,  // the file cannot be read; the picture from before stays
+    } kind = Nothing;
+    // For Failed and Unreadable: what to tell the user, once. Empty when it
+    // was said already.
+    std::string note;
+};
+
+class FollowSession {
+public:
+    // Starts following the file s shows now.
+    void start(const AppState& s);
+    void stop() { active_ = false; }
+    bool active() const { return active_; }
+
+    // Looks at the file and brings s up to date with it, as described
+    // above. The caller shows the outcome and repaints (ui.invalidate() is
+    // asked for already when the picture changed).
+    FollowOutcome update(AppState& s, Ui& ui, const AnswerMemory& answers);
+
+    // After a command chain ran on s: when it loaded data anew (another
+    // file, other settings), following goes on from what it loaded, and
+    // the result is true.
+    bool afterChain(const AppState& s);
+
+    const FileFollower& follower() const { return follower_; }
+
+private:
+    struct LoadMark {
+        const double* grid = nullptr;
+        std::string file;
+        int nx = 0, ny = 0, useRepair = 0, dataLoaded = 0;
+        bool operator==(const LoadMark&) const = default;
+    };
+    static LoadMark loadMarkOf(const AppState& s);
+    FollowOutcome appended(AppState& s, Ui& ui, const AnswerMemory& answers);
+    FollowOutcome reload(AppState& s, Ui& ui, const AnswerMemory& answers);
+    FollowOutcome failed(const std::string& note);
+
+    bool active_ = false;
+    FileFollower follower_;
+    LoadMark load_;
+    std::string lastNote_;  // the failure said last; said again only after a success
+};
+
+// Loads the file s shows (loadedFileName) again through the whole Open
+// chain, unattended, into a state of its own with s's settings; on success
+// its data, survey and picture replace those of s, keeping s's view window
+// (kept within the new bounds) and pick. False, with s as it was, when any
+// stage failed; notes then holds the messages.
+bool reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, std::vector<std::string>& notes);
+
+}  // namespace gridtint

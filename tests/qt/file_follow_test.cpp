@@ -1,0 +1,104 @@
+#include "qt/file_follow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QStatusBar>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/headless_ui.h"
+#include "qt/main_frame.h"
+#include "shell/commands.h"
+#include "shell/open_data_file.h"
+#include "support/temp_dir.h"
+
+namespace gridtint::qt {
+namespace {
+
+std::string rows(int from, int to) {
+    std::string out;
+    for (int y = from; y < to; ++y)
+        for (int x = 0; x < 5; ++x) out += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x * y) + "\n";
+    return out;
+}
+
+struct Followed {
+    testing::TempDir dir;
+    std::unique_ptr<AppState> s = std::make_unique<AppState>();
+    QtUi ui;
+    CMainFrame frame{*s, ui};
+    std::string path = dir.write("live.dat", "x y z\n" + rows(0, 4));
+
+    Followed() {
+        frame.resize(1000, 700);
+        frame.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        s->columnCount = 3;
+        HeadlessUi headless;
+        OpenOptions o;
+        o.path = path;
+        EXPECT_TRUE(openDataFile(*s, headless, o)) << ::testing::PrintToString(headless.texts());
+    }
+    void append(const std::string& bytes) const { std::ofstream(path, std::ios::binary | std::ios::app) << bytes; }
+    QString status() const { return frame.statusBar()->currentMessage(); }
+};
+
+bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+    for (int i = 0; i < ms / 20 && !done(); ++i) QTest::qWait(20);
+    return done();
+}
+
+TEST(FileFollowWatch, FollowsWhileCheckedAndStopsWhenCleared) {
+    Followed f;
+    QAction* item = f.frame.action(cmd::kFollowFile);
+    ASSERT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(f.frame.fileFollow()->on());
+
+    item->trigger();
+    EXPECT_TRUE(f.frame.fileFollow()->on());
+    f.append(rows(4, 6));
+    EXPECT_TRUE(waitFor([&] { return f.s->gridNy == 6; }));
+    EXPECT_TRUE(f.status().startsWith("Updated ")) << f.status().toStdString();
+    EXPECT_EQ(f.s->imageReady, 1);
+
+    item->trigger();
+    EXPECT_FALSE(f.frame.fileFollow()->on());
+    f.append(rows(6, 7));
+    QTest::qWait(3 * FileFollowWatch::kGatherMs);
+    EXPECT_EQ(f.s->gridNy, 6);
+}
+
+// Records written after the load and before Follow file was checked come
+// in at once.
+TEST(FileFollowWatch, RecordsWrittenSinceTheLoadComeInWhenChecked) {
+    Followed f;
+    f.append("0 4 1\n1 4 2\n");
+    f.frame.action(cmd::kFollowFile)->trigger();
+    EXPECT_TRUE(waitFor([&] { return f.s->gridNy == 5; }));
+    EXPECT_EQ(f.s->dataGrid[4][1], 2);
+    EXPECT_TRUE(isMissing(f.s->dataGrid[4][2]));
+}
+
+TEST(FileFollowWatch, AFileGoneKeepsThePictureAndSaysSo) {
+    Followed f;
+    f.frame.action(cmd::kFollowFile)->trigger();
+    std::filesystem::remove(f.path);
+    EXPECT_TRUE(waitFor([&] { return f.status().startsWith("Cannot read"); })) << f.status().toStdString();
+    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(f.s->gridNy, 4);
+    // Back under its name (a rename, as editors save): followed again.
+    f.dir.write("new.dat", "new x y z\n" + rows(0, 7));
+    std::filesystem::rename(f.dir.file("new.dat"), f.path);
+    EXPECT_TRUE(waitFor([&] { return f.s->gridNy == 7; }));
+}
+
+}  // namespace
+}  // namespace gridtint::qt

@@ -1,0 +1,361 @@
+#include "shell/follow_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mapping/view_window.h"
+#include "platform/headless_ui.h"
+#include "shell/dlg_data.h"
+#include "shell/open_data_file.h"
+#include "support/temp_dir.h"
+
+namespace gridtint {
+namespace {
+
+// Typed into the Data dialog before its OK: box id and text.
+using Edits = std::vector<std::pair<int, std::string>>;
+
+std::unique_ptr<AppState> freshState() {
+    auto s = std::make_unique<AppState>();
+    s->columnCount = 3;
+    s->mapWidth = 48;
+    s->mapHeight = 40;
+    return s;
+}
+
+// Opens path as File > Open does with the dialogs accepted (after edits),
+// remembering the answers to the questions in `answers` when given.
+bool openAccepted(AppState& s, HeadlessUi& ui, const std::string& path, const Edits& edits = {},
+                  AnswerMemory* answers = nullptr) {
+    if (answers) ui.onMessage = [answers](const RecordedMessage& m) {
+        if (m.buttons == Buttons::YesNo) answers->remember(m.text, m.answer);
+    };
+    OpenOptions o;
+    o.path = path;
+    o.beforeDataOk = [edits](DlgData& d) {
+        DialogUser user(d);
+        for (const auto& [id, text] : edits) user.type(id, text);
+    };
+    return openDataFile(s, ui, o);
+}
+
+void append(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << bytes;
+}
+
+bool sameBits(const double* a, const double* b, std::size_t n) { return std::memcmp(a, b, n * sizeof(double)) == 0; }
+
+// The followed state holds what a fresh load of the file now gives: the
+// survey as accepted, the grid, the map and the image, bit for bit.
+void expectSameAsFreshLoad(const AppState& followed, const std::string& path, const Edits& edits = {}) {
+    auto fresh = freshState();
+    for (auto f : {&AppState::useRepair, &AppState::repairMode, &AppState::takeLog, &AppState::smoothing,
+                   &AppState::scaleMode, &AppState::autoRangePercent, &AppState::autoColorRange})
+        (*fresh).*f = followed.*f;
+    HeadlessUi ui;
+    ASSERT_TRUE(openAccepted(*fresh, ui, path, edits));
+    EXPECT_EQ(followed.gridNx, fresh->gridNx);
+    EXPECT_EQ(followed.gridNy, fresh->gridNy);
+    EXPECT_EQ(followed.xFirst, fresh->xFirst);
+    EXPECT_EQ(followed.dataCount, fresh->dataCount);
+    for (auto f : {&AppState::xMin, &AppState::xMax, &AppState::yMin, &AppState::yMax, &AppState::zMin,
+                   &AppState::zMax, &AppState::dx, &AppState::dy, &AppState::colorZmin, &AppState::colorZmax})
+        EXPECT_EQ(followed.*f, (*fresh).*f);
+    ASSERT_EQ(followed.dataGrid.rows(), fresh->dataGrid.rows());
+    ASSERT_EQ(followed.dataGrid.cols(), fresh->dataGrid.cols());
+    const std::size_t cells = std::size_t(fresh->gridNx) * std::size_t(fresh->gridNy);
+    EXPECT_TRUE(sameBits(followed.dataGrid.data(), fresh->dataGrid.data(), cells));
+    ASSERT_EQ(followed.imageReady, 1);
+    const std::size_t pixels = std::size_t(fresh->mapWidth) * std::size_t(fresh->mapHeight);
+    EXPECT_TRUE(sameBits(followed.mapGrid.data(), fresh->mapGrid.data(), pixels));
+    EXPECT_EQ(std::memcmp(followed.imageGrid.data(), fresh->imageGrid.data(), pixels * sizeof(Color)), 0);
+}
+
+// A grid file with a header: rows y = 0.., x = 0..nx-1 fastest, z = x + 10 y.
+std::string rows(int nx, int fromRow, int toRow) {
+    std::string out;
+    for (int y = fromRow; y < toRow; ++y)
+        for (int x = 0; x < nx; ++x)
+            out += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x * 1.5 + 10 * y) + "\n";
+    return out;
+}
+
+struct Followed {
+    testing::TempDir dir;
+    std::unique_ptr<AppState> s = freshState();
+    HeadlessUi ui;
+    AnswerMemory answers;
+    FollowSession session;
+    std::string path;
+
+    void open(const std::string& contents, const Edits& edits = {}) {
+        path = dir.write("live.dat", contents);
+        ASSERT_TRUE(openAccepted(*s, ui, path, edits, &answers));
+        session.start(*s);
+        ASSERT_TRUE(session.follower().marked()) << session.follower().problem();
+    }
+    FollowOutcome::Kind update() { return session.update(*s, ui, answers).kind; }
+};
+
+TEST(FollowFile, RowsGrowAsTheirRecordsArriveAndEndAsAFreshLoad) {
+    Followed f;
+    f.open("x y z\n" + rows(4, 0, 3));
+    ASSERT_EQ(f.s->gridNy, 3);
+    f.s->pickValid = 1;
+    f.s->pickMapX = 7;
+    const long long marked = f.session.follower().bytesRead().marked;
+
+    // Half a row: the grid gains the row, its cells without records missing.
+    const std::string third = rows(4, 3, 4);
+    const std::size_t half = third.find('\n', third.find('\n') + 1) + 1;
+    append(f.path, third.substr(0, half));
+    EXPECT_EQ(f.update(), FollowOutcome::Appended);
+    EXPECT_EQ(f.s->gridNy, 4);
+    EXPECT_EQ(f.s->dataCount, 14);
+    EXPECT_EQ(f.s->dataGrid[3][1], 1.5 + 30);
+    EXPECT_TRUE(isMissing(f.s->dataGrid[3][2]) && isMissing(f.s->dataGrid[3][3]));
+    EXPECT_EQ(f.s->yMax, 3);
+    EXPECT_EQ(f.s->viewY2, 3);  // the whole survey stays in view
+    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(f.s->pickValid, 1);
+    EXPECT_EQ(f.s->pickMapX, 7);
+
+    // A line written in part waits for its line feed.
+    const std::string rest = third.substr(half);
+    const std::string line3 = rest.substr(0, rest.find('\n') + 1), line4 = rest.substr(line3.size());
+    append(f.path, line3.substr(0, 3));
+    EXPECT_EQ(f.update(), FollowOutcome::Nothing);
+    EXPECT_TRUE(isMissing(f.s->dataGrid[3][2]));
+    append(f.path, line3.substr(3) + line4.substr(0, 5));
+    EXPECT_EQ(f.update(), FollowOutcome::Appended);
+    EXPECT_EQ(f.s->dataGrid[3][2], 3.0 + 30);
+    EXPECT_TRUE(isMissing(f.s->dataGrid[3][3]));
+    append(f.path, line4.substr(5));
+    EXPECT_EQ(f.update(), FollowOutcome::Appended);
+    EXPECT_EQ(f.s->dataGrid[3][3], 4.5 + 30);
+
+    // Only the appended bytes were read, each once; the rewrite check reads
+    // no more than its few KB a time.
+    const auto& bytes = f.session.follower().bytesRead();
+    EXPECT_EQ(bytes.appended, static_cast<long long>(third.size()));
+    EXPECT_EQ(bytes.marked, marked);
+    EXPECT_LE(bytes.checked, 3 * FileFollower::kCheckBytes);
+    EXPECT_TRUE(f.ui.messages().empty());
+    expectSameAsFreshLoad(*f.s, f.path);
+}
+
+// The survey values, the color range and the map follow the settings in
+// force as a fresh load under them does.
+TEST(FollowFile, GrownGridsEqualFreshLoadsUnderOtherSettings) {
+    struct Case {
+        const char* name;
+        void (*set)(AppState&);
+    };
+    const Case cases[] = {
+        {"log of z", [](AppState& s) { s.takeLog = 1; }},
+        {"percentile range, smoothed", [](AppState& s) {
+             s.autoRangePercent = 5;
+             s.smoothing = 1;
+         }},
+        {"equalized scale", [](AppState& s) { s.scaleMode = 2; }},
+        {"fixed color range", [](AppState& s) { s.autoColorRange = 0; }},
+    };
+    // Without autoProcess the open builds no picture; following builds it.
+    {
+        Followed f;
+        f.s->autoProcess = 0;
+        f.open("x y z\n" + rows(6, 0, 3));
+        append(f.path, rows(6, 3, 4));
+        EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        EXPECT_EQ(f.s->imageReady, 1);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Followed f;
+        c.set(*f.s);
+        f.open("x y z\n" + rows(6, 0, 3));
+        append(f.path, rows(6, 3, 5));
+        EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        append(f.path, rows(6, 5, 6) + "0 6 nan\n");
+        EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        append(f.path, rows(6, 6, 7).substr(rows(6, 6, 7).find('\n') + 1));
+        EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        expectSameAsFreshLoad(*f.s, f.path);
+    }
+}
+
+TEST(FollowFile, ColumnOrderGainsColumns) {
+    Followed f;
+    auto columns = [](int from, int to) {
+        std::string out;
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < 3; ++y) out += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x * y + 1) + "\n";
+        return out;
+    };
+    f.open("x y z\n" + columns(0, 4));
+    ASSERT_EQ(f.s->xFirst, 0);
+    append(f.path, columns(4, 6));
+    EXPECT_EQ(f.update(), FollowOutcome::Appended);
+    EXPECT_EQ(f.s->gridNx, 6);
+    expectSameAsFreshLoad(*f.s, f.path);
+}
+
+TEST(FollowFile, AZoomedViewAndTypedSettingsStay) {
+    Followed f;
+    f.open("x y z\n" + rows(5, 0, 4), {{DlgData::kZMaxBox, "99"}});
+    const DataWindow zoomed{1, 3, 1, 2};
+    ASSERT_TRUE(setViewWindow(*f.s, zoomed));
+    append(f.path, rows(5, 4, 6));
+    EXPECT_EQ(f.update(), FollowOutcome::Appended);
+    EXPECT_EQ(viewWindow(*f.s), zoomed);
+    EXPECT_EQ(f.s->zMax, 99);  // typed, so it does not follow the survey
+    EXPECT_EQ(f.s->yMax, 5);
+    EXPECT_EQ(f.s->gridNy, 6);
+}
+
+// Scattered points binned into a grid of a typed size: new points land in
+// their cells and the repair runs again from the placed values.
+TEST(FollowFile, BinnedPointsArePlacedAndRepairedAgain) {
+    const std::string corners = "x y z\n0 0 1\n10 0 2\n0 10 3\n10 10 4\n5 5 9\n";
+    const Edits size{{DlgData::kGridNxBox, "6"}, {DlgData::kGridNyBox, "5"}};
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Followed f;
+        f.s->useRepair = 1;
+        f.s->repairMode = mode;
+        f.open(corners, size);
+        ASSERT_EQ(f.s->gridNx, 6);
+        append(f.path, "2 8 20\n7.5 2.5 -3\n9 9 4.5\n");
+        EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        append(f.path, "1 1 7\n");
+        EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        EXPECT_TRUE(f.ui.messages().size() == 2u) << ::testing::PrintToString(f.ui.texts());  // the open's own
+        expectSameAsFreshLoad(*f.s, f.path, size);
+    }
+}
+
+// When the appended points move the bounds, every point goes elsewhere: the
+// whole chain runs again, without anyone asked.
+TEST(FollowFile, BinnedPointsBeyondTheBoundsLoadTheFileAgain) {
+    Followed f;
+    f.s->useRepair = 1;
+    const Edits size{{DlgData::kGridNxBox, "4"}, {DlgData::kGridNyBox, "4"}};
+    f.open("x y z\n0 0 1\n4 0 2\n0 4 3\n4 4 4\n", size);
+    append(f.path, "8 8 5\n");
+    EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
+    EXPECT_EQ(f.s->xMax, 8);
+    EXPECT_EQ(f.s->imageReady, 1);
+}
+
+TEST(FollowFile, TruncatedReplacedOrRewrittenFilesAreLoadedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+    };
+    const std::string grid = "x y z\n" + rows(4, 0, 4);
+    const Case cases[] = {
+        {"truncated",
+         [](const std::string& p) { std::filesystem::resize_file(p, ("x y z\n" + rows(4, 0, 3)).size()); }},
+        {"written again shorter", [](const std::string& p) { std::ofstream(p, std::ios::binary) << "x y z\n" + rows(4, 0, 2); }},
+        {"replaced by rename",
+         [](const std::string& p) {
+             const std::string other = p + ".new";
+             { std::ofstream(other, std::ios::binary) << "x y z\n" + rows(3, 0, 5); }
+             std::filesystem::rename(other, p);
+         }},
+        {"rewritten in place",
+         [&](const std::string& p) {
+             std::string changed = grid;
+             changed[changed.size() - 3] = '9';
+             std::fstream io(p, std::ios::binary | std::ios::in | std::ios::out);
+             io.write(changed.data(), static_cast<std::streamsize>(changed.size()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Followed f;
+        f.open(grid);
+        f.s->pickValid = 1;
+        f.s->pickScreenX = 3;
+        c.change(f.path);
+        EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
+        EXPECT_EQ(f.s->pickScreenX, 3);
+        EXPECT_EQ(f.s->pickValid, 1);
+        expectSameAsFreshLoad(*f.s, f.path);
+        // Followed on from the reloaded file.
+        append(f.path, rows(f.s->gridNx, f.s->gridNy, f.s->gridNy + 1));
+        EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        expectSameAsFreshLoad(*f.s, f.path);
+    }
+}
+
+// A question the reload asks is answered as the user last answered its
+// kind; a No that ends the chain leaves the state as it was.
+TEST(FollowFile, QuestionsAreAnsweredAsLastAnswered) {
+    EXPECT_EQ(AnswerMemory::kindOf("GridPoints(Empty,Overwitten,Total)=(3,0,12), Continue"),
+              AnswerMemory::kindOf("GridPoints(Empty,Overwitten,Total)=(10,2,400), Continue"));
+    for (Answer given : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(given == Answer::Yes ? "yes" : "no");
+        Followed f;
+        f.open("x y z\n" + rows(4, 0, 3));
+        f.answers.remember(kGridSizeQuestion, given);
+        // Replaced by a file whose last row is short: the Data dialog asks.
+        const std::string replaced = "new x y z\n" + rows(4, 0, 4) + "0 4 1\n";
+        std::filesystem::remove(f.path);
+        f.dir.write("live.dat", replaced);
+        const FollowOutcome out = f.session.update(*f.s, f.ui, f.answers);
+        if (given == Answer::Yes) {
+            EXPECT_EQ(out.kind, FollowOutcome::Reloaded);
+            EXPECT_EQ(f.s->useRepair, 1);
+        } else {
+            EXPECT_EQ(out.kind, FollowOutcome::Failed);
+            EXPECT_EQ(f.s->gridNy, 3);
+            EXPECT_EQ(f.s->useRepair, 0);
+            EXPECT_EQ(f.s->imageReady, 1);
+        }
+    }
+}
+
+TEST(FollowFile, AFileThatCannotBeReadKeepsThePictureAndSaysSoOnce) {
+    Followed f;
+    f.open("x y z\n" + rows(4, 0, 3));
+    std::filesystem::remove(f.path);
+    const FollowOutcome first = f.session.update(*f.s, f.ui, f.answers);
+    EXPECT_EQ(first.kind, FollowOutcome::Unreadable);
+    EXPECT_NE(first.note.find("Cannot read"), std::string::npos);
+    const FollowOutcome second = f.session.update(*f.s, f.ui, f.answers);
+    EXPECT_EQ(second.kind, FollowOutcome::Unreadable);
+    EXPECT_EQ(second.note, "");
+    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(f.s->dataLoaded, 1);
+    // Written again: loaded again.
+    f.dir.write("live.dat", "new x y z\n" + rows(4, 0, 5));
+    EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
+    EXPECT_EQ(f.s->gridNy, 5);
+}
+
+// Another load while following (another file, other settings) is what is
+// followed from then on.
+TEST(FollowFile, FollowsWhatTheLastChainLoaded) {
+    Followed f;
+    f.open("x y z\n" + rows(4, 0, 3));
+    const std::string other = f.dir.write("other.dat", "x y z\n" + rows(3, 0, 2));
+    EXPECT_FALSE(f.session.afterChain(*f.s));  // a chain that loaded nothing
+    ASSERT_TRUE(openAccepted(*f.s, f.ui, other));
+    EXPECT_TRUE(f.session.afterChain(*f.s));
+    append(other, rows(3, 2, 3));
+    EXPECT_EQ(f.update(), FollowOutcome::Appended);
+    expectSameAsFreshLoad(*f.s, other);
+}
+
+}  // namespace
+}  // namespace gridtint
