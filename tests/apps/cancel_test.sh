@@ -28,14 +28,20 @@ source "$3"
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 
-# Waits until the program reads big.dat past its first megabytes.
+# Waits until the program reads big.dat past its first megabytes (60 s at
+# most). Cheap enough to poll often on a loaded machine: one listing of the
+# descriptors, then only the position of the one that reads the file.
 await_read() {
-    for _ in $(seq 600); do
-        for fd in /proc/"$1"/fd/*; do
-            [ "$(readlink "$fd" 2>/dev/null)" = "$PWD/big.dat" ] || continue
-            pos=$(awk '/^pos:/ { print $2 }' "/proc/$1/fdinfo/${fd##*/}" 2>/dev/null || echo 0)
+    local deadline=$(( $(date +%s) + 60 )) fd="" pos
+    while [ "$(date +%s)" -lt "$deadline" ]; do
+        if [ -z "$fd" ]; then
+            fd=$(find /proc/"$1"/fd -lname "$PWD/big.dat" -printf '%f\n' 2>/dev/null | head -n 1)
+        fi
+        if [ -n "$fd" ]; then
+            pos=$(sed -n 's/^pos:[[:space:]]*//p' "/proc/$1/fdinfo/$fd" 2>/dev/null || true)
             [ "${pos:-0}" -gt 8000000 ] && return 0
-        done
+            [ -z "$pos" ] && fd=""
+        fi
         sleep 0.01
     done
     fail "the read of big.dat did not start"
