@@ -53,7 +53,7 @@ saturation=$(convert settings.png -crop 250x500+403+103 -colorspace HSL -channel
 # Axes settings: ten intervals instead of five put more tick pixels below
 # the axis.
 ticks() { convert "$1" -crop 257x14+401+613 -colorspace Gray -format '%[fx:mean]' info:; }
-press "$main" alt+f Right Right Down Down Down Down Down Down Return
+press "$main" alt+f Right Right Down Down Down Down Down Down Down Return
 press "$(await 'Axes Settings')" ctrl+a 1 0 Return
 sleep 1.5
 import -window root axes.png
