@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "display/coords.h"
@@ -18,8 +19,10 @@ using Run = std::vector<Pixel>;
 
 // Labels are tried at most this many places each; every try is checked
 // against the labels already placed.
-constexpr int kLabelTries = 200;
-// Pixels between the places tried along a line.
+constexpr int kLabelTries = 256;
+// Places tried along one line at most, and the least distance between them
+// in pixels.
+constexpr double kLabelPlaces = 64;
 constexpr double kLabelStep = 4;
 constexpr int kLabelGap = 2;
 
@@ -145,7 +148,9 @@ public:
         : room_{static_cast<long long>(s.mapLeft) + 1, static_cast<long long>(s.mapTop) + 1,
                 static_cast<long long>(s.mapLeft) + s.mapWidth, static_cast<long long>(s.mapTop) + s.mapHeight} {}
 
-    // One label for the value on the first place that takes it.
+    // One label for the value: of the places tried, the one that fits and
+    // lies farthest from the labels already placed (the first such, so the
+    // first label goes to the middle of the longest line).
     void place(double value, const std::vector<Run>& runs, std::vector<ContourLabel>& labels) {
         const std::string text = formatText("%g", value);
         const long long w = contourLabelWidth(text);
@@ -154,28 +159,48 @@ public:
         for (std::size_t k = 0; k < runs.size(); ++k) order.push_back({runLength(runs[k]), k});
         std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         int tries = 0;
+        bool found = false;
+        Box best{};
+        double bestRoom = -1;
         for (const auto& [length, k] : order) {
-            // The middle first, then outwards on both sides in turn.
+            // The middle first, then outwards on both sides in turn, at most
+            // kLabelPlaces places along one line.
             const double middle = length / 2;
+            const double step = std::max(kLabelStep, length / kLabelPlaces);
             for (int n = 0;; ++n) {
-                const double off = ((n + 1) / 2) * kLabelStep;  // 0, 1, 1, 2, 2, ... steps
-                if (off > middle) break;
-                if (++tries > kLabelTries) return;
-                const double along = n % 2 ? middle + off : middle - off;
-                const Pixel p = pointAlong(runs[k], along);
+                const double off = ((n + 1) / 2) * step;  // 0, 1, 1, 2, 2, ... steps
+                if (off > middle || tries >= kLabelTries) break;
+                ++tries;
+                const Pixel p = pointAlong(runs[k], n % 2 ? middle + off : middle - off);
                 const Box b{p.first - w / 2, p.second - h / 2, p.first - w / 2 + w, p.second - h / 2 + h};
                 if (!fits(b)) continue;
-                placed_.push_back(b);
-                labels.push_back({toCoord(b.x0), toCoord(b.y0), text});
-                return;
+                const double room = distanceToPlaced(b);
+                if (room > bestRoom) {
+                    found = true;
+                    best = b;
+                    bestRoom = room;
+                }
             }
         }
+        if (!found) return;
+        placed_.push_back(best);
+        labels.push_back({toCoord(best.x0), toCoord(best.y0), text});
     }
 
 private:
     bool fits(const Box& b) const {
         if (b.x0 < room_.x0 || b.y0 < room_.y0 || b.x1 > room_.x1 || b.y1 > room_.y1) return false;
         return std::all_of(placed_.begin(), placed_.end(), [&](const Box& o) { return apart(b, o); });
+    }
+
+    // The distance between b's centre and the nearest placed label's
+    // centre; 0 with none placed, where the first place that fits wins.
+    double distanceToPlaced(const Box& b) const {
+        if (placed_.empty()) return 0;
+        double least = std::numeric_limits<double>::infinity();
+        for (const Box& o : placed_)
+            least = std::min(least, std::hypot((b.x0 + b.x1 - o.x0 - o.x1) / 2.0, (b.y0 + b.y1 - o.y0 - o.y1) / 2.0));
+        return least;
     }
 
     Box room_;

@@ -44,12 +44,14 @@ struct ContourDrawing {
 // / (gy1 - gy0) (the view window's grid span, rounded to the nearest
 // pixel), so a line runs where the image changes across its value. Lines
 // are clipped to the map's pixels (columns L to L + W - 1, rows T + 1 to
-// T + H). Each contour value is labelled once, centred on a point of one of
-// its lines, the longest lines first and their middles first; the label's
-// room (contourLabelWidth x kContourLabelHeight) lies inside the map within
-// its frame (columns L + 1 to L + W - 1, rows T + 1 to T + H - 1) and at
-// least 2 pixels from every other label's. A value without such a point
-// has no label.
+// T + H). Each contour value, lowest first, is labelled once, centred on a
+// point of one of its lines where the label's room (contourLabelWidth x
+// kContourLabelHeight) lies inside the map within its frame (columns L + 1
+// to L + W - 1, rows T + 1 to T + H - 1) and at least 2 pixels from every
+// other label's. Of the points tried (up to 64 along a line, from its
+// middle outwards, the longest lines first, 256 at most) it takes the one
+// farthest from the labels placed before it, so labels spread over the
+// map. A value without such a point has no label.
 ContourDrawing contourDrawing(const AppState& s);
 
 // Draws contourDrawing(s): the runs in contourColor, then the labels. The

@@ -63,6 +63,11 @@ struct CellRange {
 // per value, in order, each holding its lines (none when nothing crosses
 // it). Deterministic: the same grid and values give the same lines in the
 // same order.
+// Threads: the scan runs in bands of rows on helper threads, each reading
+// the grid and the values and writing only its own band's pieces, and the
+// levels are then joined on helper threads, each writing only its own
+// levels' lines. The call returns when all are done; the grid must not
+// change meanwhile.
 std::vector<ContourLevel> traceContours(const Grid<double>& grid, const std::vector<double>& values,
                                         CellRange cells);
 
