@@ -52,7 +52,11 @@ public:
     double lastColumn() const { return width_ - 1.0; }
     double lastRow() const { return height_ - 1.0; }
 
+    // The client pixel of a map position, which is kept on the map: a
+    // clipped position computed from far outside may round past its edge.
     Pixel client(double j, double i) const {
+        j = std::clamp(j, 0.0, lastColumn());
+        i = std::clamp(i, 0.0, lastRow());
         return {toCoord(left_ + std::llround(j)), toCoord(bottom_ - std::llround(i))};
     }
 
@@ -95,12 +99,17 @@ void lineRuns(const ContourLine& line, const MapPlacement& m, std::vector<Run>& 
         const double x0 = m.column(line.points[k - 1].gx), y0 = m.row(line.points[k - 1].gy);
         const double x1 = m.column(line.points[k].gx), y1 = m.row(line.points[k].gy);
         double t0 = 0, t1 = 0;
-        if (!clipSegment(x0, y0, x1, y1, m.lastColumn(), m.lastRow(), t0, t1)) {
+        // A view window narrower than any grid step can put positions
+        // beyond the doubles; nothing of such a piece shows.
+        const bool shows = clipSegment(x0, y0, x1, y1, m.lastColumn(), m.lastRow(), t0, t1);
+        const double ax = x0 + (x1 - x0) * t0, ay = y0 + (y1 - y0) * t0;
+        const double bx = x0 + (x1 - x0) * t1, by = y0 + (y1 - y0) * t1;
+        if (!shows || !std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
             finish();
             continue;
         }
-        const Pixel a = m.client(x0 + (x1 - x0) * t0, y0 + (y1 - y0) * t0);
-        const Pixel b = m.client(x0 + (x1 - x0) * t1, y0 + (y1 - y0) * t1);
+        const Pixel a = m.client(ax, ay);
+        const Pixel b = m.client(bx, by);
         if (run.empty() || run.back() != a) {
             finish();
             run.push_back(a);

@@ -165,6 +165,21 @@ TEST(ContourView, LabelsLieInsideTheMapApartOnTheirLinesOncePerValue) {
         EXPECT_EQ(painted->surface.textCalls()[k], (TextCall{d.labels[k].x, d.labels[k].y, d.labels[k].text}));
 }
 
+// The paint takes the window fields as they are: windows far narrower
+// than a grid step, or reaching far outside the grid, keep every line pixel
+// on the map.
+TEST(ContourView, ExtremeWindowsKeepTheLinesOnTheMap) {
+    const double windows[][4] = {
+        {4.5, 4.5 + 1e-300, -1, 1}, {-1e300, 1e300, -1e300, 1e300}, {0.3, 0.30000000000000004, 0.3, 0.31}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w[1] - w[0]);
+        auto s = paraboloidView(100, 50);
+        s->viewX1 = w[0], s->viewX2 = w[1], s->viewY1 = w[2], s->viewY2 = w[3];
+        for (const auto& run : contourDrawing(*s).runs)
+            for (const auto& [x, y] : run) EXPECT_TRUE(x >= 70 && x < 170 && y > 30 && y <= 130) << x << ", " << y;
+    }
+}
+
 TEST(ContourView, NothingWithoutImageGridOrRoom) {
     struct Case {
         const char* name;
