@@ -1,6 +1,7 @@
 #include "mapping/contours.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -116,6 +117,9 @@ constexpr CaseSides kCases[16] = {
     {1, kRight, kLeft},    {1, kBottom, kRight}, {1, kBottom, kLeft},  {0, kBottom, kBottom},
 };
 
+// Pieces a band counts before it adds them to the shared count.
+constexpr std::size_t kCountBatch = 4096;
+
 // The pieces of every level in one band of cell rows, in scan order.
 using LevelPieces = std::vector<std::vector<Piece>>;
 
@@ -126,9 +130,11 @@ public:
 
     // The cells of rows r0..r1 - 1 and columns c0..c1 - 1 into `out`, one
     // list per level. Reads the grid only, so bands of rows can be scanned
-    // at once.
-    void scan(int r0, int r1, int c0, int c1, LevelPieces& out) const {
+    // at once. Adds the count of its pieces to `total` as it goes, and stops
+    // early once the total of all bands is beyond kMaxContourPieces.
+    void scan(int r0, int r1, int c0, int c1, std::atomic<std::size_t>& total, LevelPieces& out) const {
         out.assign(values_.size(), {});
+        std::size_t count = 0;  // not yet added to total
         const Bands bands(values_);
         const std::size_t width = static_cast<std::size_t>(c1 - c0) + 1;
         std::vector<Band> lower(width), upper(width);
@@ -157,10 +163,17 @@ public:
                 // A broken corner (-1) breaks the lines through the cell.
                 if (least < 0) continue;
                 const int col = c0 + static_cast<int>(c);
+                // Two pieces at most for each level crossing the cell.
+                count += 2 * static_cast<std::size_t>(most - least);
+                if (count >= kCountBatch) {
+                    if (total.fetch_add(count, std::memory_order_relaxed) + count > kMaxContourPieces) return;
+                    count = 0;
+                }
                 for (int k = least; k < most; ++k)
                     cell(r, col, k, (b00 > k) | (b01 > k) << 1 | (b11 > k) << 2 | (b10 > k) << 3, out[k]);
             }
         }
+        total.fetch_add(count, std::memory_order_relaxed);
     }
 
     // Chains the pieces of one level, gathered from the bands' lists in
@@ -311,14 +324,17 @@ std::vector<ContourLevel> traceContours(const Grid<double>& grid, const std::vec
     const Tracer tracer(grid, values);
     const int rows = cells.r1 - cells.r0;
     std::vector<LevelPieces> slots(static_cast<std::size_t>(rows));
+    // The count is the cells' own whatever the bands, so whether it is
+    // beyond the limit does not depend on the machine's cores; a band stops
+    // early only when it already is.
+    std::atomic<std::size_t> total{0};
     forRowBands(rows, cells.c1 - cells.c0, [&](int first, int end) {
-        tracer.scan(cells.r0 + first, cells.r0 + end, cells.c0, cells.c1, slots[first]);
+        tracer.scan(cells.r0 + first, cells.r0 + end, cells.c0, cells.c1, total, slots[first]);
     });
+    const std::size_t counted = total.load();
+    if (counted > kMaxContourPieces) return out;
     // Levels are joined apart from each other, several at once.
-    std::size_t total = 0;
-    for (const LevelPieces& slot : slots)
-        for (const auto& p : slot) total += p.size();
-    const long long perLevel = static_cast<long long>(total / levels) * 16 + 1;
+    const long long perLevel = static_cast<long long>(counted / levels) * 16 + 1;
     forRowBands(static_cast<int>(levels), perLevel, [&](int first, int end) {
         for (int k = first; k < end; ++k) tracer.joinLevel(slots, static_cast<std::size_t>(k), out[k].lines);
     });

@@ -7,6 +7,7 @@
 // shows messages; the display layer draws what this finds.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "state/app_state.h"
@@ -16,6 +17,10 @@ namespace gridtint {
 // The most levels a contour drawing takes; a larger contourCount counts as
 // this, so that no setting makes a paint unbounded.
 inline constexpr int kMaxContourLevels = 1000;
+// The most line pieces (one per level and cell crossed) one tracing
+// holds, 16 bytes each: eight for every pixel of a 512 x 512 map. Beyond
+// it the lines would cover the map with ink anyway, and none are traced.
+inline constexpr std::size_t kMaxContourPieces = std::size_t{1} << 21;
 
 // The contour values for the current settings, ascending. None when
 // contourCount is 0 or less or the color range is not two different finite
@@ -62,12 +67,14 @@ struct CellRange {
 // alike, so the pieces join into lines exactly. The result has one level
 // per value, in order, each holding its lines (none when nothing crosses
 // it). Deterministic: the same grid and values give the same lines in the
-// same order.
+// same order. When the cells hold more than kMaxContourPieces pieces
+// (counting two for every level crossing a cell), every level is returned
+// without lines.
 // Threads: the scan runs in bands of rows on helper threads, each reading
 // the grid and the values and writing only its own band's pieces, and the
 // levels are then joined on helper threads, each writing only its own
-// levels' lines. The call returns when all are done; the grid must not
-// change meanwhile.
+// levels' lines; the bands share one atomic count of their pieces. The call
+// returns when all are done; the grid must not change meanwhile.
 std::vector<ContourLevel> traceContours(const Grid<double>& grid, const std::vector<double>& values,
                                         CellRange cells);
 

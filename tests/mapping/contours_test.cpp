@@ -174,6 +174,25 @@ TEST(Contours, SaddlesFollowTheCellMean) {
     }
 }
 
+// A checkerboard of 0 and 1000 crosses every one of 1000 levels in every
+// cell: a small board is traced, one whose pieces would pass the limit has
+// no lines at all.
+TEST(Contours, TooManyPiecesGiveNoLines) {
+    std::vector<double> values;
+    for (int k = 1; k <= kMaxContourLevels; ++k) values.push_back(k - 0.5);
+    for (int side : {20, 40}) {
+        SCOPED_TRACE(side);
+        AppState s;
+        testing::loadGrid(s, side, side, [](int r, int c) { return (r + c) % 2 ? 1000.0 : 0.0; });
+        const auto levels = traceContours(s.dataGrid, values, {0, 0, side - 1, side - 1});
+        ASSERT_EQ(levels.size(), values.size());
+        std::size_t lines = 0;
+        for (const auto& level : levels) lines += level.lines.size();
+        const std::size_t counted = 2u * (side - 1) * (side - 1) * values.size();
+        EXPECT_EQ(counted > kMaxContourPieces, lines == 0);
+    }
+}
+
 TEST(Contours, OnlyTheViewWindowsCellsAreTraced) {
     auto s = paraboloid(0.5);
     s->contourCount = 9;
