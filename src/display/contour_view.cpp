@@ -129,26 +129,23 @@ bool apart(const Box& a, const Box& b) {
            b.y1 + kLabelGap <= a.y0;
 }
 
-double runLength(const Run& r) {
-    double length = 0;
+// The distance along the run from its start to each of its points.
+std::vector<double> distancesAlong(const Run& r) {
+    std::vector<double> at(r.size(), 0.0);
     for (std::size_t k = 1; k < r.size(); ++k)
-        length += std::hypot(r[k].first - r[k - 1].first, r[k].second - r[k - 1].second);
-    return length;
+        at[k] = at[k - 1] + std::hypot(r[k].first - r[k - 1].first, r[k].second - r[k - 1].second);
+    return at;
 }
 
-// The point at `along` pixels from the start of the run, to the nearest pixel.
-Pixel pointAlong(const Run& r, double along) {
-    for (std::size_t k = 1; k < r.size(); ++k) {
-        const double dx = r[k].first - r[k - 1].first, dy = r[k].second - r[k - 1].second;
-        const double step = std::hypot(dx, dy);
-        if (along <= step && step > 0) {
-            const double t = along / step;
-            return {static_cast<int>(std::lround(r[k - 1].first + dx * t)),
-                    static_cast<int>(std::lround(r[k - 1].second + dy * t))};
-        }
-        along -= step;
-    }
-    return r.back();
+// The point `along` pixels from the start of the run, to the nearest pixel;
+// `at` are the run's distancesAlong.
+Pixel pointAlong(const Run& r, const std::vector<double>& at, double along) {
+    const std::size_t k = static_cast<std::size_t>(std::upper_bound(at.begin(), at.end(), along) - at.begin());
+    if (k == 0) return r.front();
+    if (k >= r.size()) return r.back();
+    const double t = (along - at[k - 1]) / (at[k] - at[k - 1]);
+    return {static_cast<int>(std::lround(r[k - 1].first + (r[k].first - r[k - 1].first) * t)),
+            static_cast<int>(std::lround(r[k - 1].second + (r[k].second - r[k - 1].second) * t))};
 }
 
 class LabelPlacer {
@@ -164,8 +161,12 @@ public:
         const std::string text = formatText("%g", value);
         const long long w = contourLabelWidth(text);
         const long long h = kContourLabelHeight;
+        std::vector<std::vector<double>> along(runs.size());
         std::vector<std::pair<double, std::size_t>> order;
-        for (std::size_t k = 0; k < runs.size(); ++k) order.push_back({runLength(runs[k]), k});
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            along[k] = distancesAlong(runs[k]);
+            order.push_back({along[k].back(), k});
+        }
         std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         int tries = 0;
         bool found = false;
@@ -180,7 +181,7 @@ public:
                 const double off = ((n + 1) / 2) * step;  // 0, 1, 1, 2, 2, ... steps
                 if (off > middle || tries >= kLabelTries) break;
                 ++tries;
-                const Pixel p = pointAlong(runs[k], n % 2 ? middle + off : middle - off);
+                const Pixel p = pointAlong(runs[k], along[k], n % 2 ? middle + off : middle - off);
                 const Box b{p.first - w / 2, p.second - h / 2, p.first - w / 2 + w, p.second - h / 2 + h};
                 if (!fits(b)) continue;
                 const double room = distanceToPlaced(b);
