@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "display/color_scale.h"
+#include "display/contour_view.h"
 #include "display/coords.h"
 #include "display/point_inspection.h"
 #include "display/running_sum.h"
@@ -120,6 +121,7 @@ void paintView(const AppState& s, Surface& surface) {
     if (s.dataLoaded) paintHeader(s, surface);
     if (s.imageReady) {
         paintImage(s, surface);
+        if (s.contourCount > 0) paintContours(s, surface);
         paintFrameAndAxes(s, surface);
         if (s.showScale) paintScale(s, surface);
         if (s.showCapturePoints) paintCapturePoints(s, surface);

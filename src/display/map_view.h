@@ -17,7 +17,7 @@
 namespace gridtint {
 
 // The whole paint, in this order: the header lines when dataLoaded; when
-// imageReady the image, frame and axes,
+// imageReady the image, the contours when contourCount > 0, frame and axes,
 // the color scale when showScale (palette scale in displayMode 0), and the
 // capture points when showCapturePoints; finally the point box, which is
 // drawn whenever pickValid is set, with or without an image.

@@ -63,6 +63,7 @@ void RasterSurface::drawLine(int x0, int y0, int x1, int y1) {
     std::uint64_t adx = static_cast<std::uint64_t>(dx < 0 ? -dx : dx);
     std::uint64_t ady = static_cast<std::uint64_t>(dy < 0 ? -dy : dy);
     if (adx == 0 && ady == 0) return;
+    const Color pen = penColor();
     bool xMajor = adx >= ady;
     std::uint64_t n = xMajor ? adx : ady;
     std::uint64_t m = xMajor ? ady : adx;
@@ -93,7 +94,7 @@ void RasterSurface::drawLine(int x0, int y0, int x1, int y1) {
         long long px = xMajor ? major : minor;
         long long py = xMajor ? minor : major;
         if (py >= 0 && py < height_ && px >= 0 && px < width_) {
-            pixels_[static_cast<std::size_t>(py) * width_ + static_cast<std::size_t>(px)] = kBlack;
+            pixels_[static_cast<std::size_t>(py) * width_ + static_cast<std::size_t>(px)] = pen;
         }
     }
 }

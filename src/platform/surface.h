@@ -1,19 +1,21 @@
 // The drawing surface the map view paints on: five operations with exact
 // pixel rules, in client-area pixels (x to the right, y downwards).
 //
-// It does not know fonts, pens or brushes: every operation draws with the
-// fixed defaults below (black lines and outlines, white fills, black text on
-// a white cell). It holds no program state. RasterSurface implements it over
-// an in-memory buffer; painting code sees only this interface.
+// It does not know fonts or brushes: every operation draws with the fixed
+// defaults below (black outlines, white fills, black text on a white cell),
+// and lines with the pen color, black unless a painting step sets another
+// for its own lines (PenColor). It holds no program state. RasterSurface
+// implements it over an in-memory buffer; painting code sees only this
+// interface.
 //
 // Contracts shared by every implementation:
 // - Pixels outside the surface are clipped silently; coordinates may be any
 //   int, far outside included, and cost no more than the visible part.
 // - SetPixel(x, y, color) sets one pixel to a 0x00BBGGRR color word.
 // - MoveTo(x, y) sets the current point (initially (0, 0)).
-// - LineTo(x, y) draws a one-pixel solid black line from the current point
-//   toward (x, y), without the end pixel, then makes (x, y) the current
-//   point. A line to the current point draws nothing. Horizontal and
+// - LineTo(x, y) draws a one-pixel solid line in the pen color from the
+//   current point toward (x, y), without the end pixel, then makes (x, y)
+//   the current point. A line to the current point draws nothing. Horizontal and
 //   vertical lines cover exactly the pixels between the two points; other
 //   lines step one pixel along the longer axis and round the shorter one to
 //   the nearest pixel, halves away from the start.
@@ -69,6 +71,26 @@ public:
     virtual void LineTo(int x, int y) = 0;
     virtual void Rectangle(int left, int top, int right, int bottom) = 0;
     virtual void TextOut(int x, int y, const std::string& text) = 0;
+
+    // The color of the lines LineTo draws from now on; black at the start.
+    void setPenColor(Color color) { pen_ = color; }
+    Color penColor() const { return pen_; }
+
+private:
+    Color pen_ = kBlack;
+};
+
+// The pen color set for one painting step, and black again after it, so
+// that the steps drawn later keep their black lines.
+class PenColor {
+public:
+    PenColor(Surface& surface, Color color) : surface_(surface) { surface_.setPenColor(color); }
+    ~PenColor() { surface_.setPenColor(kBlack); }
+    PenColor(const PenColor&) = delete;
+    PenColor& operator=(const PenColor&) = delete;
+
+private:
+    Surface& surface_;
 };
 
 }  // namespace gridtint

@@ -11,6 +11,7 @@
 #include "shell/about_dlg.h"
 #include "shell/dlg_axes.h"
 #include "shell/dlg_color.h"
+#include "shell/dlg_contours.h"
 #include "shell/dlg_data.h"
 #include "shell/dlg_map_cnf.h"
 #include "shell/dlg_scale.h"
@@ -46,6 +47,7 @@ const std::vector<Command>& commands() {
         {kMapSettings, "", onMapSettings},
         {kColorSettings, "", onColorSettings},
         {kColorScale, "Scale mode, diverging centre and percentile range\nColor scale", onColorScale},
+        {kContours, "Contour lines over the map: how many and their color\nContours", onContours},
         {kAxesSettings, "", onAxesSettings},
         {kAbout, "Display program information, version number and copyright\nAbout", onAbout},
         {kExportImage, "Save the view as a PNG image\nExport image", onExportImage},
@@ -97,7 +99,8 @@ const std::vector<Menu>& mainMenu() {
                    {kNoDataColor, "No-data color..."}, {0, ""}, {kFollowFile, "Follow file"}}},
         {"&Map", {{kCreateMap, "Create map"}, {kCreateImage, "Create Image"}, {0, ""},
                   {kDataSettings, "Data Settings"}, {kMapSettings, "Map settings"},
-                  {kColorSettings, "Color Settings"}, {kColorScale, "Color scale"}, {0, ""},
+                  {kColorSettings, "Color Settings"}, {kColorScale, "Color scale"},
+                  {kContours, "Contours..."}, {0, ""},
                   {kAxesSettings, "Axes settings"}, {0, ""},
                   {kMapAndImage, "Map and image"}, {kSmoothing, "Smoothing"}, {kInvert, "Invert"},
                   {kColorSetup, "Color setup"}, {kNextRgbOrder, "Next RGB order"},
@@ -210,6 +213,11 @@ void onColorScale(AppState& s, Ui& ui) {
     DlgScale scale(s, ui);
     if (closedWithOk(ui, scale) && s.autoProcess) std::ignore = buildImage(s, ui);
     ui.invalidate();
+}
+
+void onContours(AppState& s, Ui& ui) {
+    DlgContours contours(s, ui);
+    if (closedWithOk(ui, contours)) ui.invalidate();
 }
 
 void onColorSetup(AppState& s, Ui& ui) {

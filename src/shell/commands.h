@@ -47,6 +47,7 @@ inline constexpr int kZoomIn = 32803;
 inline constexpr int kZoomOut = 32804;
 inline constexpr int kFitToWindow = 32805;  // the frame's: it sizes the map to the view
 inline constexpr int kNoDataColor = 32810;
+inline constexpr int kContours = 32811;
 inline constexpr int kFollowFile = 32812;  // the frame's: it watches the loaded file
 }  // namespace cmd
 
@@ -105,6 +106,9 @@ void onColorSetup(AppState& s, Ui& ui);
 // Map > "Color scale": the scale dialog; after OK the image is rebuilt when
 // autoProcess is set, as after the image settings, and the view repainted.
 void onColorScale(AppState& s, Ui& ui);
+// Map > "Contours...": the contours dialog; after OK the view is repainted
+// with the lines (the image stays as it is).
+void onContours(AppState& s, Ui& ui);
 void onAxesSettings(AppState& s, Ui& ui);
 void onAbout(AppState& s, Ui& ui);
 void onMapAndImage(AppState& s, Ui& ui);

@@ -145,6 +145,12 @@ const std::vector<StateField>& stateFields() {
         doubleField("viewX2", &S::viewX2),
         doubleField("viewY1", &S::viewY1),
         doubleField("viewY2", &S::viewY2),
+        intField("contourCount", &S::contourCount),
+        [] {
+            StateField f{"contourColor", FieldType::ColorWord, true};
+            f.colorField = &S::contourColor;
+            return f;
+        }(),
         doubleField("zMin", &S::zMin),
         doubleField("zMax", &S::zMax),
         doubleField("dx", &S::dx),

@@ -114,6 +114,10 @@ struct AppState {
     double viewX1 = 0, viewX2 = 0;
     double viewY1 = 0, viewY2 = 0;
 
+    // Contour lines over the map: how many levels (0: none) and their color.
+    int contourCount = 0;
+    Color contourColor = 0x000000;
+
     // Palette.
     int paletteCount = 0;
     double paletteValues[kPaletteCapacity] = {};

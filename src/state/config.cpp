@@ -80,34 +80,52 @@ void resetScaleLine(AppState& s) {
     s.colorCentre = start.colorCentre;
     s.autoRangePercent = start.autoRangePercent;
     s.noDataColor = start.noDataColor;
+    s.contourCount = start.contourCount;
+    s.contourColor = start.contourColor;
+}
+
+bool contoursAtStart(const AppState& s) {
+    const AppState start;
+    return s.contourCount == start.contourCount && s.contourColor == start.contourColor;
 }
 
 bool scaleLineAtStart(const AppState& s) {
     const AppState start;
     return s.scaleMode == start.scaleMode && s.useCentre == start.useCentre &&
            std::bit_cast<std::uint64_t>(s.colorCentre) == std::bit_cast<std::uint64_t>(start.colorCentre) &&
-           s.autoRangePercent == start.autoRangePercent && s.noDataColor == start.noDataColor;
+           s.autoRangePercent == start.autoRangePercent && s.noDataColor == start.noDataColor &&
+           contoursAtStart(s);
 }
 
 // The eighth line, after the seven have been read: absent (nothing but
-// white space follows) or five well-formed values in their ranges. Sets the
-// five settings either way; false for a line that is there but malformed.
+// white space follows), or five well-formed values in their ranges, or
+// those five and the two contour settings (a file written before contours
+// existed has five). Sets the seven settings either way, the ones the line
+// leaves out at their start values; false for a line that is there but
+// malformed.
 bool readScaleLine(std::FILE* f, AppState& s) {
     resetScaleLine(s);
     char line[512];
     if (!std::fgets(line, sizeof line, f)) return true;
     const bool whole = std::strchr(line, '\n') != nullptr || std::feof(f);
-    int mode = 0, centre = 0, percent = 0, used = 0;
-    unsigned color = 0;
+    int mode = 0, centre = 0, percent = 0, used = 0, count = 0, usedAll = 0;
+    unsigned color = 0, lineColor = 0;
     double value = 0;
-    if (!whole || std::sscanf(line, "%d %d %lf %d %u %n", &mode, &centre, &value, &percent, &color, &used) != 5 ||
-        line[used] != '\0')
+    if (!whole) return false;
+    const int fields = std::sscanf(line, "%d %d %lf %d %u %n%d %u %n", &mode, &centre, &value, &percent, &color,
+                                   &used, &count, &lineColor, &usedAll);
+    if (fields == 7) {
+        used = usedAll;
+    } else if (fields != 5) {
         return false;
+    }
+    if (line[used] != '\0') return false;
     if (mode < 0 || mode > 2 || centre < 0 || centre > 1 || !std::isfinite(value) || percent < 0 || percent > 49 ||
-        color > 0xFFFFFFu)
+        color > 0xFFFFFFu || count < 0 || lineColor > 0xFFFFFFu)
         return false;
     s.scaleMode = mode, s.useCentre = centre, s.colorCentre = value, s.autoRangePercent = percent;
     s.noDataColor = color;
+    s.contourCount = count, s.contourColor = lineColor;
     return true;
 }
 
@@ -146,9 +164,12 @@ std::string formatConfig(const AppState& s) {
     char centre[32];
     // The shortest text that reads back as the same double.
     *std::to_chars(centre, centre + sizeof centre - 1, s.colorCentre).ptr = '\0';
-    out += formatText("%d %d %s %d %u\n", s.scaleMode, s.useCentre, centre, s.autoRangePercent,
+    out += formatText("%d %d %s %d %u", s.scaleMode, s.useCentre, centre, s.autoRangePercent,
                       static_cast<unsigned>(s.noDataColor));
-    return out;
+    // Five values when the contours are at their start: the line a reader
+    // without contours wrote, and reads.
+    if (!contoursAtStart(s)) out += formatText(" %d %u", s.contourCount, static_cast<unsigned>(s.contourColor));
+    return out + "\n";
 }
 
 StageResult writeConfig(const AppState& s) {

@@ -53,12 +53,22 @@ saturation=$(convert settings.png -crop 250x500+403+103 -colorspace HSL -channel
 # Axes settings: ten intervals instead of five put more tick pixels below
 # the axis.
 ticks() { convert "$1" -crop 257x14+401+613 -colorspace Gray -format '%[fx:mean]' info:; }
-press "$main" alt+f Right Right Down Down Down Down Down Down Return
+press "$main" alt+f Right Right Down Down Down Down Down Down Down Return
 press "$(await 'Axes Settings')" ctrl+a 1 0 Return
 sleep 1.5
 import -window root axes.png
 awk -v a="$(ticks settings.png)" -v b="$(ticks axes.png)" 'BEGIN { exit !(b < a) }' ||
     fail "no more ticks after Axes settings ($(ticks settings.png) -> $(ticks axes.png))"
+# Contours: eight lines over the map change pixels inside it and nowhere
+# else.
+press "$main" alt+f Right Right Down Down Down Down Down Down Return
+press "$(await 'Contours')" ctrl+a 8 Return
+sleep 1.5
+import -window root contours.png
+changed() { compare -metric AE -crop "$3" "$1" "$2" null: 2>&1 || true; }
+inside=$(changed axes.png contours.png 254x510+402+52)
+[ "$inside" -ge 200 ] || fail "no contour lines on the map ($inside pixels changed)"
+[ "$(changed axes.png contours.png 380x500+0+100)" = "0" ] || fail "contours changed pixels left of the map"
 # The color scale dialog opens from the Map menu and cancels.
 press "$main" alt+f Right Right Down Down Down Down Down Return
 press "$(await 'Color scale')" Escape

@@ -93,9 +93,9 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
                                         "No-data color...", "---", "Follow file"}));
     EXPECT_EQ(itemsOf(titles[2]->menu()),
               (std::vector<std::string>{"Create map", "Create Image", "---", "Data Settings", "Map settings",
-                                        "Color Settings", "Color scale", "---", "Axes settings", "---", "Map and image",
-                                        "Smoothing", "Invert", "Color setup", "Next RGB order", "Next RGB slope",
-                                        "Grayscale"}));
+                                        "Color Settings", "Color scale", "Contours...", "---", "Axes settings", "---",
+                                        "Map and image", "Smoothing", "Invert", "Color setup", "Next RGB order",
+                                        "Next RGB slope", "Grayscale"}));
     EXPECT_EQ(itemsOf(titles[3]->menu()), std::vector<std::string>{"&About gridtint..."});
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "display/contour_view.h"
 #include "platform/bitmap_text.h"
 #include "platform/format.h"
 #include "platform/png_encode.h"
@@ -74,6 +75,21 @@ TEST(BuiltInFont, DrawsEveryTextItTakesAsQtDoes) {
     }
     EXPECT_GT(taken, 5000);
     EXPECT_GT(left, 0);
+}
+
+// Contour labels are placed apart by the room they are given, not by the
+// cells they get: the room must hold every label's cell.
+TEST(BuiltInFont, ContourLabelsFitTheRoomTheyAreGiven) {
+    BitmapTextRenderer bitmap(builtInFont());
+    for (double v : {0.0, -0.5, 3.14159, 1e-7, -2.5e12, 123456789.0, 1e300, -1e-300, 47.619, 1e5, 1e6, -8.88888e+88})
+        for (double scale : {1.0, -1.0, 1e-10, 1e10, 7.0 / 3}) {
+            const std::string text = formatText("%g", v * scale);
+            SCOPED_TRACE(text);
+            TextCell cell;
+            ASSERT_TRUE(bitmap.layout(text, cell));
+            EXPECT_LE(cell.width, contourLabelWidth(text));
+            EXPECT_LE(cell.height, kContourLabelHeight);
+        }
 }
 
 TEST(BuiltInFont, LeavesOtherScriptsMarksAndStrayBytesToTheFallback) {

@@ -238,6 +238,37 @@ double stateNumber(const std::string& json, const std::string& name) {
     return std::strtod(json.c_str() + at + name.size() + 4, nullptr);
 }
 
+TEST(BatchRender, ContoursAreSetByNameAndDrawnOverTheMapOnly) {
+    std::vector<RenderRun::Picture> pictures;
+    for (const char* count : {"0", "3"}) {
+        SCOPED_TRACE(count);
+        testing::TempDir out;
+        RenderRun r({"--set", "mapWidth=60", "--set", "mapHeight=40", "--set", std::string("contourCount=") + count,
+                     "--set", "contourColor=0x0000FF", "--state", out.file("s.json"), "--output", out.file("v.png")});
+        ASSERT_EQ(r.status, kExitOk) << ::testing::PrintToString(r.err);
+        const std::string json = testing::TempDir::read(out.file("s.json"));
+        EXPECT_EQ(stateNumber(json, "contourCount"), std::atoi(count));
+        EXPECT_EQ(stateNumber(json, "contourColor"), 255);
+        ASSERT_EQ(r.pictures.size(), 1u);
+        pictures.push_back(r.pictures[0]);
+    }
+    const auto& plain = pictures[0];
+    const auto& lines = pictures[1];
+    ASSERT_EQ(plain.width, lines.width);
+    ASSERT_EQ(plain.height, lines.height);
+    int changed = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x) {
+            if (plain.at(x, y) == lines.at(x, y)) continue;
+            ++changed;
+            // Lines in red, or a label's white cell and black glyphs.
+            const Color c = lines.at(x, y);
+            EXPECT_TRUE(c == rgbColor(255, 0, 0) || c == kWhite || c == kBlack) << x << ", " << y;
+            EXPECT_TRUE(x > 400 && x < 460 && y > 50 && y < 90) << x << ", " << y;
+        }
+    EXPECT_GT(changed, 30);
+}
+
 TEST(BatchRender, MissingValuesArePaintedInTheNoDataColorAndPrintedAsNan) {
     struct Case {
         const char* token;

@@ -14,6 +14,7 @@
 #include "shell/about_dlg.h"
 #include "shell/dlg_axes.h"
 #include "shell/dlg_color.h"
+#include "shell/dlg_contours.h"
 #include "shell/dlg_data.h"
 #include "shell/dlg_fdata_set.h"
 #include "shell/dlg_map_cnf.h"
@@ -45,6 +46,7 @@ const std::vector<DialogCase>& dialogs() {
          {DlgColor::kBrowseButton, DlgColor::kLoadButton, DlgColor::kEditButton}},
         {"Axes Settings", 235, 228, make<DlgAxes>, true, {}},
         {"Color scale", 236, 128, make<DlgScale>, true, {}},
+        {"Contours", 186, 92, make<DlgContours>, true, {}},
         {"About gridtint", 235, 121, [](AppState&, Ui& ui) { return std::make_unique<CAboutDlg>(ui); }, false, {}},
     };
     return cases;

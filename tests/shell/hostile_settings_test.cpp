@@ -104,6 +104,16 @@ TEST(HostileSettings, EndInTheProgramsAnswerOrAClearMessage) {
         {"infinite balance", "", {"colorBalance=inf", "colorLevels=2147483647"}, kGrid, kExitOk, kNoConfig},
         {"balance below zero", "", {"colorBalance=-1e308"}, kGrid, kExitOk, kNoConfig},
         {"NaN balance and range from a file", configWith(3, "nan -inf") + "", {}, kGrid, kExitOk, ""},
+        // Contours.
+        {"contours INT_MAX", "", {"contourCount=2147483647"}, kGrid, kExitOk, kNoConfig},
+        {"contours INT_MIN", "", {"contourCount=-2147483648"}, kGrid, kExitOk, kNoConfig},
+        {"contours over a NaN range", "", {"contourCount=5", "autoColorRange=0", "colorZmin=nan"}, kGrid, kExitOk,
+         kNoConfig},
+        {"contours on every decade of the doubles", "",
+         {"contourCount=50", "scaleMode=1", "autoColorRange=0", "colorZmin=1e-308", "colorZmax=1e308"}, kGrid,
+         kExitOk, kNoConfig},
+        {"contours on a map placed at INT_MIN", "", {"contourCount=50", "mapLeft=-2147483648", "mapTop=-2147483648"},
+         kGrid, kExitOk, kNoConfig},
         // The data file layout.
         {"no fields per line", "", {"columnCount=0"}, kGrid, kExitFailed,
          "gridtint: Enter an integer between 3 and 256."},

@@ -289,6 +289,55 @@ TEST(ConfigScaleLine, SevenLinesOrAMalformedEighthGiveStartValues) {
     }
 }
 
+TEST(ConfigContours, RideOnTheEighthLineAndReadFromFiveOrSevenValues) {
+    struct Case {
+        const char* name;
+        int count;
+        Color color;
+        int scaleMode;
+        const char* eighth;  // as written
+    };
+    const Case cases[] = {
+        {"start values: no eighth line", 0, 0x000000, 0, ""},
+        {"scale only: five values", 0, 0x000000, 2, "2 0 0 0 16777215\n"},
+        {"contours only", 12, 0xFFFFFF, 0, "0 0 0 0 16777215 12 16777215\n"},
+        {"color only", 0, 0x0000FF, 1, "1 0 0 0 16777215 0 255\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = stateWithConfig(dir.file("a.gcnf"));
+        s->contourCount = c.count, s->contourColor = c.color, s->scaleMode = c.scaleMode;
+        ASSERT_EQ(writeConfig(*s), StageResult::Done);
+        const std::string text = TempDir::read(s->configFileName);
+        EXPECT_EQ(text, std::string(kStartFile) + c.eighth);
+        auto r = stateWithConfig(s->configFileName);
+        r->contourCount = 7, r->contourColor = 3;
+        bool bad = true;
+        ASSERT_EQ(readConfig(*r, &bad), StageResult::Done);
+        EXPECT_FALSE(bad);
+        EXPECT_EQ(r->contourCount, c.count);
+        EXPECT_EQ(r->contourColor, c.color);
+        EXPECT_EQ(r->scaleMode, c.scaleMode);
+    }
+}
+
+TEST(ConfigContours, AMalformedContourPartSpoilsTheWholeLine) {
+    TempDir dir;
+    for (const char* eighth : {"1 0 0 0 0 -1 0\n", "1 0 0 0 0 3 16777216\n", "1 0 0 0 0 3 0 9\n",
+                               "1 0 0 0 0 3 x\n", "1 0 0 0 0 3.5 0\n"}) {
+        SCOPED_TRACE(eighth);
+        auto s = stateWithConfig(dir.write("a.gcnf", std::string(kStartFile) + eighth));
+        s->contourCount = 7, s->contourColor = 3, s->scaleMode = 2;
+        bool bad = false;
+        ASSERT_EQ(readConfig(*s, &bad), StageResult::Done);
+        EXPECT_TRUE(bad);
+        EXPECT_EQ(s->contourCount, 0);
+        EXPECT_EQ(s->contourColor, 0u);
+        EXPECT_EQ(s->scaleMode, 0);
+    }
+}
+
 TEST(ConfigScaleLine, StartUpAndLoadReportAMalformedLine) {
     TempDir dir;
     auto s = std::make_unique<AppState>();

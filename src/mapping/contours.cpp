@@ -1,0 +1,372 @@
+#include "mapping/contours.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "mapping/row_split.h"
+#include "mapping/samplers.h"
+#include "mapping/view_window.h"
+
+namespace gridtint {
+
+namespace {
+
+std::vector<double> evenValues(double lo, double hi, int n) {
+    std::vector<double> v;
+    const double step = (hi - lo) / (n + 1);
+    for (int k = 1; k <= n; ++k) {
+        const double value = lo + k * step;
+        // Rounding could put a value of a very narrow range on an end.
+        if (value > lo && value < hi && (v.empty() || value > v.back())) v.push_back(value);
+    }
+    return v;
+}
+
+std::vector<double> decadeValues(double lo, double hi, int n) {
+    std::vector<double> v;
+    if (!(lo > 0)) return v;
+    std::vector<int> exponents;
+    const int first = static_cast<int>(std::floor(std::log10(lo)));
+    const int last = static_cast<int>(std::ceil(std::log10(hi)));
+    for (int e = first; e <= last; ++e) {
+        const double d = std::pow(10.0, e);
+        if (d > lo && d < hi) exponents.push_back(e);
+    }
+    if (exponents.empty()) return v;
+    const int count = static_cast<int>(exponents.size());
+    const int every = (count + n - 1) / n;
+    for (int e : exponents)
+        if (e % every == 0) v.push_back(std::pow(10.0, e));
+    return v;
+}
+
+// kMaxContourLevels fits, and half the width of an int halves the memory
+// the scan streams through.
+using Band = std::int16_t;
+static_assert(kMaxContourLevels < 32767);
+
+// Which side of every value each node of a row lies on: the number of
+// values at or below z, or -1 for a node that breaks the lines (missing or
+// empty).
+class Bands {
+public:
+    explicit Bands(const std::vector<double>& values) : values_(values) {}
+
+    void row(const double* z, std::size_t count, Band* band) const {
+        // Neighbouring nodes mostly share a band: a node inside the last
+        // one's bounds takes it without a search. NaN fails the test.
+        double low = kInf, high = -kInf;  // no band yet
+        int last = -1;
+        for (std::size_t c = 0; c < count; ++c) {
+            const double v = z[c];
+            if (v >= low && v < high) {
+                band[c] = static_cast<Band>(last);
+                continue;
+            }
+            last = of(v);
+            band[c] = static_cast<Band>(last);
+            low = kInf, high = -kInf;
+            if (last < 0) continue;
+            const int n = static_cast<int>(values_.size());
+            const double l = last > 0 ? values_[last - 1] : -kInf;
+            const double h = last < n ? values_[last] : kInf;
+            // A band holding the empty marker is searched node by node,
+            // which tells the marker apart.
+            if (!(l <= EMPTY_CELL + 1e-9 && h > EMPTY_CELL - 1e-9)) low = l, high = h;
+        }
+    }
+
+private:
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
+
+    int of(double z) const {
+        if (isMissing(z) || isEmptyCell(z)) return -1;
+        return static_cast<int>(std::upper_bound(values_.begin(), values_.end(), z) - values_.begin());
+    }
+
+    const std::vector<double>& values_;
+};
+
+// A piece of a line inside one cell, between the value's points on two of
+// its edges. Edges are numbered over the whole grid so that the two cells
+// beside an edge name it alike; the points follow from the edges.
+struct Piece {
+    std::uint64_t edge[2];
+};
+
+// Cell edges, counterclockwise from the bottom.
+enum Side { kBottom, kRight, kTop, kLeft };
+
+// The pieces of each marching-squares case (bit 0 the bottom-left corner
+// above, then bottom-right, top-right, top-left), as pairs of sides. The
+// saddles 5 and 10 are decided by the cell's mean and are not in here.
+struct CaseSides {
+    int count;
+    Side a, b;
+};
+constexpr CaseSides kCases[16] = {
+    {0, kBottom, kBottom}, {1, kLeft, kBottom},  {1, kBottom, kRight}, {1, kLeft, kRight},
+    {1, kRight, kTop},     {0, kBottom, kBottom}, {1, kBottom, kTop},   {1, kLeft, kTop},
+    {1, kTop, kLeft},      {1, kBottom, kTop},   {0, kBottom, kBottom}, {1, kRight, kTop},
+    {1, kRight, kLeft},    {1, kBottom, kRight}, {1, kBottom, kLeft},  {0, kBottom, kBottom},
+};
+
+// Pieces a band counts before it adds them to the shared count.
+constexpr std::size_t kCountBatch = 4096;
+
+// The pieces of every level in one band of cell rows, in scan order.
+using LevelPieces = std::vector<std::vector<Piece>>;
+
+class Tracer {
+public:
+    Tracer(const Grid<double>& grid, const std::vector<double>& values)
+        : grid_(grid), values_(values), stride_(static_cast<std::uint64_t>(grid.cols()) + 1) {}
+
+    // The cells of rows r0..r1 - 1 and columns c0..c1 - 1 into `out`, one
+    // list per level. Reads the grid only, so bands of rows can be scanned
+    // at once. Adds the count of its pieces to `total` as it goes, and stops
+    // early once the total of all bands is beyond kMaxContourPieces.
+    void scan(int r0, int r1, int c0, int c1, std::atomic<std::size_t>& total, LevelPieces& out) const {
+        out.assign(values_.size(), {});
+        std::size_t count = 0;  // not yet added to total
+        const Bands bands(values_);
+        const std::size_t width = static_cast<std::size_t>(c1 - c0) + 1;
+        std::vector<Band> lower(width), upper(width);
+        std::vector<unsigned char> active(width);
+        auto fill = [&](std::vector<Band>& b, int r) { bands.row(grid_[r] + c0, width, b.data()); };
+        fill(upper, r0);
+        for (int r = r0; r < r1; ++r) {
+            std::swap(lower, upper);
+            fill(upper, r + 1);
+            // Most cells hold no line: their four corners share a band. This
+            // pass finds the others without a branch per cell.
+            const Band* lo = lower.data();
+            const Band* up = upper.data();
+            for (std::size_t c = 0; c + 1 < width; ++c)
+                active[c] = ((lo[c] ^ lo[c + 1]) | (lo[c] ^ up[c]) | (lo[c] ^ up[c + 1])) != 0;
+            for (std::size_t c = 0; c + 1 < width; ++c) {
+                if (!active[c]) {
+                    // Eight quiet cells at a time.
+                    std::uint64_t eight = 0;
+                    while (c + 9 < width && (std::memcpy(&eight, &active[c + 1], 8), eight == 0)) c += 8;
+                    continue;
+                }
+                const int b00 = lo[c], b01 = lo[c + 1], b10 = up[c], b11 = up[c + 1];
+                const int least = std::min(std::min(b00, b01), std::min(b10, b11));
+                const int most = std::max(std::max(b00, b01), std::max(b10, b11));
+                // A broken corner (-1) breaks the lines through the cell.
+                if (least < 0) continue;
+                const int col = c0 + static_cast<int>(c);
+                // Two pieces at most for each level crossing the cell.
+                count += 2 * static_cast<std::size_t>(most - least);
+                if (count >= kCountBatch) {
+                    if (total.fetch_add(count, std::memory_order_relaxed) + count > kMaxContourPieces) return;
+                    count = 0;
+                }
+                for (int k = least; k < most; ++k)
+                    cell(r, col, k, (b00 > k) | (b01 > k) << 1 | (b11 > k) << 2 | (b10 > k) << 3, out[k]);
+            }
+        }
+        total.fetch_add(count, std::memory_order_relaxed);
+    }
+
+    // Chains the pieces of one level, gathered from the bands' lists in
+    // order, through their shared edges: every edge is shared by at most two
+    // pieces, one in each cell beside it.
+    void joinLevel(const std::vector<LevelPieces>& bands, std::size_t k, std::vector<ContourLine>& lines) const {
+        std::vector<Piece> pieces;
+        for (const LevelPieces& band : bands)
+            if (!band.empty()) pieces.insert(pieces.end(), band[k].begin(), band[k].end());
+        const std::size_t n = pieces.size();
+        if (n == 0) return;
+        const std::vector<std::uint32_t> partner = partners(pieces);
+        constexpr std::uint32_t kNone = ~0u;
+        const double v = values_[k];
+        std::vector<char> used(n, 0);
+        auto point = [&](std::uint32_t end) { return edgePoint(pieces[end / 2].edge[end % 2], v); };
+        // From the piece end `start` along the chain, until it ends or
+        // comes back to the piece it started from.
+        auto follow = [&](std::uint32_t start) {
+            ContourLine line;
+            line.points.push_back(point(start));
+            std::uint32_t end = start;
+            while (true) {
+                used[end / 2] = 1;
+                const std::uint32_t other = end ^ 1u;
+                line.points.push_back(point(other));
+                const std::uint32_t next = partner[other];
+                if (next == kNone) break;
+                if (used[next / 2]) {
+                    line.closed = true;
+                    break;
+                }
+                end = next;
+            }
+            lines.push_back(std::move(line));
+        };
+        // Open lines first, from an end that has no partner.
+        for (std::uint32_t e = 0; e < 2 * n; ++e)
+            if (!used[e / 2] && partner[e] == kNone) follow(e);
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (!used[i]) follow(2 * i);
+    }
+
+private:
+    std::uint64_t edgeId(int r, int c, Side side) const {
+        // Horizontal edges even, vertical ones odd, by their first node.
+        switch (side) {
+            case kBottom: return (r * stride_ + c) * 2;
+            case kTop: return ((r + 1) * stride_ + c) * 2;
+            case kLeft: return (r * stride_ + c) * 2 + 1;
+            case kRight: break;
+        }
+        return (r * stride_ + c + 1) * 2 + 1;
+    }
+
+    // For every piece end (2 * piece + side) the end that shares its edge,
+    // ~0 for none; found through an open-addressing table of the edges.
+    static std::vector<std::uint32_t> partners(const std::vector<Piece>& pieces) {
+        const std::size_t ends = 2 * pieces.size();
+        std::vector<std::uint32_t> partner(ends, ~0u);
+        std::size_t size = 16;
+        while (size < 2 * ends) size *= 2;
+        constexpr std::uint64_t kFree = ~0ull;
+        std::vector<std::uint64_t> keys(size, kFree);
+        std::vector<std::uint32_t> owner(size);
+        const int shift = 64 - std::countr_zero(size);
+        for (std::uint32_t e = 0; e < ends; ++e) {
+            const std::uint64_t id = pieces[e / 2].edge[e % 2];
+            std::size_t h = static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> shift);
+            while (keys[h] != kFree && keys[h] != id) h = (h + 1) & (size - 1);
+            if (keys[h] == id) {
+                partner[e] = owner[h];
+                partner[owner[h]] = e;
+            } else {
+                keys[h] = id;
+                owner[h] = e;
+            }
+        }
+        return partner;
+    }
+
+    // The point of the value on an edge, from that edge's two nodes only,
+    // so that both cells beside it find the same point.
+    ContourPoint edgePoint(std::uint64_t id, double v) const {
+        const std::uint64_t node = id / 2;
+        const int r = static_cast<int>(node / stride_);
+        const int c = static_cast<int>(node % stride_);
+        const double a = grid_[r][c];
+        if (id % 2 == 0) return {c + (v - a) / (grid_[r][c + 1] - a), static_cast<double>(r)};
+        return {static_cast<double>(c), r + (v - a) / (grid_[r + 1][c] - a)};
+    }
+
+    void add(int r, int c, Side a, Side b, std::vector<Piece>& out) const {
+        out.push_back({{edgeId(r, c, a), edgeId(r, c, b)}});
+    }
+
+    void cell(int r, int c, int k, int kase, std::vector<Piece>& out) const {
+        if (kase == 5 || kase == 10) {
+            const double* low = grid_[r];
+            const double* high = grid_[r + 1];
+            const double mean = (low[c] + low[c + 1] + high[c] + high[c + 1]) * 0.25;
+            // Whichever pair of corners the centre sides with is joined; the
+            // other two are cut off, each by its own piece.
+            const bool centreAbove = mean >= values_[k];
+            const bool cutBottomLeft = (kase == 5) != centreAbove;
+            if (cutBottomLeft) {
+                add(r, c, kLeft, kBottom, out);
+                add(r, c, kRight, kTop, out);
+            } else {
+                add(r, c, kBottom, kRight, out);
+                add(r, c, kTop, kLeft, out);
+            }
+            return;
+        }
+        const CaseSides& cs = kCases[kase];
+        if (cs.count) add(r, c, cs.a, cs.b, out);
+    }
+
+    const Grid<double>& grid_;
+    const std::vector<double>& values_;
+    std::uint64_t stride_;
+};
+
+}  // namespace
+
+std::vector<double> contourValues(const AppState& s) {
+    if (s.contourCount <= 0) return {};
+    const double lo = std::min(s.colorZmin, s.colorZmax);
+    const double hi = std::max(s.colorZmin, s.colorZmax);
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) return {};
+    const int n = std::min(s.contourCount, kMaxContourLevels);
+    return s.scaleMode == 1 ? decadeValues(lo, hi, n) : evenValues(lo, hi, n);
+}
+
+std::vector<ContourLevel> traceContours(const Grid<double>& grid, const std::vector<double>& values,
+                                        CellRange cells) {
+    cells.c0 = std::max(cells.c0, 0);
+    cells.r0 = std::max(cells.r0, 0);
+    cells.c1 = std::min(cells.c1, grid.cols() - 1);
+    cells.r1 = std::min(cells.r1, grid.rows() - 1);
+    const std::size_t levels = values.size();
+    std::vector<ContourLevel> out(levels);
+    for (std::size_t k = 0; k < levels; ++k) out[k].value = values[k];
+    if (!grid.present() || cells.c0 >= cells.c1 || cells.r0 >= cells.r1 || levels == 0) return out;
+
+    // Bands of rows at once, each into the slot of its first row; then each
+    // level's pieces in row order, whatever the number of bands.
+    const Tracer tracer(grid, values);
+    const int rows = cells.r1 - cells.r0;
+    std::vector<LevelPieces> slots(static_cast<std::size_t>(rows));
+    // The count is the cells' own whatever the bands, so whether it is
+    // beyond the limit does not depend on the machine's cores; a band stops
+    // early only when it already is.
+    std::atomic<std::size_t> total{0};
+    forRowBands(rows, cells.c1 - cells.c0, [&](int first, int end) {
+        tracer.scan(cells.r0 + first, cells.r0 + end, cells.c0, cells.c1, total, slots[first]);
+    });
+    const std::size_t counted = total.load();
+    if (counted > kMaxContourPieces) return out;
+    // Levels are joined apart from each other, several at once.
+    const long long perLevel = static_cast<long long>(counted / levels) * 16 + 1;
+    forRowBands(static_cast<int>(levels), perLevel, [&](int first, int end) {
+        for (int k = first; k < end; ++k) tracer.joinLevel(slots, static_cast<std::size_t>(k), out[k].lines);
+    });
+    return out;
+}
+
+CellRange viewCells(const AppState& s) {
+    if (!dataGridMatches(s)) return {};
+    double gx0 = 0, gx1 = 0, gy0 = 0, gy1 = 0;
+    windowGridSpan(s, gx0, gx1, gy0, gy1);
+    if (!std::isfinite(gx0) || !std::isfinite(gx1) || !std::isfinite(gy0) || !std::isfinite(gy1)) return {};
+    // Clamped before the conversion, which a far position would overflow.
+    auto node = [](double g, int nodes) {
+        return static_cast<int>(std::clamp(g, 0.0, static_cast<double>(std::max(nodes - 1, 0))));
+    };
+    CellRange r;
+    r.c0 = node(std::floor(std::min(gx0, gx1)), s.gridNx);
+    r.c1 = node(std::ceil(std::max(gx0, gx1)), s.gridNx);
+    r.r0 = node(std::floor(std::min(gy0, gy1)), s.gridNy);
+    r.r1 = node(std::ceil(std::max(gy0, gy1)), s.gridNy);
+    return r;
+}
+
+std::vector<ContourLevel> viewContours(const AppState& s) {
+    const CellRange cells = viewCells(s);
+    if (cells.c0 >= cells.c1 || cells.r0 >= cells.r1) return {};
+    return traceContours(s.dataGrid, contourValues(s), cells);
+}
+
+void contourPointToData(const AppState& s, const ContourPoint& p, double& x, double& y) {
+    x = s.xMin + p.gx * s.dx;
+    y = s.yMin + p.gy * s.dy;
+}
+
+}  // namespace gridtint

@@ -1,0 +1,219 @@
+#include "mapping/contours.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "grid_fixture.h"
+
+namespace gridtint {
+namespace {
+
+// z = x^2 + y^2 over x, y from -10 to 10 in steps of `step`, described as a
+// survey would describe it.
+std::unique_ptr<AppState> paraboloid(double step) {
+    auto s = std::make_unique<AppState>();
+    const int n = static_cast<int>(std::lround(20 / step)) + 1;
+    s->xMin = s->yMin = -10;
+    s->xMax = s->yMax = 10;
+    s->dx = s->dy = step;
+    testing::loadGrid(*s, n, n, [&](int r, int c) {
+        const double x = -10 + c * step, y = -10 + r * step;
+        return x * x + y * y;
+    });
+    s->colorZmin = 0;
+    s->colorZmax = 100;
+    return s;
+}
+
+TEST(ContourValues, EvenlyInsideTheRangeOrOnItsDecades) {
+    struct Case {
+        const char* name;
+        int count;
+        int scaleMode;
+        double zmin, zmax;
+        std::vector<double> want;
+    };
+    const Case cases[] = {
+        {"none", 0, 0, 0, 10, {}},
+        {"negative count", -3, 0, 0, 10, {}},
+        {"four", 4, 0, 0, 10, {2, 4, 6, 8}},
+        {"range given reversed", 1, 0, 10, 0, {5}},
+        {"empty range", 3, 0, 5, 5, {}},
+        {"range not finite", 3, 0, 0, INFINITY, {}},
+        {"equalized as linear", 1, 2, -1, 1, {0}},
+        {"decades", 10, 1, 1e-3, 1e5, {1e-2, 1e-1, 1, 1e1, 1e2, 1e3, 1e4}},
+        {"every third decade", 3, 1, 1e-3, 1e5, {1, 1e3}},
+        {"decade on an end left out", 5, 1, 1, 100, {10}},
+        {"log range from zero", 5, 1, 0, 100, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = std::make_unique<AppState>();
+        s->contourCount = c.count;
+        s->scaleMode = c.scaleMode;
+        s->colorZmin = c.zmin;
+        s->colorZmax = c.zmax;
+        const std::vector<double> got = contourValues(*s);
+        ASSERT_EQ(got.size(), c.want.size());
+        for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], c.want[k], 1e-12 * std::fabs(c.want[k]));
+    }
+    auto s = std::make_unique<AppState>();
+    s->contourCount = 1 << 30;
+    EXPECT_EQ(contourValues(*s).size(), static_cast<std::size_t>(kMaxContourLevels));
+}
+
+TEST(Contours, CirclesOfAParaboloidLieWithinHalfACellOfTheirRadius) {
+    for (double step : {0.5, 0.25}) {
+        SCOPED_TRACE(step);
+        auto s = paraboloid(step);
+        s->contourCount = 9;
+        const std::vector<ContourLevel> levels = viewContours(*s);
+        ASSERT_EQ(levels.size(), 9u);
+        for (const ContourLevel& level : levels) {
+            SCOPED_TRACE(level.value);
+            // Every circle lies wholly inside the grid: one closed line.
+            ASSERT_EQ(level.lines.size(), 1u);
+            const ContourLine& line = level.lines[0];
+            EXPECT_TRUE(line.closed);
+            EXPECT_EQ(line.points.front(), line.points.back());
+            EXPECT_GT(line.points.size(), 20u);
+            const double radius = std::sqrt(level.value);
+            for (const ContourPoint& p : line.points) {
+                double x = 0, y = 0;
+                contourPointToData(*s, p, x, y);
+                EXPECT_NEAR(std::hypot(x, y), radius, step / 2) << x << ", " << y;
+            }
+        }
+    }
+}
+
+// The cells (column, row) that have a broken node at a corner.
+std::set<std::pair<int, int>> brokenCells(const Grid<double>& g) {
+    std::set<std::pair<int, int>> out;
+    for (int r = 0; r < g.rows(); ++r)
+        for (int c = 0; c < g.cols(); ++c)
+            if (isMissing(g[r][c]) || isEmptyCell(g[r][c]))
+                for (int dr = -1; dr <= 0; ++dr)
+                    for (int dc = -1; dc <= 0; ++dc) out.insert({c + dc, r + dr});
+    return out;
+}
+
+TEST(Contours, LinesStopAtMissingAndEmptyCells) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> holes;  // (row, column)
+        double marker;
+    };
+    const Case cases[] = {
+        {"one missing node on the circles", {{20, 34}}, kMissing},
+        {"an empty node", {{20, 34}}, EMPTY_CELL},
+        {"a missing block", {{19, 30}, {20, 30}, {21, 30}, {20, 29}, {20, 31}}, kMissing},
+        {"missing row", {{10, 0}, {10, 1}, {10, 2}, {10, 3}, {10, 4}, {10, 5}, {10, 6}, {10, 7}}, kMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = paraboloid(0.5);
+        for (auto [r, col] : c.holes) s->dataGrid[r][col] = c.marker;
+        s->contourCount = 9;
+        const auto broken = brokenCells(s->dataGrid);
+        int open = 0;
+        for (const ContourLevel& level : viewContours(*s)) {
+            for (const ContourLine& line : level.lines) {
+                open += !line.closed;
+                for (std::size_t k = 1; k < line.points.size(); ++k) {
+                    // A piece joins two edges of one cell: its middle is inside it.
+                    const double mx = (line.points[k - 1].gx + line.points[k].gx) / 2;
+                    const double my = (line.points[k - 1].gy + line.points[k].gy) / 2;
+                    const std::pair<int, int> cell{static_cast<int>(std::floor(mx)), static_cast<int>(std::floor(my))};
+                    EXPECT_EQ(broken.count(cell), 0u) << "a piece in cell " << cell.first << ", " << cell.second;
+                }
+                if (line.closed) continue;
+                // An open line ends on an edge of a broken cell.
+                for (const ContourPoint& end : {line.points.front(), line.points.back()}) {
+                    bool touches = false;
+                    for (auto [bc, br] : broken)
+                        touches |= end.gx >= bc && end.gx <= bc + 1 && end.gy >= br && end.gy <= br + 1;
+                    EXPECT_TRUE(touches) << end.gx << ", " << end.gy;
+                }
+            }
+        }
+        EXPECT_GT(open, 0);
+    }
+}
+
+TEST(Contours, SaddlesFollowTheCellMean) {
+    // Corners: bottom-left 1, bottom-right 0, top-left 0, top-right m.
+    struct Case {
+        double topRight;
+        double value;
+        bool belowCornersCut;  // the centre sides with the corners above
+    };
+    const Case cases[] = {{1, 0.5, true}, {1, 0.55, false}, {0.6, 0.4, true}, {0.6, 0.45, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.topRight << " at " << c.value);
+        Grid<double> g;
+        ASSERT_TRUE(g.allocate(2, 2));
+        g[0][0] = 1, g[0][1] = 0, g[1][0] = 0, g[1][1] = c.topRight;
+        const auto levels = traceContours(g, {c.value}, {0, 0, 1, 1});
+        ASSERT_EQ(levels.size(), 1u);
+        ASSERT_EQ(levels[0].lines.size(), 2u);
+        for (const ContourLine& line : levels[0].lines) {
+            ASSERT_EQ(line.points.size(), 2u);
+            EXPECT_FALSE(line.closed);
+            // A piece cutting off the bottom-right or top-left corner joins
+            // the bottom and right, or the top and left edges.
+            const ContourPoint a = line.points[0], b = line.points[1];
+            const bool cutsBelowCorner = (a.gy == 0 || b.gy == 0) == (a.gx == 1 || b.gx == 1);
+            EXPECT_EQ(cutsBelowCorner, c.belowCornersCut) << a.gx << "," << a.gy << " " << b.gx << "," << b.gy;
+        }
+    }
+}
+
+// A checkerboard of 0 and 1000 crosses every one of 1000 levels in every
+// cell: a small board is traced, one whose pieces would pass the limit has
+// no lines at all.
+TEST(Contours, TooManyPiecesGiveNoLines) {
+    std::vector<double> values;
+    for (int k = 1; k <= kMaxContourLevels; ++k) values.push_back(k - 0.5);
+    for (int side : {20, 40}) {
+        SCOPED_TRACE(side);
+        AppState s;
+        testing::loadGrid(s, side, side, [](int r, int c) { return (r + c) % 2 ? 1000.0 : 0.0; });
+        const auto levels = traceContours(s.dataGrid, values, {0, 0, side - 1, side - 1});
+        ASSERT_EQ(levels.size(), values.size());
+        std::size_t lines = 0;
+        for (const auto& level : levels) lines += level.lines.size();
+        const std::size_t counted = 2u * (side - 1) * (side - 1) * values.size();
+        EXPECT_EQ(counted > kMaxContourPieces, lines == 0);
+    }
+}
+
+TEST(Contours, OnlyTheViewWindowsCellsAreTraced) {
+    auto s = paraboloid(0.5);
+    s->contourCount = 9;
+    s->viewX1 = 2, s->viewX2 = 6, s->viewY1 = -3, s->viewY2 = 1;
+    const CellRange cells = viewCells(*s);
+    EXPECT_EQ(cells.c0, 24);
+    EXPECT_EQ(cells.c1, 32);
+    EXPECT_EQ(cells.r0, 14);
+    EXPECT_EQ(cells.r1, 22);
+    for (const ContourLevel& level : viewContours(*s))
+        for (const ContourLine& line : level.lines)
+            for (const ContourPoint& p : line.points) {
+                EXPECT_GE(p.gx, 24);
+                EXPECT_LE(p.gx, 32);
+                EXPECT_GE(p.gy, 14);
+                EXPECT_LE(p.gy, 22);
+            }
+    // Without a grid of the survey's shape there is nothing to trace.
+    s->gridNx = 5;
+    EXPECT_TRUE(viewContours(*s).empty());
+}
+
+}  // namespace
+}  // namespace gridtint
