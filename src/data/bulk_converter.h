@@ -68,6 +68,17 @@ public:
         ++next_;
         return true;
     }
+    // The values at hand in the current part, in the order take hands them
+    // out: their count, and where they stand.
+    std::size_t ready(const double*& values) const {
+        values = vals_.get() + next_;
+        return count_ - next_;
+    }
+    // Hands out the next n (1..ready()) values at once, as n takes would.
+    void skip(std::size_t n, std::size_t& pos) {
+        next_ += n;
+        pos = ends_[next_ - 1];
+    }
     // Moves to the next part of the run that holds values; false when the
     // run is used up.
     bool nextPart();
