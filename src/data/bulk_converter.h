@@ -101,6 +101,14 @@ public:
     // block may change after.
     void settle();
 
+    // How many numbers a record holds (1..kMaxRecordWidth; 0: not known).
+    // A number whose bytes repeat those of the number one record before it
+    // (a coordinate that stays the same along a row of a grid) then takes
+    // that number's value without being converted again. Waits for the
+    // helpers first.
+    static constexpr int kMaxRecordWidth = 255;
+    void setRecordWidth(int width);
+
     // How many times a run was handed to the helpers.
     long long handovers() const { return handovers_; }
 
@@ -129,6 +137,8 @@ private:
 
     BulkOptions options_;
     std::size_t blockSize_;
+    // Set only while no run is out; the helpers read it.
+    int recordWidth_ = 0;
     // The block being converted; the helpers read it.
     const char* block_ = nullptr;
     std::size_t end_ = 0;

@@ -80,6 +80,12 @@ public:
         return readDoubleFresh(value);
     }
 
+    // How many numbers a record of the file holds, when the reader knows:
+    // numbers that repeat the one a record before them are then not
+    // converted again (see BulkConverter::setRecordWidth). Values and
+    // reading are the same either way.
+    void setRecordWidth(int width) { bulk_.setRecordWidth(width); }
+
     // The values the next readDouble calls would hand out without looking
     // at the file, in order: their count, and where they stand (valid until
     // the next call of any other member). Loops over millions of numbers

@@ -70,7 +70,7 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     const bool xAlongFirst = pending == 0 && differs(x, x1);
 
     // Record r, read whole.
-    const auto take = [&](double xr, double yr, double zr) {
+    const auto take = [&](double xr, double yr, double zr) __attribute__((always_inline)) {
         cache.add(finiteOrMissing(zr));
         zr = finiteOrMissing(recordZ(s, zr));
         // A negative step counts as unset; decreasing coordinates keep
@@ -151,6 +151,7 @@ StageResult surveyDataFile(AppState& s, Ui& ui, std::uint64_t keepRoom) {
     DataStream in;
     if (!in.open(s.dataFileName)) return failDataOpen(s, ui);
     in.reportProgressTo(ui);
+    in.setRecordWidth(s.columnCount);
     auto cache = std::make_shared<SurveyCache>();
     cache->start(s, in, keepRoom);
     const StageResult result = survey(s, ui, in, *cache);
