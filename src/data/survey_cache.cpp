@@ -29,6 +29,7 @@ void SurveyCache::start(const AppState& s, const DataStream& in, std::uint64_t r
     std::uint64_t records = static_cast<std::uint64_t>(stamp_.size) / static_cast<std::uint64_t>(s.columnCount) + 2;
     records = std::min<std::uint64_t>(records, room / 4 * 3 / sizeof(double));
     if (records == 0) return;
+    backStop_.store(false, std::memory_order_relaxed);
     values_ = reserveLargeArray<double>(static_cast<std::size_t>(records));
     if (!values_) return;  // the load will read the file
     capacity_ = static_cast<std::size_t>(records);
@@ -39,7 +40,6 @@ void SurveyCache::start(const AppState& s, const DataStream& in, std::uint64_t r
     zColumn_ = s.zColumn;
     headerLines_ = s.headerLines;
     active_ = true;
-    startBacking();
 }
 
 // The end of a step: the next one, while the reservation lasts. More records
@@ -53,6 +53,9 @@ void SurveyCache::addPastEnd(double z) {
         return;
     }
     end_ = end_ + std::min<std::size_t>(kStepValues, static_cast<std::size_t>(last - end_));
+    // Started once the survey has set up its own buffers: backing pages
+    // holds the process's map of its memory, which allocating them waits for.
+    if (!backer_.joinable() && !backStop_.load(std::memory_order_relaxed)) startBacking();
     if (backer_.joinable()) {
         const std::size_t written = static_cast<std::size_t>(fill_ - values_.get()) * sizeof(double);
         {
@@ -69,13 +72,17 @@ void SurveyCache::addPastEnd(double z) {
 void SurveyCache::startBacking() {
 #ifdef MADV_POPULATE_WRITE
     const std::size_t bytes = capacity_ * sizeof(double);
-    if (bytes < (std::size_t(8) << 20) || std::thread::hardware_concurrency() < 2) return;
-    backStop_.store(false, std::memory_order_relaxed);
-    backTo_ = std::min(bytes, kBackAhead);
+    if (bytes < (std::size_t(8) << 20) || std::thread::hardware_concurrency() < 2) {
+        backStop_.store(true, std::memory_order_relaxed);  // not again in this survey
+        return;
+    }
+    const std::size_t written = static_cast<std::size_t>(fill_ - values_.get()) * sizeof(double);
+    backTo_ = std::min(bytes, written + kBackAhead);
     try {
         backer_ = std::thread([this, base = reinterpret_cast<char*>(values_.get())] { backAhead(base); });
     } catch (const std::system_error&) {
         // Without the helper the survey's own writes fault the pages in.
+        backStop_.store(true, std::memory_order_relaxed);
     }
 #endif
 }
