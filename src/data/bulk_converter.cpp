@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <thread>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "data/fast_number.h"
 #include "data/worker_pool.h"
 
@@ -41,29 +45,154 @@ void BulkConverter::stopAfter(int index) {
     }
 }
 
+namespace {
+
+// Bit i set when p[i] (i < 64) is white space.
+std::uint64_t spaceBits(const char* p) {
+#ifdef __SSE2__
+    const __m128i blank = _mm_set1_epi8(' '), belowTab = _mm_set1_epi8('\t' - 1), aboveCr = _mm_set1_epi8('\r' + 1);
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        // Signed compares: bytes from 0x80 on are negative, never white space.
+        const __m128i control = _mm_and_si128(_mm_cmpgt_epi8(x, belowTab), _mm_cmplt_epi8(x, aboveCr));
+        const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(x, blank), control);
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(space))) << (16 * k);
+    }
+    return bits;
+#else
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(isNumberSpace(p[i])) << i;
+    return bits;
+#endif
+}
+
+// The starts of the tokens of block[from, to): each byte that is not white
+// space and stands at from or after white space, in order. Finding them
+// 64 bytes at a time keeps the conversions of neighbouring numbers
+// independent of one another, so that the processor overlaps them.
+class TokenStarts {
+public:
+    TokenStarts(const char* block, std::size_t from, std::size_t to) : block_(block), base_(from), to_(to) {
+        load();
+    }
+    // The length of the token starting at `at` (the one next returned),
+    // or 0 when its end lies beyond the 64 bytes at hand.
+    std::size_t lengthAt(std::size_t at) const {
+        const std::uint64_t after = space_ >> (at - base_);
+        return after ? static_cast<std::size_t>(__builtin_ctzll(after)) : 0;
+    }
+    bool next(std::size_t& at) {
+        while (bits_ == 0) {
+            if (to_ - base_ <= 64) return false;
+            base_ += 64;
+            load();
+        }
+        at = base_ + static_cast<std::size_t>(__builtin_ctzll(bits_));
+        bits_ &= bits_ - 1;
+        return true;
+    }
+
+private:
+    void load() {
+        const std::size_t length = std::min<std::size_t>(64, to_ - base_);
+        std::uint64_t space = 0;
+        if (length == 64) {
+            space = spaceBits(block_ + base_);
+        } else {
+            for (std::size_t i = 0; i < length; ++i)
+                space |= static_cast<std::uint64_t>(isNumberSpace(block_[base_ + i])) << i;
+        }
+        space_ = space;
+        std::uint64_t starts = ~space & ((space << 1) | spaceBefore_);
+        if (length < 64) starts &= (std::uint64_t(1) << length) - 1;
+        spaceBefore_ = space >> 63;
+        bits_ = starts;
+    }
+
+    const char* block_;
+    std::size_t base_, to_;
+    std::uint64_t bits_ = 0;
+    std::uint64_t space_ = 0;
+    std::uint64_t spaceBefore_ = 1;  // the first byte starts a token unless it is white space
+};
+
+// Whether the length (1..16) bytes at a and b are the same; reads 16 bytes
+// at each.
+bool sameToken(const char* a, const char* b, std::size_t length) {
+    std::uint64_t low = number_bits::load8(a) ^ number_bits::load8(b);
+    std::uint64_t high = number_bits::load8(a + 8) ^ number_bits::load8(b + 8);
+    if (length < 8) {
+        low &= (std::uint64_t(1) << (8 * length)) - 1;
+        high = 0;
+    } else if (length < 16) {
+        high &= (std::uint64_t(1) << (8 * (length - 8))) - 1;
+    }
+    return (low | high) == 0;
+}
+
+}  // namespace
+
+void BulkConverter::setRecordWidth(int width) {
+    if (width < 0 || width > kMaxRecordWidth) width = 0;
+    if (width == recordWidth_) return;
+    settle();
+    recordWidth_ = width;
+}
+
 // Converts the part `index` of a run; a part that stops early stops the
-// parts after it, whose values could not be used.
+// parts after it, whose values could not be used. A number ends at white
+// space, so the next token starts at the first byte after it that is not
+// white space: where the one-at-a-time reading would look next.
+//
+// A number's value depends on its bytes alone, up to the white space that
+// ends it; so a number spelled as the one a record before it (a number of
+// the same field) gets that one's value unconverted.
 void BulkConverter::convertRun(Run& run, int index) {
-    const char* p = block_ + run.from;
-    const char* limit = block_ + run.to;
     const char* e = block_ + end_;
     double* vals = vals_.get() + run.first;
     std::uint32_t* ends = ends_.get() + run.first;
     std::size_t n = 0;
-    for (;;) {
-        while (p < limit && isNumberSpace(*p)) ++p;
-        if (p >= limit) {
-            run.whole = true;
-            break;
+    bool whole = true;
+    const std::size_t width = static_cast<std::size_t>(recordWidth_);
+    // Tokens starting before this may be compared 16 bytes at a time.
+    const std::size_t compareBefore = end_ > 8 ? end_ - 8 : 0;
+    if (run.from < run.to) {
+        TokenStarts starts(block_, run.from, run.to);
+        std::size_t at;
+        while (starts.next(at)) {
+            if ((n & 63) == 0 && stopAfter_.load(std::memory_order_relaxed) < index) {
+                whole = false;
+                break;
+            }
+            const char* p = block_ + at;
+            const char* q = nullptr;
+            // The same field of the record before: its value if its bytes
+            // are these, starting after white space.
+            if (width && n >= width) {
+                const std::size_t length = starts.lengthAt(at);
+                const std::size_t endBefore = ends[n - width];
+                const std::size_t before = endBefore > length ? endBefore - length : 0;
+                if (length != 0 && length <= 16 && before > 0 && at < compareBefore &&
+                    number_bits::load8(p) == number_bits::load8(block_ + before) &&
+                    isNumberSpace(block_[before - 1]) && sameToken(p, block_ + before, length)) {
+                    vals[n] = vals[n - width];
+                    q = p + length;
+                }
+            }
+            if (!q) {
+                q = convertShortDecimal(p, e, vals[n]);
+                if (!q && !(q = convertPlainNumber(p, e, vals[n]))) {
+                    whole = false;
+                    break;
+                }
+            }
+            ends[n++] = static_cast<std::uint32_t>(q - block_);
         }
-        if ((n & 63) == 0 && stopAfter_.load(std::memory_order_relaxed) < index) break;
-        const char* q = convertPlainNumber(p, e, vals[n]);
-        if (!q) break;
-        ends[n++] = static_cast<std::uint32_t>(q - block_);
-        p = q;
     }
     run.n = n;
-    if (!run.whole) stopAfter(index);
+    run.whole = whole;
+    if (!whole) stopAfter(index);
 }
 
 // The last white space of the block within a run's reach from `from`, or

@@ -47,7 +47,7 @@ class WorkerPool;
 struct BulkOptions {
     int threads = 0;  // 0: as many as the machine has cores, at most kMaxThreads
     std::size_t parallelFrom = std::size_t(1) << 16;
-    std::size_t runBytes = std::size_t(1) << 18;
+    std::size_t runBytes = std::size_t(1) << 19;
     static constexpr int kMaxThreads = 8;
 };
 
@@ -67,6 +67,17 @@ public:
         pos = ends_[next_];
         ++next_;
         return true;
+    }
+    // The values at hand in the current part, in the order take hands them
+    // out: their count, and where they stand.
+    std::size_t ready(const double*& values) const {
+        values = vals_.get() + next_;
+        return count_ - next_;
+    }
+    // Hands out the next n (1..ready()) values at once, as n takes would.
+    void skip(std::size_t n, std::size_t& pos) {
+        next_ += n;
+        pos = ends_[next_ - 1];
     }
     // Moves to the next part of the run that holds values; false when the
     // run is used up.
@@ -89,6 +100,14 @@ public:
     // Stops and waits for the helpers and drops a run converted ahead: the
     // block may change after.
     void settle();
+
+    // How many numbers a record holds (1..kMaxRecordWidth; 0: not known).
+    // A number whose bytes repeat those of the number one record before it
+    // (a coordinate that stays the same along a row of a grid) then takes
+    // that number's value without being converted again. Waits for the
+    // helpers first.
+    static constexpr int kMaxRecordWidth = 255;
+    void setRecordWidth(int width);
 
     // How many times a run was handed to the helpers.
     long long handovers() const { return handovers_; }
@@ -118,6 +137,8 @@ private:
 
     BulkOptions options_;
     std::size_t blockSize_;
+    // Set only while no run is out; the helpers read it.
+    int recordWidth_ = 0;
     // The block being converted; the helpers read it.
     const char* block_ = nullptr;
     std::size_t end_ = 0;

@@ -80,6 +80,23 @@ public:
         return readDoubleFresh(value);
     }
 
+    // How many numbers a record of the file holds, when the reader knows:
+    // numbers that repeat the one a record before them are then not
+    // converted again (see BulkConverter::setRecordWidth). Values and
+    // reading are the same either way.
+    void setRecordWidth(int width) { bulk_.setRecordWidth(width); }
+
+    // The values the next readDouble calls would hand out without looking
+    // at the file, in order: their count, and where they stand (valid until
+    // the next call of any other member). Loops over millions of numbers
+    // take them in batches.
+    std::size_t readyValues(const double*& values) const {
+        return bulk_.ready(values);
+    }
+    // Takes the first n (1..readyValues()) of them: what n readDouble calls
+    // returning 1 would do.
+    void takeValues(std::size_t n) { bulk_.skip(n, blocks_.pos()); }
+
     // One "%c" conversion: the next character (0..255), or -1 at the end of
     // the file (which sets the end-of-file indicator).
     int readChar() {

@@ -13,37 +13,7 @@ namespace {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Every power of ten that a double holds exactly.
-constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
-std::uint64_t load8(const char* p) {
-    std::uint64_t x;
-    std::memcpy(&x, p, sizeof x);
-    return x;
-}
-
-// How many of the eight bytes in x (the first in the lowest byte) lead as
-// decimal digits. A byte's high nibble must be 3, and stay 3 after adding 6;
-// a carry out of a byte only disturbs the bytes after it.
-int leadingDigits(std::uint64_t x) {
-    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
-    std::uint64_t bad = ((x & kHigh) ^ kThrees) | (((x + 0x0606060606060606ull) & kHigh) ^ kThrees);
-    return bad ? __builtin_ctzll(bad) / 8 : 8;
-}
-
-// The value of the first n (0..8) digits in x: shifted up so that zeros lead,
-// then paired, quadrupled and joined by multiplication.
-std::uint64_t digitsValue(std::uint64_t x, int n) {
-    if (n == 0) return 0;
-    std::uint64_t d = (x & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - n));
-    d = d * 10 + (d >> 8);
-    return (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-            (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-           32;
-}
+using namespace number_bits;
 
 // Takes a run of digits at t into w, eight at a time; returns their count.
 // The run ends before `limit`, which is white space.
@@ -70,29 +40,9 @@ const char* decimalNumber(const char* p, const char* e, double& v) {
     if (!(isDecimalDigit(c) || c == '.' ||
           (c == '-' && (isDecimalDigit(p[1]) || p[1] == '.'))))
         return nullptr;
+    // The usual shape first.
+    if (const char* end = convertShortDecimal(p, e, v)) return end;
     const char* t = p + (c == '-' ? 1 : 0);
-    // The usual shape first: at most seven digits on either side of the point.
-    const std::uint64_t a = load8(t);
-    const int whole = leadingDigits(a);
-    if (whole < 8) {
-        if (t[whole] == '.') {
-            const std::uint64_t b = load8(t + whole + 1);
-            const int fraction = leadingDigits(b);
-            const char* end = t + whole + 1 + fraction;
-            if (fraction < 8 && (whole | fraction) && end < e && isNumberSpace(*end)) {
-                std::uint64_t w = digitsValue(a, whole) * kPow10Int[fraction] + digitsValue(b, fraction);
-                if (w <= (std::uint64_t(1) << 53)) {
-                    double m = static_cast<double>(w) / kExactPow10[fraction];
-                    v = c == '-' ? -m : m;
-                    return end;
-                }
-            }
-        } else if (whole && t + whole < e && isNumberSpace(t[whole])) {
-            double m = static_cast<double>(digitsValue(a, whole));
-            v = c == '-' ? -m : m;
-            return t + whole;
-        }
-    }
     std::uint64_t w = 0;
     std::ptrdiff_t digits = takeDigits(t, w), fraction = 0;
     if (*t == '.') {

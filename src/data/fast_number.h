@@ -9,6 +9,8 @@
 // number_scanner.h for those.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace gridtint {
@@ -26,6 +28,75 @@ inline bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 // Reads up to 8 bytes past a run of digits: the buffer must hold 8 bytes
 // beyond e.
 const char* convertPlainNumber(const char* p, const char* e, double& v);
+
+namespace number_bits {
+
+inline std::uint64_t load8(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+// How many of the eight bytes in x (the first in the lowest byte) lead as
+// decimal digits. A byte's high nibble must be 3, and stay 3 after adding 6;
+// a carry out of a byte only disturbs the bytes after it.
+inline int leadingDigits(std::uint64_t x) {
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
+    std::uint64_t bad = ((x & kHigh) ^ kThrees) | (((x + 0x0606060606060606ull) & kHigh) ^ kThrees);
+    return bad ? __builtin_ctzll(bad) / 8 : 8;
+}
+
+// The value of the first n (1..8) digits in x: shifted up so that zeros
+// lead, then paired, quadrupled and joined by multiplication.
+inline std::uint64_t digitsValueOf(std::uint64_t x, int n) {
+    std::uint64_t d = (x & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - n));
+    d = d * 10 + (d >> 8);
+    return (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+            (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+           32;
+}
+
+// The same for n 0..8.
+inline std::uint64_t digitsValue(std::uint64_t x, int n) { return n == 0 ? 0 : digitsValueOf(x, n); }
+
+inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+}  // namespace number_bits
+
+// The shape nearly every number of a data file has, for the loops that
+// convert millions of them: an optional "-", at most seven digits, a point
+// and at most seven digits (at least one digit in all), or one to seven
+// digits alone, ended by white space before e. Returns the end with v set,
+// or null for any other shape, which convertPlainNumber then takes; where
+// it gives a value it is convertPlainNumber's (an integer below 2^53 over
+// an exact power of ten: one correctly rounded division). Reads 8 bytes
+// past the point, which the buffer's padding allows.
+[[gnu::always_inline]] inline const char* convertShortDecimal(const char* p, const char* e, double& v) {
+    using namespace number_bits;
+    const bool minus = p[0] == '-';
+    const char* t = p + (minus ? 1 : 0);
+    const std::uint64_t a = load8(t);
+    const int whole = leadingDigits(a);
+    if (whole == 8) return nullptr;
+    const char* dot = t + whole;
+    if (*dot == '.') {
+        const std::uint64_t b = load8(dot + 1);
+        const int fraction = leadingDigits(b);
+        const char* end = dot + 1 + fraction;
+        if (fraction == 8 || (whole | fraction) == 0 || end >= e || !isNumberSpace(*end)) return nullptr;
+        // Fourteen digits at most: far below 2^53.
+        const std::uint64_t w = digitsValue(a, whole) * kPow10Int[fraction] + digitsValue(b, fraction);
+        const double m = static_cast<double>(w) / kExactPow10[fraction];
+        v = minus ? -m : m;
+        return end;
+    }
+    if (whole == 0 || dot >= e || !isNumberSpace(*dot)) return nullptr;
+    const double m = static_cast<double>(digitsValueOf(a, whole));
+    v = minus ? -m : m;
+    return dot;
+}
 
 // The C library's own conversion of token in the "C" locale, whatever the
 // process locale: ok is false when no character converts.

@@ -73,6 +73,23 @@ public:
         return 0;
     }
 
+    // Hands the records whose numbers the stream holds converted to
+    // visit(x, y, z) in file order, as calls of read returning 0 would,
+    // until visit returns false (that record counts as not read) or none is
+    // left at hand. Returns how many were read; 0 says nothing of whether
+    // read would succeed.
+    template <class Visit>
+    std::size_t readReady(DataStream& in, Visit&& visit) const {
+        if (!ok_) return 0;
+        const double* v = nullptr;
+        const std::size_t records = in.readyValues(v) / static_cast<std::size_t>(n_);
+        std::size_t k = 0;
+        for (; k < records; ++k, v += n_)
+            if (!visit(v[xc_ - 1], v[yc_ - 1], v[zc_ - 1])) break;
+        if (k) in.takeValues(k * static_cast<std::size_t>(n_));
+        return k;
+    }
+
 private:
     int n_, xc_, yc_, zc_;
     bool ok_;

@@ -69,24 +69,20 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     // the first full row or the first full column gives the grid size.
     const bool xAlongFirst = pending == 0 && differs(x, x1);
 
-    // The record whose read met the end of the file is not used.
-    while (!in.eof()) {
-        if (pending != 0) {
-            f.storeInto(s);
-            return failDataRead(s, ui, in, formatText("File error at data line %d \n", r));
-        }
-        cache.add(finiteOrMissing(z));
-        z = finiteOrMissing(recordZ(s, z));
+    // Record r, read whole.
+    const auto take = [&](double xr, double yr, double zr) __attribute__((always_inline)) {
+        cache.add(finiteOrMissing(zr));
+        zr = finiteOrMissing(recordZ(s, zr));
         // A negative step counts as unset; decreasing coordinates keep
         // setting it.
-        if (f.dx < 0 && differs(x, x1)) f.dx = x - x1;
-        if (f.dy < 0 && differs(y, y1)) f.dy = y - y1;
-        if (x < f.xMin) f.xMin = x;
-        if (x > f.xMax) f.xMax = x;
-        if (y < f.yMin) f.yMin = y;
-        if (y > f.yMax) f.yMax = y;
-        f.takeZ(z);
-        if (f.gridNx == 0 && f.gridNy == 0 && differs(x, x1) && differs(y, y1)) {
+        if (f.dx < 0 && differs(xr, x1)) f.dx = xr - x1;
+        if (f.dy < 0 && differs(yr, y1)) f.dy = yr - y1;
+        if (xr < f.xMin) f.xMin = xr;
+        if (xr > f.xMax) f.xMax = xr;
+        if (yr < f.yMin) f.yMin = yr;
+        if (yr > f.yMax) f.yMax = yr;
+        f.takeZ(zr);
+        if (f.gridNx == 0 && f.gridNy == 0 && differs(xr, x1) && differs(yr, y1)) {
             // The first record off both the first row and the first column
             // is two past the end of the first full row (or column).
             if (xAlongFirst) {
@@ -97,12 +93,31 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
                 f.xFirst = 0;
             }
         }
-        // The record count is an int; a file beyond it is refused rather
-        // than counted wrong.
-        if (r == INT_MAX) {
+    };
+    // The record count is an int; a file beyond it is refused rather than
+    // counted wrong.
+    const auto tooMany = [&] {
+        f.storeInto(s);
+        return failDataInput(s, ui, formatText("More than %d records in the data file", INT_MAX - 1));
+    };
+
+    // The record whose read met the end of the file is not used.
+    while (!in.eof()) {
+        if (pending != 0) {
             f.storeInto(s);
-            return failDataInput(s, ui, formatText("More than %d records in the data file", INT_MAX - 1));
+            return failDataRead(s, ui, in, formatText("File error at data line %d \n", r));
         }
+        take(x, y, z);
+        if (r == INT_MAX) return tooMany();
+        // The records the stream holds converted, without a read each: none
+        // of them meets the end of the file.
+        records.readReady(in, [&](double xr, double yr, double zr) {
+            if (r == INT_MAX) return false;
+            ++r;
+            take(xr, yr, zr);
+            return true;
+        });
+        if (r == INT_MAX) return tooMany();
         pending = records.read(in, x, y, z);
         ++r;
     }
@@ -136,6 +151,7 @@ StageResult surveyDataFile(AppState& s, Ui& ui, std::uint64_t keepRoom) {
     DataStream in;
     if (!in.open(s.dataFileName)) return failDataOpen(s, ui);
     in.reportProgressTo(ui);
+    in.setRecordWidth(s.columnCount);
     auto cache = std::make_shared<SurveyCache>();
     cache->start(s, in, keepRoom);
     const StageResult result = survey(s, ui, in, *cache);

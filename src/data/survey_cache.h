@@ -22,13 +22,25 @@
 // cannot fill, nor in the way of the grid's allocation.
 //
 // The survey hands the cache to the load through AppState::surveyValues; the
-// chain that runs them drops it when it ends without a load. One thread.
+// chain that runs them drops it when it ends without a load.
+//
+// Threads: the cache belongs to the thread that made it, which calls every
+// member. While a survey adds values, a helper thread has the system back
+// the pages a little ahead of them (a fresh page costs the system a clear,
+// and on a virtual machine often more; the survey then finds them ready):
+// it never reads or writes a value, it only asks for pages of the
+// reservation beyond the ones being written, and it has stopped before the
+// reservation shrinks or goes (finish, clear).
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/data_stream.h"
@@ -55,7 +67,7 @@ public:
         if (fill_ != end_)
             *fill_++ = z;
         else
-            addPastEnd();
+            addPastEnd(z);
     }
     // Ends the survey: the values stay only when it succeeded and the file
     // did not change while it was read, and the address space past them is
@@ -96,7 +108,21 @@ public:
 private:
     static constexpr std::size_t kPieceValues = (std::size_t(1) << 21) / sizeof(double);
 
-    void addPastEnd();
+    // Values are added up to end_, a step at a time, so that the helper
+    // hears how far they came once a step.
+    static constexpr std::size_t kStepValues = (std::size_t(1) << 21) / sizeof(double);
+    // How far ahead of the values the helper has pages backed.
+    static constexpr std::size_t kBackAhead = std::size_t(4) << 20;
+    void addPastEnd(double z);
+    void startBacking();
+    void backAhead(char* base);
+    void stopBacking();
+
+    std::thread backer_;
+    std::mutex backMutex_;
+    std::condition_variable backWake_;
+    std::size_t backTo_ = 0;  // bytes of the reservation to have backed; guarded by backMutex_
+    std::atomic<bool> backStop_{false};
 
     bool active_ = false;  // a survey is adding values
     bool valid_ = false;   // the values of a finished survey are held

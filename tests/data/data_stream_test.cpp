@@ -276,6 +276,43 @@ std::string compareRecords(const std::string& bytes, const AppState& s, std::siz
     return {};
 }
 
+// compareRecords with the stream told how many numbers a record holds, and
+// the records it holds converted taken in batches (RecordReader::readReady)
+// between single reads, as the survey takes them.
+std::string compareBatchedRecords(const std::string& bytes, const AppState& s, std::size_t block, BulkOptions bulk) {
+    Pair files(bytes);
+    DataStream fast(block, bulk);
+    if (!fast.open(files.original)) return "cannot open";
+    fast.setRecordWidth(s.columnCount);
+    CReader ref(files.reference);
+    skipHeader(s, fast);
+    refSkipHeader(s, ref);
+    if (fast.eof() != ref.eof()) return "end-of-file indicator after the header differs";
+    const RecordReader records(s);
+    int rec = 0;
+    std::string diff;
+    const auto same = [&](int ra, double ax, double ay, double az) {
+        double bx = 1, by = 2, bz = 3;
+        const int rb = refRecord(s, ref, bx, by, bz);
+        const std::string at = "record " + std::to_string(rec) + ": ";
+        if (ra != rb) diff = at + "result differs";
+        else if (ra == 0 && (bits(ax) != bits(bx) || bits(ay) != bits(by) || bits(az) != bits(bz)))
+            diff = at + "values differ";
+        else if (fast.eof() != ref.eof()) diff = at + "end-of-file indicator differs";
+        return diff.empty();
+    };
+    while (++rec < 100000) {
+        records.readReady(fast, [&](double x, double y, double z) { return same(0, x, y, z) && ++rec > 0; });
+        if (!diff.empty()) return diff;
+        double x = 1, y = 2, z = 3;
+        const int ra = records.read(fast, x, y, z);
+        if (!same(ra, x, y, z)) return diff;
+        if (fast.eof()) return {};
+        if (ra != 0 && fast.readChar() != ref.readChar()) return "record " + std::to_string(rec) + ": position after the failure differs";
+    }
+    return {};
+}
+
 // ---- tests ------------------------------------------------------------------
 
 TEST(DataStreamTest, RawReadsMatchFscanfOnHostileFiles) {
@@ -364,6 +401,46 @@ TEST(DataStreamTest, PlainFilesMatchFscanfWhereverTheRunsSplit) {
                 std::string diff = compareRecords(bytes, s, block, bulk);
                 ASSERT_EQ(diff, "") << "seed " << seed << ", block " << block << ", threads " << threads
                                     << ", file \"" << visible(bytes) << "\"";
+            }
+    }
+}
+
+TEST(DataStreamTest, FieldsRepeatingTheRecordBeforeMatchFscanf) {
+    // A coordinate that stays the same along a row is taken from the record
+    // before it; near repeats must not be: a longer or shorter spelling, a
+    // changed last digit, the same digits after a sign, a token cut by a
+    // mutation, a number ending the file, records that drift off their
+    // fields, at every block, run and part edge.
+    const char* const kNearRepeats[] = {"1499.75", "11499.75", "499.75", "1499.750", "1499.76", "-1499.75",
+                                        "1499.7", "01499.75", "1499.75e0", "+1499.75", "1499.75x", "14"};
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        Gen g(seed * 7919);
+        std::string bytes = "x y z\n";
+        const int width = 1 + static_cast<int>(seed % 4);
+        for (int r = 0; r < 40; ++r) {
+            for (int f = 0; f < width; ++f) {
+                std::string token = f == 1 % width ? (g.chance(80) ? "1499.75" : kNearRepeats[g.below(12)])
+                                                   : (g.chance(50) ? std::to_string(r % 5) + ".5" : g.plainNumber());
+                bytes += token + (g.chance(90) ? " " : g.separator());
+            }
+            bytes += g.chance(80) ? "\n" : "\r\n";
+        }
+        if (seed % 5 == 0) bytes = g.mutate(bytes, 1 + g.below(4));
+        if (seed % 3 == 0) bytes += "1499.75";  // a number ending the file
+        AppState s;
+        s.columnCount = width;
+        s.xColumn = 1;
+        s.yColumn = 1 + 1 % width;
+        s.zColumn = width;
+        for (std::size_t block : {std::size_t(5), std::size_t(33), std::size_t(100), std::size_t(1) << 16})
+            for (int threads = 1; threads <= 3; ++threads) {
+                BulkOptions bulk;
+                bulk.threads = threads;
+                bulk.parallelFrom = block % 2 ? 0 : 40;
+                bulk.runBytes = block < 100 ? 2 + block : 70 + seed;
+                std::string diff = compareBatchedRecords(bytes, s, block, bulk);
+                ASSERT_EQ(diff, "") << "seed " << seed << ", block " << block << ", threads " << threads << ", file \""
+                                    << visible(bytes) << "\"";
             }
     }
 }

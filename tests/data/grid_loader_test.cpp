@@ -202,6 +202,53 @@ TEST_F(LoaderTest, KeptValuesYieldToTheMemoryTheProcessHas) {
     EXPECT_EQ(s.surveyValues, nullptr);
 }
 
+TEST_F(LoaderTest, ValuesKeptWhilePagesAreBackedAheadMatchAFreshRead) {
+    // A survey of a few hundred thousand records keeps its values in many
+    // steps, with the pages ahead of them backed by a helper meanwhile; the
+    // grid taken over must be the file's, in either order, and a survey
+    // that fails far into the file keeps nothing.
+    struct Case {
+        const char* name;
+        bool xFirst;
+        bool badTokenLate;
+    };
+    const Case cases[] = {
+        {"rows", true, false},
+        {"columns", false, false},
+        {"a bad token far into the file", true, true},
+    };
+    const int nx = 700, ny = 500;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string bytes = "x y z\n";
+        bytes.reserve(6 << 20);
+        for (int outer = 0; outer < (k.xFirst ? ny : nx); ++outer)
+            for (int inner = 0; inner < (k.xFirst ? nx : ny); ++inner) {
+                const int i = k.xFirst ? inner : outer, j = k.xFirst ? outer : inner;
+                const bool bad = k.badTokenLate && outer == ny - 3 && inner == 5;
+                bytes += std::to_string(i) + ".5 " + std::to_string(j) + ".25 " +
+                         (bad ? std::string("1,5") : std::to_string((i * 31 + j * 17) % 1000) + "." + std::to_string(i % 7)) + "\n";
+            }
+        useFile(bytes);
+        s.headerLines = 1;
+        HeadlessUi surveyUi;
+        if (k.badTokenLate) {
+            EXPECT_EQ(surveyDataFile(s, surveyUi), StageResult::Failed);
+            EXPECT_EQ(s.surveyValues, nullptr);
+            continue;
+        }
+        ASSERT_EQ(surveyDataFile(s, surveyUi), StageResult::Done);
+        ASSERT_NE(s.surveyValues, nullptr);
+        EXPECT_EQ(s.gridNx, nx);
+        EXPECT_EQ(s.gridNy, ny);
+        const LoadOutcome kept = orderedLoad(s);
+        EXPECT_EQ(s.surveyValues, nullptr);
+        const LoadOutcome read = orderedLoad(s);
+        ASSERT_EQ(kept.result, StageResult::Done);
+        EXPECT_TRUE(kept == read);
+    }
+}
+
 TEST(MemoryRoomTest, TheLimitLessWhatIsMappedCappedByWhatIsAvailable) {
     const std::uint64_t none = ~std::uint64_t{0};
     struct Case {
