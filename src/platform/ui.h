@@ -50,8 +50,9 @@ public:
     // Runs a dialog modally until one of its handlers ends it.
     virtual DialogResult runModal(Dialog& dialog) = 0;
 
-    // Writes the view as it is painted now (its client area) to path as a
-    // PNG, whole or not at all. False when it could not be written; any old
+    // Writes the view as it is painted now (its client area) to path, whole
+    // or not at all: an SVG or PDF document when the name ends in .svg or
+    // .pdf, in any case, else a PNG. False when it could not be written; any old
     // file is then left as it was.
     virtual bool saveViewImage(const std::string& path) = 0;
 

@@ -18,7 +18,9 @@
 
 #include "qt/child_view.h"
 #include "qt/dialog_window.h"
+#include "display/picture_file.h"
 #include "platform/png_encode.h"
+#include "platform/replace_file.h"
 
 namespace gridtint::qt {
 
@@ -255,7 +257,10 @@ void QtUi::showStatus(const std::string& text) {
 
 bool QtUi::saveViewImage(const std::string& path) {
     if (!view_) return false;
-    return writePng(view_->paintToSurface(), path);
+    const PictureFormat format = pictureFormatOf(path);
+    if (format == PictureFormat::Png) return writePng(view_->paintToSurface(), path);
+    std::string bytes;
+    return view_->paintToDocument(format, bytes) && replaceFileContents(path, bytes);
 }
 
 void QtUi::progress(int percent) {
