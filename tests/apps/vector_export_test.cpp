@@ -17,6 +17,8 @@
 #include "display/canvas_size.h"
 #include "display/map_view.h"
 #include "platform/bitmap_text.h"
+#include "platform/raster_surface.h"
+#include "platform/vector_surface.h"
 #include "shell/batch_render.h"
 #include "support/png_file.h"
 #include "support/recording_surface.h"
@@ -159,6 +161,53 @@ TEST_F(ExamplePicture, PdfTextHoldsEveryLabel) {
         SCOPED_TRACE(b.text);
         EXPECT_NE(text.find(" " + words(b.text) + " "), std::string::npos);
     }
+}
+
+// Lines both ways, outlines, pixels and runs, also reaching far off the
+// page, cover in the SVG exactly the pixels they cover on the raster.
+TEST(VectorSurfaceShapes, DrawnAtTheirSizeCoverTheRastersPixels) {
+    if (!haveTool("rsvg-convert")) GTEST_SKIP() << "rsvg-convert missing";
+    constexpr int kW = 64, kH = 48;
+    auto paint = [](Surface& s) {
+        const int far = 2000000000;
+        s.SetPixel(1, 1, 0x0000FF);
+        s.SetPixelRun(-5, 9, 3, 0x00FF00);
+        s.SetPixelRun(60, 1000, 5, 0xFF0000);
+        s.MoveTo(10, 10);
+        s.LineTo(30, 10);  // right
+        s.LineTo(30, 30);  // down
+        s.LineTo(12, 30);  // left
+        s.LineTo(12, 12);  // up
+        s.LineTo(12, 12);  // to itself: nothing
+        s.MoveTo(-far, 40);
+        s.LineTo(far, 40);
+        s.MoveTo(50, far);
+        s.LineTo(50, -far);
+        s.SetPixel(11, 11, 0x808080);  // after a line: a layer of its own
+        s.Rectangle(35, 5, 45, 15);
+        s.Rectangle(58, 25, 52, 20);  // swapped corners
+        s.Rectangle(40, 20, 41, 28);  // one column wide
+        s.Rectangle(42, 20, 42, 28);  // empty
+        s.Rectangle(-far, -far, 5, 45);
+        s.SetPixel(36, 6, 0x123456);  // inside the white of an outline
+    };
+    RasterSurface raster(kW, kH);
+    paint(raster);
+    VectorSurface vector(VectorFormat::Svg, kW, kH, nullptr);
+    paint(vector);
+    std::string svg;
+    ASSERT_TRUE(vector.finish(svg));
+    testing::TempDir dir;
+    dir.write("shapes.svg", svg);
+    ASSERT_EQ(run("rsvg-convert -o " + quoted(dir.file("shapes.png")) + " " + quoted(dir.file("shapes.svg"))), 0);
+    int w = 0, h = 0;
+    std::vector<Color> drawn;
+    ASSERT_TRUE(testing::readPng(dir.file("shapes.png"), w, h, drawn));
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            EXPECT_EQ(drawn[static_cast<std::size_t>(y) * kW + x], raster.pixel(x, y)) << "at " << x << "," << y;
 }
 
 // A document that cannot be written leaves the folder as it was and ends
