@@ -282,7 +282,7 @@ TEST(MainFrame, ExportedImageEqualsTheBatchRenderersPicture) {
 }
 
 // Export image to an .svg name is the renderer's SVG of the same view, the
-// same bytes but for the images' numbers; a .pdf name gives a PDF; a folder that cannot be written keeps
+// same bytes but for cairo's numbering; a .pdf name gives a PDF; a folder that cannot be written keeps
 // no file and the write says it failed.
 TEST(MainFrame, ExportedDocumentsAreTheBatchRenderersDocuments) {
     Frame f;
@@ -308,9 +308,9 @@ TEST(MainFrame, ExportedDocumentsAreTheBatchRenderersDocuments) {
               kExitOk);
     const std::string svg = testing::TempDir::read(dir.file("window.SVG"));
     EXPECT_NE(svg.find("<svg "), std::string::npos);
-    // cairo numbers its images through the process's life.
+    // cairo numbers its surfaces and images through the process's life.
     auto numbered = [](const std::string& text) {
-        return std::regex_replace(text, std::regex("image[0-9]+"), "image");
+        return std::regex_replace(text, std::regex("(image|surface|clip|mask|pattern)[0-9]+"), "$1");
     };
     EXPECT_TRUE(numbered(svg) == numbered(testing::TempDir::read(dir.file("batch.svg"))));
 
