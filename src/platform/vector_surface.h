@@ -1,8 +1,11 @@
 // A Surface that writes an SVG or PDF document through cairo: lines,
 // rectangles and text cells become vector shapes and real text, and pixels
 // set one by one (the map, the scale's strip, a swatch) become embedded
-// images shown without smoothing. One pixel of the view is one SVG px, and
-// 0.75 pt in a PDF (96 pixels to the inch).
+// images marked to be shown without smoothing (a PDF image that does not
+// interpolate; the SVG's root asks for pixelated images). One pixel of the
+// view is one SVG px, and 0.75 pt in a PDF (96 pixels to the inch). In the
+// SVG the glyphs are outlines (cairo writes no SVG text); in the PDF they
+// are text that can be selected and extracted.
 //
 // Shapes keep the raster's pixel rules: at the picture's own size a line,
 // an outline or a text cell covers exactly the pixels RasterSurface would
