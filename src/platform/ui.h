@@ -39,7 +39,9 @@ public:
     virtual void invalidate() = 0;
 
     // mode 0 opens, 1 saves. On a confirmed choice path becomes the chosen
-    // file and the result is true; otherwise path is left as it was.
+    // file and the result is true; otherwise path is left as it was. A save
+    // chooser that offers several types ("*.ext") gives a name typed without
+    // an extension the one of the type chosen.
     virtual bool chooseFile(int mode, const std::string& title,
                             const std::vector<FileFilter>& filter, std::string& path) = 0;
 
