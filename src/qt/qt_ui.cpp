@@ -227,8 +227,10 @@ bool QtUi::chooseFile(int mode, const std::string& title, const std::vector<File
     if (wasBusy) setBusyCursor(true);
     if (!confirmed) return false;
     path = chooser.selectedFiles().first().toStdString();
-    if (mode == 1) path = withChosenType(path, filter, static_cast<int>(chooser.nameFilters().indexOf(
-                                                                    chooser.selectedNameFilter())));
+    if (mode == 1) {
+        const int chosen = static_cast<int>(chooser.nameFilters().indexOf(chooser.selectedNameFilter()));
+        path = withChosenType(path, filter, chosen);
+    }
     return true;
 }
 
