@@ -1,6 +1,7 @@
 // Entry of the batch renderer: wires the driver to the standard streams, the
-// built-in font and the PNG encoder. Qt is loaded only for a text the
-// built-in font cannot draw (see text_module.h).
+// built-in font (for the PNG's texts and the SVG's and PDF's text cells) and
+// the PNG encoder. Qt is loaded only for a text the built-in font cannot
+// draw (see text_module.h).
 #include <signal.h>
 #include <unistd.h>
 
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
         std::fputc('\n', stdout);
     };
     io.encodePng = gridtint::encodePng;
+    const gridtint::BitmapTextRenderer metrics(gridtint::builtInFont());
+    io.textMetrics = &metrics;
     gridtint::RenderTextRenderer text(io.errorLine);
     io.textRenderer = &text;
     const int status = gridtint::runBatchRender(args, io);

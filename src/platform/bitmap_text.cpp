@@ -4,11 +4,7 @@
 
 namespace gridtint {
 
-namespace {
-
-// Strict UTF-8: false on a stray, truncated, overlong or surrogate sequence
-// or a code past U+10FFFF, with i past the bytes taken.
-bool nextCode(std::string_view s, std::size_t& i, char32_t& code) {
+bool nextUtf8Code(std::string_view s, std::size_t& i, char32_t& code) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char b0 = byte(i++);
     if (b0 < 0x80) {
@@ -32,8 +28,6 @@ bool nextCode(std::string_view s, std::size_t& i, char32_t& code) {
     }
     return code >= min && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
-
-}  // namespace
 
 void paintTextCell(RasterSurface& target, int x, int y, const TextCell& cell) {
     if (cell.width <= 0 || cell.height <= 0) return;
@@ -60,19 +54,16 @@ const BitmapGlyph* BitmapTextRenderer::glyph(char32_t code) const {
     return g != end && g->code == code ? g : nullptr;
 }
 
-bool BitmapTextRenderer::layout(std::string_view text, TextCell& cell, bool substitute) const {
-    struct Placed {
-        const BitmapGlyph* glyph;
-        long long pen;
-    };
-    std::vector<Placed> placed;
+bool BitmapTextRenderer::place(std::string_view text, bool substitute, std::vector<Placed>& placed,
+                               long long& pen) const {
+    placed.clear();
     placed.reserve(text.size());
     const BitmapGlyph* question = glyph(U'?');
-    long long pen = 0;
+    pen = 0;
     char32_t previous = 0;
     for (std::size_t i = 0; i < text.size();) {
         char32_t code = 0;
-        const bool valid = nextCode(text, i, code);
+        const bool valid = nextUtf8Code(text, i, code);
         const BitmapGlyph* g = valid ? glyph(code) : nullptr;
         if (g == nullptr) {
             if (!substitute || question == nullptr) return false;
@@ -93,6 +84,28 @@ bool BitmapTextRenderer::layout(std::string_view text, TextCell& cell, bool subs
         pen += g->advance;
         previous = code;
     }
+    return true;
+}
+
+bool BitmapTextRenderer::penPositions(std::string_view text, std::vector<int>& pens, int& width) const {
+    std::vector<Placed> placed;
+    long long pen = 0;
+    if (!place(text, false, placed, pen) || pen <= 0 || pen > 1 << 24) return false;
+    pens.clear();
+    for (const Placed& p : placed) pens.push_back(static_cast<int>(p.pen));
+    width = static_cast<int>(pen);
+    return true;
+}
+
+int BitmapTextRenderer::baseline() const {
+    const BitmapGlyph* h = glyph(U'H');
+    return h ? h->top + h->height : font_.height;
+}
+
+bool BitmapTextRenderer::layout(std::string_view text, TextCell& cell, bool substitute) const {
+    std::vector<Placed> placed;
+    long long pen = 0;
+    if (!place(text, substitute, placed, pen)) return false;
 
     // The toolkit gives a text no cell when its advance is not positive;
     // the cell is one line of the font high and as wide as the advance.

@@ -25,6 +25,11 @@ struct TextCell {
     std::vector<unsigned char> ink;
 };
 
+// Reads one strict UTF-8 character of s from i: false on a stray,
+// truncated, overlong or surrogate sequence or a code past U+10FFFF, with i
+// past the bytes taken either way.
+bool nextUtf8Code(std::string_view s, std::size_t& i, char32_t& code);
+
 // The cell at (x, y) on target, clipped to it.
 void paintTextCell(RasterSurface& target, int x, int y, const TextCell& cell);
 
@@ -79,10 +84,28 @@ public:
     // An empty text, or one without width, gives a cell of width 0.
     bool layout(std::string_view text, TextCell& cell, bool substitute = false) const;
 
+    // Where each character of text starts in its cell (one pen position
+    // per character) and the cell's width, for drawing the same text with
+    // other glyphs at the same places. False when the font cannot draw the
+    // text exactly, or it has no width.
+    bool penPositions(std::string_view text, std::vector<int>& pens, int& width) const;
+
+    // The baseline's row in a cell: where the glyphs of capitals end.
+    int baseline() const;
+
+    int cellHeight() const { return font_.height; }
+
     void drawText(RasterSurface& target, int x, int y, const std::string& text) override;
 
 private:
+    struct Placed {
+        const BitmapGlyph* glyph;
+        long long pen;
+    };
     const BitmapGlyph* glyph(char32_t code) const;
+    // The glyphs of text and their pens, pen ending past the last; false as
+    // layout is without substitute.
+    bool place(std::string_view text, bool substitute, std::vector<Placed>& placed, long long& pen) const;
 
     const BitmapFont& font_;
     TextRenderer* fallback_;

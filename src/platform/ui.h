@@ -39,7 +39,9 @@ public:
     virtual void invalidate() = 0;
 
     // mode 0 opens, 1 saves. On a confirmed choice path becomes the chosen
-    // file and the result is true; otherwise path is left as it was.
+    // file and the result is true; otherwise path is left as it was. A save
+    // chooser that offers several types ("*.ext") gives a name typed without
+    // an extension the one of the type chosen.
     virtual bool chooseFile(int mode, const std::string& title,
                             const std::vector<FileFilter>& filter, std::string& path) = 0;
 
@@ -50,8 +52,9 @@ public:
     // Runs a dialog modally until one of its handlers ends it.
     virtual DialogResult runModal(Dialog& dialog) = 0;
 
-    // Writes the view as it is painted now (its client area) to path as a
-    // PNG, whole or not at all. False when it could not be written; any old
+    // Writes the view as it is painted now (its client area) to path, whole
+    // or not at all: an SVG or PDF document when the name ends in .svg or
+    // .pdf, in any case, else a PNG. False when it could not be written; any old
     // file is then left as it was.
     virtual bool saveViewImage(const std::string& path) = 0;
 

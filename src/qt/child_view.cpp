@@ -33,6 +33,13 @@ RasterSurface CChildView::paintToSurface() {
     return paintPicture(s_, client.width(), client.height(), &text_);
 }
 
+bool CChildView::paintToDocument(PictureFormat format, std::string& bytes) {
+    // Text cells and glyph places as the window's font sets them.
+    static const BitmapTextRenderer metrics(builtInFont());
+    const QRect client = contentsRect();
+    return encodeVectorPicture(s_, client.width(), client.height(), format, &metrics, bytes);
+}
+
 void CChildView::readProgress(int percent) {
     if (percent >= 0 && !readHold_) {
         readHold_ = true;

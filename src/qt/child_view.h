@@ -31,6 +31,7 @@
 class QPainter;
 class QRubberBand;
 
+#include "display/picture_file.h"
 #include "platform/raster_surface.h"
 #include "platform/ui.h"
 #include "qt/raster_text.h"
@@ -45,6 +46,8 @@ public:
     // The client area painted anew from the state, as Export image saves
     // it; holds do not apply.
     RasterSurface paintToSurface();
+    // The same view as an SVG or PDF document; false when it cannot be made.
+    bool paintToDocument(PictureFormat format, std::string& bytes);
 
     // Holds nest; the view paints from the state again once the last one
     // has ended.

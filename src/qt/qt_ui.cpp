@@ -12,13 +12,16 @@
 #include <QStandardPaths>
 #include <qguiapplication_platform.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <xcb/xcb.h>
 
 #include "qt/child_view.h"
 #include "qt/dialog_window.h"
+#include "display/picture_file.h"
 #include "platform/png_encode.h"
+#include "platform/replace_file.h"
 
 namespace gridtint::qt {
 
@@ -35,6 +38,20 @@ QStringList nameFilters(const std::vector<FileFilter>& filter) {
         out << fromUtf8(f.description) + " (" + pattern + ")";
     }
     return out;
+}
+
+// Where a save chooser offers several types, a name typed without an
+// extension takes the one of the type chosen, which decides what is
+// written.
+std::string withChosenType(const std::string& path, const std::vector<FileFilter>& filter, int chosen) {
+    const auto specific = std::count_if(filter.begin(), filter.end(), [](const FileFilter& f) {
+        return f.pattern != "*.*" && f.pattern.rfind("*.", 0) == 0;
+    });
+    if (specific < 2 || chosen < 0 || chosen >= static_cast<int>(filter.size())) return path;
+    const std::string& pattern = filter[static_cast<std::size_t>(chosen)].pattern;
+    if (pattern == "*.*" || pattern.rfind("*.", 0) != 0) return path;
+    if (QFileInfo(fromUtf8(path)).fileName().contains(QLatin1Char('.'))) return path;
+    return path + pattern.substr(1);
 }
 
 bool isUserInput(QEvent::Type type) {
@@ -242,6 +259,10 @@ bool QtUi::chooseFile(int mode, const std::string& title, const std::vector<File
     if (wasBusy) setBusyCursor(true);
     if (!confirmed) return false;
     path = chooser.selectedFiles().first().toStdString();
+    if (mode == 1) {
+        const int chosen = static_cast<int>(chooser.nameFilters().indexOf(chooser.selectedNameFilter()));
+        path = withChosenType(path, filter, chosen);
+    }
     return true;
 }
 
@@ -287,7 +308,10 @@ void QtUi::showStatus(const std::string& text) {
 
 bool QtUi::saveViewImage(const std::string& path) {
     if (!view_) return false;
-    return writePng(view_->paintToSurface(), path);
+    const PictureFormat format = pictureFormatOf(path);
+    if (format == PictureFormat::Png) return writePng(view_->paintToSurface(), path);
+    std::string bytes;
+    return view_->paintToDocument(format, bytes) && replaceFileContents(path, bytes);
 }
 
 void QtUi::progress(int percent) {

@@ -13,6 +13,7 @@
 
 #include "display/canvas_size.h"
 #include "display/map_view.h"
+#include "display/picture_file.h"
 #include "display/point_inspection.h"
 #include "display/profile.h"
 #include "platform/replace_file.h"
@@ -82,6 +83,7 @@ EXIT STATUS
 
 EXAMPLES
     gridtint-render --output map.png survey.dat
+    gridtint-render --click 600,300 --output figure.pdf survey.dat
     gridtint-render --set columnCount=3 --edit useRepair=1 \
         --palette heat.pal --click 600,300 --output map.png \
         --state state.json survey.dat
@@ -259,7 +261,10 @@ const std::vector<OptionRow>& optionTable() {
              o.hasClick = true;
              return std::string();
          }},
-        {"output", "FILE", "write the painted view as a PNG file",
+        {"output", "FILE",
+         "write the painted view as a picture: an SVG or PDF document when FILE ends in .svg or .pdf (in any "
+         "case), with the map as an image of its pixels and everything else as lines and text; a PNG file for "
+         "every other name",
          [](const std::string& v, RenderOptions& o) { return takeOutput("output", v, o.outputFile); }},
         {"canvas", "WxH",
          "the size of the view in pixels (default: just large enough for the map, its axes and its scale); at "
@@ -455,10 +460,10 @@ std::string checkMapBound(const AppState& s, bool canvasGiven) {
 // first; every file is written beside its target before the first one is
 // replaced, so that a run that cannot write one of them leaves all of them
 // as they were.
-bool writeOutputs(const RenderOptions& o, const AppState& s, const RasterSurface& surface,
+bool writeOutputs(const RenderOptions& o, const AppState& s, const std::function<bool(std::string&)>& encode,
                   const Profile& profile, RenderServices& io) {
     std::string png;
-    if (!o.outputFile.empty() && (!io.encodePng || !io.encodePng(surface, png))) {
+    if (!o.outputFile.empty() && !encode(png)) {
         io.errorLine(std::string(kProgram) + ": cannot write " + o.outputFile);
         return false;
     }
@@ -653,13 +658,6 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
                      std::to_string(kMaxCanvasSide) + " a side; give --canvas to paint a part of it");
         return kExitFailed;
     }
-    const RasterSurface surface = paintPicture(s, w, h, io.textRenderer);
-    if (!surface.valid() || surface.width() == 0 || surface.height() == 0) {
-        io.errorLine(std::string(kProgram) + ": cannot paint a view of " + std::to_string(w) + " x " +
-                     std::to_string(h) + " pixels");
-        return kExitFailed;
-    }
-
     Profile profile;
     std::string why;
     if (o.hasProfile && !profileBetween(s, o.profileLine[0], o.profileLine[1], o.profileLine[2], o.profileLine[3],
@@ -668,8 +666,25 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
         return kExitFailed;
     }
 
+    const PictureFormat format = pictureFormatOf(o.outputFile);
+    if (format != PictureFormat::Png) {
+        // A document is painted as it is written; no raster is needed.
+        if (io.stopRequested && io.stopRequested()) return kExitFailed;
+        auto encode = [&](std::string& bytes) {
+            return encodeVectorPicture(s, w, h, format, io.textMetrics, bytes);
+        };
+        return writeOutputs(o, s, encode, profile, io) ? kExitOk : kExitFailed;
+    }
+    const RasterSurface surface = paintPicture(s, w, h, io.textRenderer);
+    if (!surface.valid() || surface.width() == 0 || surface.height() == 0) {
+        io.errorLine(std::string(kProgram) + ": cannot paint a view of " + std::to_string(w) + " x " +
+                     std::to_string(h) + " pixels");
+        return kExitFailed;
+    }
+
     if (io.stopRequested && io.stopRequested()) return kExitFailed;
-    return writeOutputs(o, s, surface, profile, io) ? kExitOk : kExitFailed;
+    auto encode = [&](std::string& bytes) { return io.encodePng && io.encodePng(surface, bytes); };
+    return writeOutputs(o, s, encode, profile, io) ? kExitOk : kExitFailed;
 }
 
 int runBatchRender(const std::vector<std::string>& args, RenderServices& io) {

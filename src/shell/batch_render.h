@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bitmap_text.h"
 #include "platform/headless_ui.h"
 #include "platform/raster_surface.h"
 #include "platform/replace_file.h"
@@ -61,6 +62,9 @@ struct RenderServices {
     std::function<void(const std::string&)> outputLine;
     // Draws the painted texts; null leaves text cells out of the picture.
     TextRenderer* textRenderer = nullptr;
+    // The text cells and glyph places of an SVG or PDF output, so that they
+    // match the PNG's; null: the document's own font metrics.
+    const BitmapTextRenderer* textMetrics = nullptr;
     // How far a long read has come (0 to 100, -1 at its end); null shows
     // nothing.
     std::function<void(int)> progress;
@@ -104,7 +108,8 @@ bool writeGridText(const Grid<double>& grid, const ByteSink& sink);
 // Runs the stages on s with ui (whose answers and message lines the caller
 // has set up), painting into a canvas and writing the outputs. Returns
 // kExitOk, or kExitFailed after the failing stage's message (outputs are
-// then not written); a map or default view beyond kMaxCanvasSide is refused
+// then not written); the output's name chooses its format (pictureFormatOf);
+// a map or default view beyond kMaxCanvasSide is refused
 // before anything is built. The outputs are replaced all or none: when one
 // cannot be written, every file stays as it was.
 int renderWithOptions(const RenderOptions& options, AppState& s, HeadlessUi& ui, RenderServices& io);

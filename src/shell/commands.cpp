@@ -50,7 +50,7 @@ const std::vector<Command>& commands() {
         {kContours, "Contour lines over the map: how many and their color\nContours", onContours},
         {kAxesSettings, "", onAxesSettings},
         {kAbout, "Display program information, version number and copyright\nAbout", onAbout},
-        {kExportImage, "Save the view as a PNG image\nExport image", onExportImage},
+        {kExportImage, "Save the view as a PNG, SVG or PDF picture\nExport image", onExportImage},
         {kNoDataColor, "Choose the color of missing values\nNo-data color", onNoDataColor},
         {kLoadDataFile, "Load data file", onOpenDataFile},
         {kMapAndImage, "Create map and display image", onMapAndImage},
@@ -283,8 +283,9 @@ void onNoDataColor(AppState& s, Ui& ui) {
     if (s.mapReady && buildImage(s, ui) == StageResult::Done) ui.invalidate();
 }
 
-const std::vector<FileFilter>& pngFilter() {
-    static const std::vector<FileFilter> f{{"PNG images", "*.png"}, {"All Files", "*.*"}};
+const std::vector<FileFilter>& pictureFilter() {
+    static const std::vector<FileFilter> f{
+        {"PNG images", "*.png"}, {"SVG drawings", "*.svg"}, {"PDF documents", "*.pdf"}, {"All Files", "*.*"}};
     return f;
 }
 
@@ -293,7 +294,7 @@ void onExportImage(AppState& s, Ui& ui) {
     std::filesystem::path proposal(headerFileName(s));
     proposal.replace_extension(".png");
     std::string path = proposal.string();
-    if (!chooseFile(ui, 1, "Export image", pngFilter(), path)) return;
+    if (!chooseFile(ui, 1, "Export image", pictureFilter(), path)) return;
     std::error_code ec;
     if (std::filesystem::exists(path, ec) &&
         ui.messageBox(path + " already exists.\nDo you want to replace it?", Buttons::YesNo) != Answer::Yes)

@@ -121,8 +121,9 @@ void onWholeMap(AppState& s, Ui& ui);
 void onZoomIn(AppState& s, Ui& ui);
 void onZoomOut(AppState& s, Ui& ui);
 
-// File > "Export image...": the view as painted, to a PNG file chosen in a
-// save chooser that asks before replacing a file. A failed write is
+// File > "Export image...": the view as painted, to a picture file chosen in
+// a save chooser that asks before replacing a file; its name's extension
+// chooses PNG, SVG or PDF (pictureFormatOf). A failed write is
 // reported and leaves the old file; a written one is noted in the status
 // bar as "Saved PATH".
 void onExportImage(AppState& s, Ui& ui);
@@ -130,7 +131,9 @@ void onExportImage(AppState& s, Ui& ui);
 // The main window's title: "NAME - gridtint" with the name (no folders) of
 // the file whose data are loaded, or "gridtint" before any load.
 std::string windowTitle(const AppState& s);
-const std::vector<FileFilter>& pngFilter();  // "PNG images" "*.png", "All Files"
+// Export image's choices: "PNG images" "*.png", "SVG drawings" "*.svg",
+// "PDF documents" "*.pdf", "All Files".
+const std::vector<FileFilter>& pictureFilter();
 
 // View > "No-data color...": the desktop's color chooser on noDataColor,
 // the color of missing map values; a new color recolors a built map at

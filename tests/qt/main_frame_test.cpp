@@ -19,12 +19,15 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 
 #include "data/grid_loader.h"
 #include "data/reader.h"
+#include "platform/bitmap_text.h"
 #include "platform/headless_ui.h"
 #include "platform/png_encode.h"
 #include "display/canvas_size.h"
@@ -276,6 +279,45 @@ TEST(MainFrame, ExportedImageEqualsTheBatchRenderersPicture) {
         const QColor paper = shot.pixelColor(300, 700);
         EXPECT_EQ(rgbColor(paper.red(), paper.green(), paper.blue()), b[700 * w2 + 300]);
     }
+}
+
+// Export image to an .svg name is the renderer's SVG of the same view, the
+// same bytes but for cairo's numbering; a .pdf name gives a PDF; a folder that cannot be written keeps
+// no file and the write says it failed.
+TEST(MainFrame, ExportedDocumentsAreTheBatchRenderersDocuments) {
+    Frame f;
+    f.loadExample();
+    const QPoint origin = f.frame.view()->contentsRect().topLeft();
+    QTest::mouseClick(f.frame.view(), Qt::LeftButton, {}, origin + QPoint(700, 200));
+    testing::TempDir dir;
+    ASSERT_TRUE(f.ui.saveViewImage(dir.file("window.SVG")));
+    ASSERT_TRUE(f.ui.saveViewImage(dir.file("window.pdf")));
+    EXPECT_EQ(testing::TempDir::read(dir.file("window.pdf")).rfind("%PDF-", 0), 0u);
+
+    const QSize client = f.frame.view()->contentsRect().size();
+    RenderServices io;
+    io.errorLine = [](const std::string&) {};
+    io.outputLine = [](const std::string&) {};
+    const BitmapTextRenderer metrics(builtInFont());
+    io.textMetrics = &metrics;
+    const std::string canvas = std::to_string(client.width()) + "x" + std::to_string(client.height());
+    const std::string examples = std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/";
+    ASSERT_EQ(runBatchRender({"--config", examples + "default.gcnf", "--click", "700,200", "--canvas", canvas,
+                              "--output", dir.file("batch.svg"), examples + "test3col.dat"},
+                             io),
+              kExitOk);
+    const std::string svg = testing::TempDir::read(dir.file("window.SVG"));
+    EXPECT_NE(svg.find("<svg "), std::string::npos);
+    // cairo numbers its surfaces and images through the process's life.
+    auto numbered = [](const std::string& text) {
+        return std::regex_replace(text, std::regex("(image|surface|clip|mask|pattern)[0-9]+"), "$1");
+    };
+    EXPECT_TRUE(numbered(svg) == numbered(testing::TempDir::read(dir.file("batch.svg"))));
+
+    // A folder that does not exist cannot take the temporary.
+    const std::string missing = dir.file("no/such/folder/view.svg");
+    EXPECT_FALSE(f.ui.saveViewImage(missing));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("no")));
 }
 
 QImage clientShot(CChildView* view) { return view->grab(view->contentsRect()).toImage(); }

@@ -4,9 +4,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace gridtint::qt {
 namespace {
@@ -53,6 +58,49 @@ TEST(QtUi, BoxesInsideNestedGuardsShowTheArrow) {
     EXPECT_EQ(cursorShape(), Qt::ArrowCursor);
     // One override was pushed and popped: none is left on the stack.
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Answers the next file chooser: chooses the type filterText, names file and
+// confirms.
+void answerNextChooser(const QString& filterText, const QString& file) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, filterText, file] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser) return;
+        chooser->selectNameFilter(filterText);
+        chooser->selectFile(file);
+        static_cast<QDialog*>(chooser)->accept();  // QFileDialog hides it, the dialog does not
+        poll->stop();
+        poll->deleteLater();
+    });
+    poll->start(10);
+}
+
+TEST(QtUi, ASaveChooserOfSeveralTypesNamesABareFileByTheTypeChosen) {
+    const std::vector<FileFilter> pictures = {
+        {"PNG images", "*.png"}, {"SVG drawings", "*.svg"}, {"All Files", "*.*"}};
+    const std::vector<FileFilter> single = {{"Config files", "*.gcnf"}, {"All Files", "*.*"}};
+    const struct {
+        const std::vector<FileFilter>* filter;
+        const char* chosenType;
+        const char* typed;
+        const char* result;
+    } cases[] = {
+        {&pictures, "SVG drawings (*.svg)", "fig", "fig.svg"},
+        {&pictures, "PNG images (*.png)", "fig", "fig.png"},
+        {&pictures, "SVG drawings (*.svg)", "fig.pdf", "fig.pdf"},
+        {&pictures, "All Files (*)", "fig", "fig"},
+        {&single, "Config files (*.gcnf)", "mine", "mine"},
+    };
+    const QString folder = QDir::tempPath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chosenType) + " " + c.typed);
+        QtUi ui;
+        std::string path = (folder + "/start").toStdString();
+        answerNextChooser(QString::fromUtf8(c.chosenType), folder + "/" + QString::fromUtf8(c.typed));
+        ASSERT_TRUE(ui.chooseFile(1, "Export image", *c.filter, path));
+        EXPECT_EQ(QFileInfo(QString::fromStdString(path)).fileName().toStdString(), c.result);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "data/grid_loader.h"
 #include "data/reader.h"
 #include "display/map_view.h"
+#include "display/picture_file.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "platform/headless_ui.h"
@@ -524,6 +525,21 @@ TEST(ExportImage, AsksBeforeReplacingAndReportsAFailedWrite) {
     ASSERT_EQ(f.ui.messages().size(), 1u);
     EXPECT_NE(f.ui.messages()[0].text.find("could not be saved"), std::string::npos);
     EXPECT_EQ(f.ui.statusTexts().size(), 2u);  // no "Saved" for the failed write
+}
+
+// Each type the Export chooser offers is a name its write takes for that
+// type, and every format is offered.
+TEST(ExportImage, TheChoosersTypesAreTheFormatsWritten) {
+    std::set<PictureFormat> offered;
+    for (const FileFilter& f : pictureFilter()) {
+        if (f.pattern == "*.*") continue;
+        SCOPED_TRACE(f.description);
+        ASSERT_EQ(f.pattern.rfind("*.", 0), 0u);
+        const PictureFormat format = pictureFormatOf("view" + f.pattern.substr(1));
+        EXPECT_TRUE(offered.insert(format).second);
+    }
+    EXPECT_EQ(offered, (std::set<PictureFormat>{PictureFormat::Png, PictureFormat::Svg, PictureFormat::Pdf}));
+    EXPECT_EQ(pictureFilter().back().pattern, "*.*");
 }
 
 TEST(DropFiles, OneFileOpensAnythingElseIsExplained) {

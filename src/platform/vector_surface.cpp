@@ -1,0 +1,332 @@
+#include "platform/vector_surface.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace gridtint {
+
+namespace {
+
+constexpr const char* kFontFamily = "DejaVu Sans";
+constexpr double kFontPixels = 13.0;  // the label font's size
+constexpr double kPointsPerPixel = 0.75;
+
+// Shapes far off the page are cut down to this margin: cairo keeps
+// coordinates in 24.8 fixed point, and nothing beyond the page shows.
+constexpr double kMargin = 2.0;
+
+double red(Color c) { return (c & 0xFF) / 255.0; }
+double green(Color c) { return ((c >> 8) & 0xFF) / 255.0; }
+double blue(Color c) { return ((c >> 16) & 0xFF) / 255.0; }
+
+// Bytes that are not UTF-8 put cairo's context into an error for good; a
+// file name may hold any bytes, so they are shown as '?', as the raster
+// font shows them.
+std::string validUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        char32_t code = 0;
+        if (nextUtf8Code(text, i, code) && code != 0)
+            out.append(text, start, i - start);
+        else
+            out += '?';
+    }
+    return out;
+}
+
+// Liang-Barsky: the part of the segment inside the box, false when none.
+bool clipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top, double right,
+                 double bottom) {
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0) {
+            if (q[k] < 0.0) return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    x1 = x0 + t1 * dx;
+    y1 = y0 + t1 * dy;
+    x0 = x0 + t0 * dx;
+    y0 = y0 + t0 * dy;
+    return true;
+}
+
+cairo_status_t writeToSurface(void* closure, const unsigned char* data, unsigned int length);
+
+// cairo gives an SVG image no rendering hint, so viewers smooth its pixels
+// when they scale it; the hint on the root reaches every image.
+void showPixelsSharp(std::string& svg) {
+    const std::size_t root = svg.find("<svg ");
+    if (root == std::string::npos) return;
+    svg.insert(root + 5, "style=\"image-rendering:optimizeSpeed;image-rendering:pixelated\" ");
+}
+
+}  // namespace
+
+VectorSurface::VectorSurface(VectorFormat format, int width, int height, const BitmapTextRenderer* metrics)
+    : format_(format), width_(std::max(width, 0)), height_(std::max(height, 0)), metrics_(metrics) {
+    if (width_ < 1 || height_ < 1) {
+        failed_ = true;
+        return;
+    }
+    if (format == VectorFormat::Svg) {
+        target_ = cairo_svg_surface_create_for_stream(writeToSurface, &bytes_, width_, height_);
+        cairo_svg_surface_set_document_unit(target_, CAIRO_SVG_UNIT_PX);
+    } else {
+        target_ = cairo_pdf_surface_create_for_stream(writeToSurface, &bytes_, width_ * kPointsPerPixel,
+                                                      height_ * kPointsPerPixel);
+        cairo_pdf_surface_set_metadata(target_, CAIRO_PDF_METADATA_CREATOR, "gridtint");
+    }
+    cr_ = cairo_create(target_);
+    if (format == VectorFormat::Pdf) cairo_scale(cr_, kPointsPerPixel, kPointsPerPixel);
+    cairo_rectangle(cr_, 0, 0, width_, height_);
+    cairo_clip(cr_);
+    cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr_, kFontPixels);
+    // Outlines as drawn, not snapped to a screen's pixels: the document is
+    // shown at any size.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr_, options);
+    cairo_font_options_destroy(options);
+    fill(0, 0, width_, height_, kWhite);
+    failed_ = cairo_status(cr_) != CAIRO_STATUS_SUCCESS;
+}
+
+VectorSurface::~VectorSurface() {
+    if (cr_) cairo_destroy(cr_);
+    if (target_) cairo_surface_destroy(target_);
+}
+
+namespace {
+
+cairo_status_t writeToSurface(void* closure, const unsigned char* data, unsigned int length) {
+    // Called from inside cairo: nothing may be thrown through it.
+    try {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+}
+
+}  // namespace
+
+bool VectorSurface::valid() const { return !failed_ && cr_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
+
+bool VectorSurface::finish(std::string& bytes) {
+    bytes.clear();
+    if (finished_) return false;
+    flushPixels();
+    const bool drawn = valid();
+    finished_ = true;
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    cairo_surface_finish(target_);
+    const bool written = drawn && cairo_surface_status(target_) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(target_);
+    target_ = nullptr;
+    if (!written) {
+        failed_ = true;
+        bytes_.clear();
+        return false;
+    }
+    bytes.swap(bytes_);
+    if (format_ == VectorFormat::Svg) showPixelsSharp(bytes);
+    return true;
+}
+
+void VectorSurface::fill(double x0, double y0, double x1, double y1, Color color) {
+    x0 = std::clamp(x0, -kMargin, width_ + kMargin);
+    x1 = std::clamp(x1, -kMargin, width_ + kMargin);
+    y0 = std::clamp(y0, -kMargin, height_ + kMargin);
+    y1 = std::clamp(y1, -kMargin, height_ + kMargin);
+    if (x1 <= x0 || y1 <= y0) return;
+    cairo_set_source_rgb(cr_, red(color), green(color), blue(color));
+    cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
+    cairo_fill(cr_);
+}
+
+void VectorSurface::SetPixel(int x, int y, Color color) { SetPixelRun(x, x + 1LL, y, color); }
+
+void VectorSurface::SetPixelRun(long long x0, long long x1, int y, Color color) {
+    if (finished_ || failed_) return;
+    x0 = std::max(x0, 0LL);
+    x1 = std::min<long long>(x1, width_);
+    if (x0 >= x1 || y < 0 || y >= height_) return;
+    if (!layer_) {
+        if (layerTried_) return;
+        layerTried_ = true;
+        const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+        layer_ = allocateLargeArray<std::uint32_t>(count);
+        if (!layer_) {
+            failed_ = true;
+            return;
+        }
+        std::memset(layer_.get(), 0, count * sizeof(std::uint32_t));
+    }
+    if (layerCount_ == 0) {
+        layerLeft_ = x0, layerRight_ = x1, layerTop_ = y, layerBottom_ = y + 1LL;
+    } else {
+        layerLeft_ = std::min(layerLeft_, x0);
+        layerRight_ = std::max(layerRight_, x1);
+        layerTop_ = std::min<long long>(layerTop_, y);
+        layerBottom_ = std::max(layerBottom_, y + 1LL);
+    }
+    const std::uint32_t word = 0xFF000000u | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+    std::uint32_t* row = layer_.get() + static_cast<std::size_t>(y) * width_;
+    for (long long x = x0; x < x1; ++x) {
+        if (row[x] == 0) ++layerCount_;
+        row[x] = word;
+    }
+}
+
+void VectorSurface::flushPixels() {
+    if (layerCount_ == 0 || failed_) return;
+    const int w = static_cast<int>(layerRight_ - layerLeft_);
+    const int h = static_cast<int>(layerBottom_ - layerTop_);
+    // A box wholly set needs no transparency: a plain image without a mask.
+    const bool opaque = layerCount_ == static_cast<long long>(w) * h;
+    cairo_surface_t* image = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        failed_ = true;
+        return;
+    }
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int r = 0; r < h; ++r) {
+        std::uint32_t* from = layer_.get() + static_cast<std::size_t>(layerTop_ + r) * width_ + layerLeft_;
+        std::memcpy(data + static_cast<std::size_t>(r) * stride, from, static_cast<std::size_t>(w) * 4);
+        std::fill_n(from, w, 0u);  // the next layer starts empty
+    }
+    cairo_surface_mark_dirty(image);
+    cairo_set_source_surface(cr_, image, static_cast<double>(layerLeft_), static_cast<double>(layerTop_));
+    // Each pixel a sharp square however far the document is zoomed.
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr_, static_cast<double>(layerLeft_), static_cast<double>(layerTop_), w, h);
+    cairo_fill(cr_);
+    cairo_surface_destroy(image);
+    layerCount_ = 0;
+}
+
+void VectorSurface::MoveTo(int x, int y) {
+    currentX_ = x;
+    currentY_ = y;
+}
+
+void VectorSurface::LineTo(int x, int y) {
+    const int fromX = currentX_, fromY = currentY_;
+    currentX_ = x;
+    currentY_ = y;
+    if (finished_ || failed_ || (x == fromX && y == fromY)) return;
+    flushPixels();
+    const double x0 = fromX, y0 = fromY, x1 = x, y1 = y;
+    const Color pen = penColor();
+    // Horizontal and vertical lines as the squares of their pixels, the end
+    // pixel left out: exact at the picture's size and at any whole zoom.
+    if (y == fromY) {
+        fill(x1 > x0 ? x0 : x1 + 1, y0, x1 > x0 ? x1 : x0 + 1, y0 + 1, pen);
+        return;
+    }
+    if (x == fromX) {
+        fill(x0, y1 > y0 ? y0 : y1 + 1, x0 + 1, y1 > y0 ? y1 : y0 + 1, pen);
+        return;
+    }
+    // Others through the pixels' centres, one pixel wide.
+    double ax = x0 + 0.5, ay = y0 + 0.5, bx = x1 + 0.5, by = y1 + 0.5;
+    if (!clipSegment(ax, ay, bx, by, -kMargin, -kMargin, width_ + kMargin, height_ + kMargin)) return;
+    cairo_set_source_rgb(cr_, red(pen), green(pen), blue(pen));
+    cairo_set_line_width(cr_, 1.0);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+    cairo_move_to(cr_, ax, ay);
+    cairo_line_to(cr_, bx, by);
+    cairo_stroke(cr_);
+}
+
+void VectorSurface::Rectangle(int left, int top, int right, int bottom) {
+    if (finished_ || failed_) return;
+    double l = std::min(left, right), r = std::max(left, right);
+    double t = std::min(top, bottom), b = std::max(top, bottom);
+    if (l == r || t == b) return;
+    if (r <= 0 || b <= 0 || l >= width_ || t >= height_) return;
+    flushPixels();
+    fill(l, t, r, b, kBlack);
+    fill(l + 1, t + 1, r - 1, b - 1, kWhite);
+}
+
+void VectorSurface::TextOut(int x, int y, const std::string& text) {
+    if (finished_ || failed_ || text.empty()) return;
+    const std::string utf8 = validUtf8(text);
+    // The cell as the raster font makes it, or from cairo's metrics where
+    // that font cannot draw the text.
+    int cellWidth = 0, cellHeight = 0, baseline = 0;
+    const bool placed = metrics_ && metrics_->penPositions(text, pens_, cellWidth);
+    cairo_font_extents_t font;
+    cairo_font_extents(cr_, &font);
+    if (metrics_) {
+        cellHeight = metrics_->cellHeight();
+        baseline = metrics_->baseline();
+    } else {
+        cellHeight = static_cast<int>(std::ceil(font.height));
+        baseline = static_cast<int>(std::lround(font.ascent));
+    }
+    if (!placed) {
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr_, utf8.c_str(), &extents);
+        cellWidth = static_cast<int>(std::ceil(extents.x_advance));
+    }
+    if (cellWidth <= 0 || cellHeight <= 0) return;
+    const long long right = static_cast<long long>(x) + cellWidth;
+    const long long bottom = static_cast<long long>(y) + cellHeight;
+    if (right <= 0 || bottom <= 0 || x >= width_ || y >= height_) return;
+    flushPixels();
+    fill(x, y, static_cast<double>(right), static_cast<double>(bottom), kWhite);
+
+    cairo_glyph_t* glyphs = nullptr;
+    int glyphCount = 0;
+    cairo_text_cluster_t* clusters = nullptr;
+    int clusterCount = 0;
+    cairo_text_cluster_flags_t flags = static_cast<cairo_text_cluster_flags_t>(0);
+    cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr_);
+    const double baseX = x, baseY = static_cast<double>(y) + baseline;
+    if (cairo_scaled_font_text_to_glyphs(scaled, baseX, baseY, utf8.c_str(), static_cast<int>(utf8.size()), &glyphs,
+                                         &glyphCount, &clusters, &clusterCount, &flags) != CAIRO_STATUS_SUCCESS) {
+        failed_ = true;
+        return;
+    }
+    // One glyph per character: each goes where the raster font puts it.
+    if (placed && static_cast<std::size_t>(glyphCount) == pens_.size())
+        for (int k = 0; k < glyphCount; ++k) glyphs[k].x = baseX + pens_[static_cast<std::size_t>(k)];
+    cairo_save(cr_);
+    cairo_rectangle(cr_, x, y, cellWidth, cellHeight);
+    cairo_clip(cr_);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    // With its text and clusters, so that a PDF's text can be selected and
+    // searched.
+    cairo_show_text_glyphs(cr_, utf8.c_str(), static_cast<int>(utf8.size()), glyphs, glyphCount, clusters,
+                           clusterCount, flags);
+    cairo_restore(cr_);
+    cairo_glyph_free(glyphs);
+    cairo_text_cluster_free(clusters);
+}
+
+}  // namespace gridtint

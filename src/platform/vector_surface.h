@@ -1,0 +1,87 @@
+// A Surface that writes an SVG or PDF document through cairo: lines,
+// rectangles and text cells become vector shapes and real text, and pixels
+// set one by one (the map, the scale's strip, a swatch) become embedded
+// images marked to be shown without smoothing (a PDF image that does not
+// interpolate; the SVG's root asks for pixelated images). One pixel of the
+// view is one SVG px, and 0.75 pt in a PDF (96 pixels to the inch). In the
+// SVG the glyphs are outlines (cairo writes no SVG text); in the PDF they
+// are text that can be selected and extracted.
+//
+// Shapes keep the raster's pixel rules: at the picture's own size a line,
+// an outline or a text cell covers exactly the pixels RasterSurface would
+// cover. Only the glyphs differ: they are DejaVu Sans outlines at the label
+// font's 13 pixels, placed where the raster font places its glyphs when it
+// is given one.
+//
+// It does not paint a view (display/map_view.h does) and does not write
+// files: the document comes back as bytes.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap_text.h"
+#include "platform/large_buffer.h"
+#include "platform/surface.h"
+
+namespace gridtint {
+
+enum class VectorFormat { Svg, Pdf };
+
+class VectorSurface : public Surface {
+public:
+    // A width x height page of white paper. metrics (not owned, may be
+    // nullptr) gives the text cells their sizes and the glyphs their places,
+    // so that they match the raster's; without it cairo's own metrics do.
+    // Sizes below 1 make an invalid surface.
+    VectorSurface(VectorFormat format, int width, int height, const BitmapTextRenderer* metrics);
+    ~VectorSurface() override;
+    VectorSurface(const VectorSurface&) = delete;
+    VectorSurface& operator=(const VectorSurface&) = delete;
+
+    // False once the document cannot be made (no memory, a cairo failure).
+    bool valid() const;
+
+    // Ends the document; true with bytes holding it, false (bytes empty)
+    // when it could not be made. Drawing afterwards is ignored.
+    bool finish(std::string& bytes);
+
+    ClipArea clipArea() const override { return {0, 0, width_, height_}; }
+    void SetPixel(int x, int y, Color color) override;
+    void SetPixelRun(long long x0, long long x1, int y, Color color) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Rectangle(int left, int top, int right, int bottom) override;
+    void TextOut(int x, int y, const std::string& text) override;
+
+private:
+    void flushPixels();
+    void fill(double x0, double y0, double x1, double y1, Color color);
+
+    VectorFormat format_;
+    int width_ = 0;
+    int height_ = 0;
+    bool failed_ = false;
+    bool finished_ = false;
+    std::string bytes_;
+    cairo_surface_t* target_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    const BitmapTextRenderer* metrics_;
+    int currentX_ = 0;
+    int currentY_ = 0;
+
+    // Pixels set since the last shape, as 0xAARRGGBB words over the whole
+    // page (alpha 0: not set), and the box they lie in. They are drawn as
+    // one image before the next shape, so that the order of drawing stays.
+    LargeArray<std::uint32_t> layer_;
+    bool layerTried_ = false;
+    long long layerLeft_ = 0, layerTop_ = 0, layerRight_ = 0, layerBottom_ = 0;
+    long long layerCount_ = 0;  // pixels set in the box
+    std::vector<int> pens_;    // reused between texts
+};
+
+}  // namespace gridtint
