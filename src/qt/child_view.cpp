@@ -43,7 +43,26 @@ void CChildView::readProgress(int percent) {
 }
 
 void CChildView::endHold() {
-    if (holds_ > 0 && --holds_ == 0) update();
+    if (holds_ > 0 && --holds_ == 0) {
+        preview_ = {};
+        previewShown_ = RasterSurface(0, 0);
+        update();
+    }
+}
+
+void CChildView::showPreview(Ui::PreviewPaint paint) {
+    preview_ = std::move(paint);
+    previewShown_ = RasterSurface(0, 0);
+    // Shown at once: the read that follows lets the window repaint only
+    // once a block.
+    if (held()) repaint();
+}
+
+const RasterSurface& CChildView::previewPicture() {
+    const QRect client = contentsRect();
+    if (previewShown_.width() != client.width() || previewShown_.height() != client.height())
+        previewShown_ = preview_(client.width(), client.height(), &text_);
+    return previewShown_;
 }
 
 // The last picture, on white paper where the pane has grown since.
@@ -62,8 +81,7 @@ RasterSurface CChildView::heldPicture() {
     return page;
 }
 
-void CChildView::paintEvent(QPaintEvent* event) {
-    RasterSurface picture = held() ? heldPicture() : paintToSurface();
+void CChildView::drawPicture(const RasterSurface& picture) {
     QPainter painter(this);
     if (picture.width() > 0 && picture.height() > 0) {
         // 0x00BBGGRR words are R, G, B, X bytes in memory on this
@@ -72,7 +90,16 @@ void CChildView::paintEvent(QPaintEvent* event) {
                            picture.width() * 4, QImage::Format_RGBX8888);
         painter.drawImage(contentsRect().topLeft(), image);
     }
-    painter.end();
+}
+
+void CChildView::paintEvent(QPaintEvent* event) {
+    if (showsPreview()) {
+        drawPicture(previewPicture());
+        QFrame::paintEvent(event);  // the border
+        return;
+    }
+    RasterSurface picture = held() ? heldPicture() : paintToSurface();
+    drawPicture(picture);
     QFrame::paintEvent(event);  // the border
     if (held()) return;  // the readout too would read the state
     shown_ = std::move(picture);

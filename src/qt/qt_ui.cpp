@@ -19,6 +19,7 @@
 #include "qt/child_view.h"
 #include "qt/dialog_window.h"
 #include "platform/png_encode.h"
+#include "shell/sample_preview.h"
 
 namespace gridtint::qt {
 
@@ -140,7 +141,7 @@ private:
     xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
 };
 
-QtUi::QtUi() = default;
+QtUi::QtUi() : previewFrom(kPreviewFromBytes) {}
 QtUi::~QtUi() = default;
 
 QWidget* QtUi::owner() const {
@@ -251,6 +252,10 @@ bool QtUi::runProgram(const std::string& program, const std::string& argument) {
 
 void QtUi::showStatus(const std::string& text) {
     if (onStatus) onStatus(text);
+}
+
+void QtUi::showPreview(PreviewPaint paint) {
+    if (view_) view_->showPreview(std::move(paint));
 }
 
 bool QtUi::saveViewImage(const std::string& path) {
