@@ -23,13 +23,13 @@ namespace gridtint {
 
 struct FileSampleLimits {
     // Coarse nodes along each side at most.
-    int maxNodes = 128;
+    int maxNodes = 96;
     // The head read to find the layout; a first row longer than that cannot
     // be placed.
     std::size_t headBytes = std::size_t(4) << 20;
     // Time for reading the samples; rows of nodes are read in an order that
     // spreads them over the grid, so stopping early leaves a coarser map.
-    double seconds = 0.15;
+    double seconds = 0.12;
 };
 
 struct FileSamples {
