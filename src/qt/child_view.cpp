@@ -32,6 +32,16 @@ RasterSurface CChildView::paintToSurface() {
     return paintPicture(s_, client.width(), client.height(), &text_);
 }
 
+// The client area's top-left part that holds everything the paint can draw
+// (canvasSizeFor); the rest is white paper. Painting that part alone spares
+// a maximised window most of its white pixels and their conversion.
+RasterSurface CChildView::paintDrawnPart() {
+    const QRect client = contentsRect();
+    int w = 0, h = 0;
+    canvasSizeFor(s_, w, h);
+    return paintPicture(s_, std::min(w, client.width()), std::min(h, client.height()), &text_);
+}
+
 void CChildView::readProgress(int percent) {
     if (percent >= 0 && !readHold_) {
         readHold_ = true;
@@ -83,13 +93,18 @@ RasterSurface CChildView::heldPicture() {
 
 void CChildView::drawPicture(const RasterSurface& picture) {
     QPainter painter(this);
-    if (picture.width() > 0 && picture.height() > 0) {
+    const QRect client = contentsRect();
+    const int w = std::min(picture.width(), client.width()), h = std::min(picture.height(), client.height());
+    if (w > 0 && h > 0) {
         // 0x00BBGGRR words are R, G, B, X bytes in memory on this
         // little-endian layout: RGBX8888 without a copy.
-        const QImage image(reinterpret_cast<const uchar*>(picture.pixels()), picture.width(), picture.height(),
-                           picture.width() * 4, QImage::Format_RGBX8888);
-        painter.drawImage(contentsRect().topLeft(), image);
+        const QImage image(reinterpret_cast<const uchar*>(picture.pixels()), w, h, picture.width() * 4,
+                           QImage::Format_RGBX8888);
+        painter.drawImage(client.topLeft(), image);
     }
+    // Paper beyond the picture.
+    painter.fillRect(client.left() + w, client.top(), client.width() - w, client.height(), Qt::white);
+    painter.fillRect(client.left(), client.top() + h, w, client.height() - h, Qt::white);
 }
 
 void CChildView::paintEvent(QPaintEvent* event) {
@@ -98,7 +113,7 @@ void CChildView::paintEvent(QPaintEvent* event) {
         QFrame::paintEvent(event);  // the border
         return;
     }
-    RasterSurface picture = held() ? heldPicture() : paintToSurface();
+    RasterSurface picture = held() ? heldPicture() : paintDrawnPart();
     drawPicture(picture);
     QFrame::paintEvent(event);  // the border
     if (held()) return;  // the readout too would read the state

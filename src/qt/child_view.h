@@ -88,6 +88,7 @@ private:
     void followPictureSize();
     void endHold();
     RasterSurface heldPicture();
+    RasterSurface paintDrawnPart();
     const RasterSurface& previewPicture();
     void drawPicture(const RasterSurface& picture);
 
