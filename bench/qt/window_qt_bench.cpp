@@ -12,7 +12,9 @@
 // painted in the view.
 //
 // Usage: bench_window_qt [RUNS] FILE...   (default 5 runs; x y z lines with
-// one header line, as bench/peers/gen_xyz.py writes them)
+// one header line, as bench/peers/gen_xyz.py writes them). With BENCH_DETAIL
+// set in the environment each window run also tells on standard error when
+// its stages ended and its paint began.
 #include <QApplication>
 #include <QEvent>
 

@@ -61,11 +61,14 @@ void CChildView::endHold() {
 }
 
 void CChildView::showPreview(Ui::PreviewPaint paint) {
+    // Outside a hold the view paints the state, and a preview kept for a
+    // later hold would be stale by then.
+    if (!held()) return;
     preview_ = std::move(paint);
     previewShown_ = RasterSurface(0, 0);
     // Shown at once: the read that follows lets the window repaint only
     // once a block.
-    if (held()) repaint();
+    repaint();
 }
 
 const RasterSurface& CChildView::previewPicture() {

@@ -63,7 +63,7 @@ public:
 
     // A picture shown under the hold instead of the last one (Ui::
     // showPreview); an empty paint withdraws it, and so does the end of
-    // the last hold.
+    // the last hold. Ignored while the view is not held.
     void showPreview(Ui::PreviewPaint paint);
     bool showsPreview() const { return held() && static_cast<bool>(preview_); }
 
