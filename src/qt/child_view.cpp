@@ -67,8 +67,13 @@ void CChildView::showPreview(Ui::PreviewPaint paint) {
     preview_ = std::move(paint);
     previewShown_ = RasterSurface(0, 0);
     // Shown at once: the read that follows lets the window repaint only
-    // once a block.
-    repaint();
+    // once a block. Withdrawn at the next paint, which the end of the
+    // chain brings soon anyway: painting the old picture now would only
+    // delay the new one.
+    if (preview_)
+        repaint();
+    else
+        update();
 }
 
 const RasterSurface& CChildView::previewPicture() {
