@@ -72,6 +72,20 @@ public:
     void showStatus(const std::string& text) override { statusTexts_.push_back(text); }
     const std::vector<std::string>& statusTexts() const { return statusTexts_; }
 
+    // Previews: none unless a test sets the size from which files get one
+    // (the window's is kPreviewFromBytes of shell/sample_preview.h). Each
+    // shown preview is kept, withdrawals are counted.
+    long long previewFromBytes() const override { return previewFrom; }
+    long long previewFrom = -1;
+    void showPreview(PreviewPaint paint) override {
+        if (paint)
+            previews_.push_back(std::move(paint));
+        else
+            ++previewsWithdrawn_;
+    }
+    const std::vector<PreviewPaint>& previews() const { return previews_; }
+    int previewsWithdrawn() const { return previewsWithdrawn_; }
+
     // Records the call; true unless the program is in refusedPrograms.
     bool runProgram(const std::string& program, const std::string& argument) override;
     std::vector<std::string> refusedPrograms;
@@ -121,6 +135,8 @@ private:
     std::vector<std::string> savedViews_;
     std::vector<int> progressReports_;
     std::vector<std::string> statusTexts_;
+    std::vector<PreviewPaint> previews_;
+    int previewsWithdrawn_ = 0;
     long long cancelQueries_ = 0;
     bool busy_ = false;
     int busyOnCount_ = 0;

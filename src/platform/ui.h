@@ -6,10 +6,12 @@
 // program implements it with Qt; tests and the batch renderer use HeadlessUi.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/color.h"
+#include "platform/raster_surface.h"
 
 namespace gridtint {
 
@@ -80,6 +82,17 @@ public:
     // A short note in the status bar's message pane, where there is one
     // ("Saved PATH"); an empty text puts the idle text back.
     virtual void showStatus(const std::string& text) { (void)text; }
+
+    // A first picture of a file still being read: paints the view at the
+    // size asked for, texts drawn by the renderer given.
+    using PreviewPaint = std::function<RasterSurface(int width, int height, TextRenderer* text)>;
+    // Data files of at least this many bytes get such a picture while they
+    // are read; negative: none ever (a Ui without a view to show it).
+    virtual long long previewFromBytes() const { return -1; }
+    // Shows paint's picture in the view in place of the one from before
+    // the running chain, until it is withdrawn (an empty paint) or the
+    // chain ends. Never shown over a picture painted from the state.
+    virtual void showPreview(PreviewPaint paint) { (void)paint; }
 
 protected:
     // true shows the wait cursor, false the arrow; takes effect at once.

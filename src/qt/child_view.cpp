@@ -40,6 +40,16 @@ bool CChildView::paintToDocument(PictureFormat format, std::string& bytes) {
     return encodeVectorPicture(s_, client.width(), client.height(), format, &metrics, bytes);
 }
 
+// The client area's top-left part that holds everything the paint can draw
+// (canvasSizeFor); the rest is white paper. Painting that part alone spares
+// a maximised window most of its white pixels and their conversion.
+RasterSurface CChildView::paintDrawnPart() {
+    const QRect client = contentsRect();
+    int w = 0, h = 0;
+    canvasSizeFor(s_, w, h);
+    return paintPicture(s_, std::min(w, client.width()), std::min(h, client.height()), &text_);
+}
+
 void CChildView::readProgress(int percent) {
     if (percent >= 0 && !readHold_) {
         readHold_ = true;
@@ -51,7 +61,34 @@ void CChildView::readProgress(int percent) {
 }
 
 void CChildView::endHold() {
-    if (holds_ > 0 && --holds_ == 0) update();
+    if (holds_ > 0 && --holds_ == 0) {
+        preview_ = {};
+        previewShown_ = RasterSurface(0, 0);
+        update();
+    }
+}
+
+void CChildView::showPreview(Ui::PreviewPaint paint) {
+    // Outside a hold the view paints the state, and a preview kept for a
+    // later hold would be stale by then.
+    if (!held()) return;
+    preview_ = std::move(paint);
+    previewShown_ = RasterSurface(0, 0);
+    // Shown at once: the read that follows lets the window repaint only
+    // once a block. Withdrawn at the next paint, which the end of the
+    // chain brings soon anyway: painting the old picture now would only
+    // delay the new one.
+    if (preview_)
+        repaint();
+    else
+        update();
+}
+
+const RasterSurface& CChildView::previewPicture() {
+    const QRect client = contentsRect();
+    if (previewShown_.width() != client.width() || previewShown_.height() != client.height())
+        previewShown_ = preview_(client.width(), client.height(), &text_);
+    return previewShown_;
 }
 
 // The last picture, on white paper where the pane has grown since.
@@ -70,18 +107,34 @@ RasterSurface CChildView::heldPicture() {
     return page;
 }
 
-void CChildView::paintEvent(QPaintEvent* event) {
-    RasterSurface picture = held() ? heldPicture() : paintToSurface();
+void CChildView::drawPicture(const RasterSurface& picture) {
     QPainter painter(this);
-    if (picture.width() > 0 && picture.height() > 0) {
+    const QRect client = contentsRect();
+    const int w = std::min(picture.width(), client.width()), h = std::min(picture.height(), client.height());
+    if (w > 0 && h > 0) {
         // 0x00BBGGRR words are R, G, B, X bytes in memory on this
         // little-endian layout: RGBX8888 without a copy.
-        const QImage image(reinterpret_cast<const uchar*>(picture.pixels()), picture.width(), picture.height(),
-                           picture.width() * 4, QImage::Format_RGBX8888);
-        painter.drawImage(contentsRect().topLeft(), image);
+        const QImage image(reinterpret_cast<const uchar*>(picture.pixels()), w, h, picture.width() * 4,
+                           QImage::Format_RGBX8888);
+        painter.drawImage(client.topLeft(), image);
     }
-    if (!held()) paintProfileLine(painter);
-    painter.end();
+    // Paper beyond the picture.
+    painter.fillRect(client.left() + w, client.top(), client.width() - w, client.height(), Qt::white);
+    painter.fillRect(client.left(), client.top() + h, w, client.height() - h, Qt::white);
+}
+
+void CChildView::paintEvent(QPaintEvent* event) {
+    if (showsPreview()) {
+        drawPicture(previewPicture());
+        QFrame::paintEvent(event);  // the border
+        return;
+    }
+    RasterSurface picture = held() ? heldPicture() : paintDrawnPart();
+    drawPicture(picture);
+    if (!held()) {
+        QPainter painter(this);
+        paintProfileLine(painter);
+    }
     QFrame::paintEvent(event);  // the border
     if (held()) return;  // the readout too would read the state
     shown_ = std::move(picture);

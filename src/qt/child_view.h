@@ -72,6 +72,12 @@ public:
 
     bool held() const { return holds_ > 0; }
 
+    // A picture shown under the hold instead of the last one (Ui::
+    // showPreview); an empty paint withdraws it, and so does the end of
+    // the last hold. Ignored while the view is not held.
+    void showPreview(Ui::PreviewPaint paint);
+    bool showsPreview() const { return held() && static_cast<bool>(preview_); }
+
     // Told the readout for the pointer's place whenever it may change: on
     // moves, on leaving, and after each paint (the state may have changed
     // under a still pointer). Empty off the map or without an image.
@@ -100,6 +106,9 @@ private:
     void endHold();
     RasterSurface heldPicture();
     void paintProfileLine(QPainter& painter);
+    RasterSurface paintDrawnPart();
+    const RasterSurface& previewPicture();
+    void drawPicture(const RasterSurface& picture);
 
     ViewTextRenderer text_;
     bool pointerInside_ = false;
@@ -107,6 +116,8 @@ private:
     int holds_ = 0;
     bool readHold_ = false;
     RasterSurface shown_{0, 0};  // the last picture painted from the state
+    Ui::PreviewPaint preview_;
+    RasterSurface previewShown_{0, 0};  // preview_ painted at the client size
     // The left button's press, while it is down (client pixels).
     bool pressed_ = false;
     bool dragging_ = false;

@@ -22,6 +22,7 @@
 #include "display/picture_file.h"
 #include "platform/png_encode.h"
 #include "platform/replace_file.h"
+#include "shell/sample_preview.h"
 
 namespace gridtint::qt {
 
@@ -182,7 +183,7 @@ private:
     xcb_connection_t* connection_;
 };
 
-QtUi::QtUi() = default;
+QtUi::QtUi() : previewFrom(kPreviewFromBytes) {}
 QtUi::~QtUi() = default;
 
 void QtUi::setMainWindow(QWidget* w) {
@@ -304,6 +305,10 @@ bool QtUi::runProgram(const std::string& program, const std::string& argument) {
 
 void QtUi::showStatus(const std::string& text) {
     if (onStatus) onStatus(text);
+}
+
+void QtUi::showPreview(PreviewPaint paint) {
+    if (view_) view_->showPreview(std::move(paint));
 }
 
 bool QtUi::saveViewImage(const std::string& path) {

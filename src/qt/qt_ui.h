@@ -47,6 +47,10 @@ public:
     bool chooseColor(const std::string& title, Color& color) override;
     bool cancelRequested() override;
     void showStatus(const std::string& text) override;
+    long long previewFromBytes() const override { return previewFrom; }
+    void showPreview(PreviewPaint paint) override;
+    // The size from which data files get a preview (kPreviewFromBytes).
+    long long previewFrom;
 
     // Shows how far a long read has come; null shows nothing.
     std::function<void(int)> onProgress;

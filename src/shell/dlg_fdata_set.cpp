@@ -5,6 +5,7 @@
 #include "mapping/color_range.h"
 #include "shell/dlg_data.h"
 #include "shell/file_chooser.h"
+#include "shell/sample_preview.h"
 
 namespace gridtint {
 
@@ -72,6 +73,9 @@ const DialogTemplate* DlgFdataSet::dialogTemplate() const {
 }
 
 bool surveyAndLoadGrid(AppState& s, Ui& ui, const std::function<void(DlgData&)>& beforeDataOk) {
+    // A large file shows a picture of samples while it is read, until the
+    // grid is loaded or the attempt ends.
+    const SamplePreview preview(s, ui);
     if (surveyDataFile(s, ui) == StageResult::Failed) return false;
     DlgData data(s, ui);
     data.beforeOk = beforeDataOk;

@@ -439,6 +439,45 @@ TEST(MainFrame, StatusNotesShowInTheMessagePane) {
     EXPECT_EQ(f.frame.messagePaneText(), "Ready");
 }
 
+// A preview takes the place of the last picture while the view is held,
+// painted at the client's size, and goes when withdrawn or when the hold
+// ends; outside a hold it is never shown.
+TEST(MainFrame, APreviewShowsUnderTheHoldUntilWithdrawnOrTheHoldEnds) {
+    Frame f;
+    f.loadExample();
+    CChildView* view = f.frame.view();
+    view->repaint();
+    const QImage before = clientShot(view);
+    const Color red = rgbColor(255, 0, 0);
+    QSize asked;
+    auto redPage = [&](int width, int height, TextRenderer*) {
+        asked = QSize(width, height);
+        return RasterSurface(width, height, red);
+    };
+    auto allRed = [&](const QImage& shot) {
+        for (int y = 0; y < shot.height(); y += 7)
+            for (int x = 0; x < shot.width(); x += 7)
+                if (shot.pixelColor(x, y) != QColor(255, 0, 0)) return false;
+        return true;
+    };
+
+    f.ui.showPreview(redPage);
+    EXPECT_TRUE(clientShot(view) == before);
+    f.ui.showPreview({});
+    {
+        const CChildView::Hold hold(view);
+        f.ui.showPreview(redPage);
+        const QImage shown = clientShot(view);
+        EXPECT_TRUE(allRed(shown));
+        EXPECT_EQ(asked, shown.size());
+        f.ui.showPreview({});
+        EXPECT_TRUE(clientShot(view) == before);
+        f.ui.showPreview(redPage);
+        EXPECT_TRUE(allRed(clientShot(view)));
+    }
+    EXPECT_TRUE(clientShot(view) == before);
+}
+
 TEST(MainFrame, APaintWhileAStageRunsBeforeAnyPictureShowsAPlainPage) {
     AppState s;
     QtUi ui;

@@ -1,0 +1,219 @@
+// Times the window's chain from the "Data" dialog's OK to the painted map
+// on Qt itself (the offscreen platform): the main frame, its view and the
+// Qt Ui run the Open command as the window runs it, with the dialogs
+// accepted in memory instead of on screen. Beside it, the renderer's same
+// stages in this process on a headless Ui: the same chain from the same
+// OK (load, color range, map, image) and one paint of its canvas with the
+// built-in font. Both start at the OK after a survey of their own; the
+// window's time ends once the view has painted the map.
+//
+// For a file of kPreviewFromBytes or more it also times the first picture:
+// from the "Data file settings" OK (the survey's start) to the preview
+// painted in the view.
+//
+// Usage: bench_window_qt [RUNS] FILE...   (default 5 runs; x y z lines with
+// one header line, as bench/peers/gen_xyz.py writes them). With BENCH_DETAIL
+// set in the environment each window run also tells on standard error when
+// its stages ended and its paint began.
+#include <QApplication>
+#include <QEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/canvas_size.h"
+#include "display/map_view.h"
+#include "platform/bitmap_text.h"
+#include "platform/headless_ui.h"
+#include "platform/text_drawer.h"
+#include "qt/child_view.h"
+#include "qt/main_frame.h"
+#include "qt/qt_ui.h"
+#include "shell/dlg_data.h"
+#include "shell/dlg_fdata_set.h"
+#include "shell/open_data_file.h"
+#include "shell/sample_preview.h"
+#include "state/config.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double msBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+void dataSettings(gridtint::AppState& s) {
+    s.columnCount = 3;
+    s.xColumn = 1;
+    s.yColumn = 2;
+    s.zColumn = 3;
+    s.headerLines = 1;
+    s.autoProcess = 1;
+}
+
+// The window's Ui with the dialogs pressed in memory: their handlers run
+// against this Ui, as they do on screen, so the survey and the load report
+// their progress to the window and let it repaint.
+class PressingUi : public gridtint::qt::QtUi {
+public:
+    Clock::time_point settingsOk, dataOk, previewShown;
+    bool previewed = false;
+    gridtint::DialogResult runModal(gridtint::Dialog& dialog) override {
+        dialog.resetEnd();
+        dialog.attachUi(*this);
+        dialog.onOpen();
+        if (dynamic_cast<gridtint::DlgData*>(&dialog)) dataOk = Clock::now();
+        if (dynamic_cast<gridtint::DlgFdataSet*>(&dialog)) settingsOk = Clock::now();
+        dialog.OnOK();
+        if (!dialog.ended()) dialog.OnCancel();
+        return dialog.result();
+    }
+    // A box would wait for a user; the bench reports it and goes on.
+    gridtint::Answer messageBox(const std::string& text, gridtint::Buttons buttons) override {
+        std::fprintf(stderr, "bench_window_qt: message \"%s\"\n", text.c_str());
+        return buttons == gridtint::Buttons::YesNo ? gridtint::Answer::Yes : gridtint::Answer::Ok;
+    }
+    void showPreview(PreviewPaint paint) override {
+        const bool shown = static_cast<bool>(paint);
+        QtUi::showPreview(std::move(paint));  // painted at once
+        if (shown) {
+            previewShown = Clock::now();
+            previewed = true;
+        }
+    }
+};
+
+// Counts the view's paints.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+    Clock::time_point lastPaint;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            lastPaint = Clock::now();
+        }
+        return false;
+    }
+};
+
+struct WindowTimes {
+    double chain = 0, stages = 0, preview = -1;
+};
+
+bool windowChain(const std::string& file, WindowTimes& t) {
+    using namespace gridtint;
+    auto s = std::make_unique<AppState>();
+    PressingUi ui;
+    HeadlessUi quiet;  // the start-up warnings of a folder without a configuration
+    startUp(*s, quiet);
+    dataSettings(*s);
+    qt::CMainFrame frame(*s, ui);
+    frame.resize(1280, 800);
+    frame.show();
+    QApplication::processEvents();
+    PaintCount count;
+    frame.view()->installEventFilter(&count);
+    bool ok = false;
+    frame.runChain([&] {
+        OpenOptions o;
+        o.path = file;
+        ok = openDataFile(*s, ui, o);
+        t.stages = msBetween(ui.dataOk, Clock::now());
+    });
+    const auto chainEnd = Clock::now();
+    // The repaint the chain asked for, as the event loop delivers it.
+    const int before = count.paints;
+    for (int i = 0; i < 1000 && count.paints == before; ++i) {
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+    const auto end = Clock::now();
+    frame.view()->removeEventFilter(&count);
+    if (std::getenv("BENCH_DETAIL"))
+        std::fprintf(stderr, "stages %.1f, chain end %.1f, paint starts %.1f, painted %.1f ms\n", t.stages,
+                     msBetween(ui.dataOk, chainEnd), msBetween(ui.dataOk, count.lastPaint), msBetween(ui.dataOk, end));
+    t.chain = msBetween(ui.dataOk, end);
+    if (ui.previewed) t.preview = msBetween(ui.settingsOk, ui.previewShown);
+    return ok && s->imageReady && !frame.view()->held();
+}
+
+bool rendererStages(const std::string& file, double& ms) {
+    using namespace gridtint;
+    auto s = std::make_unique<AppState>();
+    HeadlessUi ui;
+    startUp(*s, ui);
+    dataSettings(*s);
+    Clock::time_point dataOk;
+    ui.onModal = [&](Dialog& d) {
+        if (dynamic_cast<DlgData*>(&d)) dataOk = Clock::now();
+        d.OnOK();
+        if (!d.ended()) d.OnCancel();
+        return d.result();
+    };
+    OpenOptions o;
+    o.path = file;
+    if (!openDataFile(*s, ui, o)) return false;
+    ViewTextRenderer text(builtInFont(), [] { return static_cast<const TextDrawer*>(nullptr); });
+    int w = 0, h = 0;
+    canvasSizeFor(*s, w, h);
+    const RasterSurface surface = paintPicture(*s, w, h, &text);
+    ms = msBetween(dataOk, Clock::now());
+    return surface.valid();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int qargc = 1;
+    QApplication app(qargc, argv);
+    int first = 1, runs = 5;
+    if (argc > 1 && std::atoi(argv[1]) > 0) {
+        runs = std::atoi(argv[1]);
+        first = 2;
+    }
+    if (first >= argc) {
+        std::fprintf(stderr, "usage: bench_window_qt [RUNS] FILE...\n");
+        return 2;
+    }
+    for (int f = first; f < argc; ++f) {
+        const std::string file = argv[f];
+        double warm = 0;
+        if (!rendererStages(file, warm)) {  // also warms the page cache
+            std::fprintf(stderr, "bench_window_qt: %s cannot be rendered\n", file.c_str());
+            return 1;
+        }
+        std::vector<double> window, windowStages, renderer, preview;
+        for (int i = 0; i < runs; ++i) {
+            WindowTimes t;
+            double r = 0;
+            if (!windowChain(file, t) || !rendererStages(file, r)) {
+                std::fprintf(stderr, "bench_window_qt: a run on %s failed\n", file.c_str());
+                return 1;
+            }
+            window.push_back(t.chain);
+            windowStages.push_back(t.stages);
+            renderer.push_back(r);
+            if (t.preview >= 0) preview.push_back(t.preview);
+        }
+        const double w = median(window), r = median(renderer);
+        std::printf("%s, median of %d runs\n", file.c_str(), runs);
+        std::printf("  window (Qt offscreen): Data OK .. painted map  %9.1f ms\n", w);
+        std::printf("    of which the stages before the paint         %9.1f ms\n", median(windowStages));
+        std::printf("  renderer stages:       Data OK .. painted view %9.1f ms\n", r);
+        std::printf("  ratio window / renderer                        %9.2f\n", r > 0 ? w / r : 0.0);
+        if (!preview.empty())
+            std::printf("  window: survey start .. preview painted        %9.1f ms (max %.1f)\n", median(preview),
+                        *std::max_element(preview.begin(), preview.end()));
+    }
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "shell/sample_preview.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "display/map_view.h"
+#include "mapping/color_range.h"
+#include "mapping/image_builder.h"
+#include "mapping/map_builder.h"
+#include "platform/headless_ui.h"
+#include "shell/state_fields.h"
+
+namespace gridtint {
+
+namespace {
+
+void copySettings(const AppState& from, AppState& to) {
+    for (const StateField& f : stateFields()) {
+        if (!f.settable) continue;
+        if (f.intField) to.*f.intField = from.*f.intField;
+        if (f.doubleField) to.*f.doubleField = from.*f.doubleField;
+        if (f.textField) to.*f.textField = from.*f.textField;
+        if (f.colorField) to.*f.colorField = from.*f.colorField;
+    }
+    to.paletteCount = from.paletteCount;
+    std::copy(std::begin(from.paletteValues), std::end(from.paletteValues), std::begin(to.paletteValues));
+    std::copy(std::begin(from.paletteColors), std::end(from.paletteColors), std::begin(to.paletteColors));
+}
+
+void takeSamples(const FileSamples& g, AppState& p) {
+    p.gridNx = g.cols;
+    p.gridNy = g.rows;
+    p.xFirst = g.xFirst;
+    p.xMin = g.xMin;
+    p.xMax = g.xMax;
+    p.yMin = g.yMin;
+    p.yMax = g.yMax;
+    p.zMin = g.zMin;
+    p.zMax = g.zMax;
+    p.dx = g.cols > 1 ? (g.xMax - g.xMin) / (g.cols - 1) : 0;
+    p.dy = g.rows > 1 ? (g.yMax - g.yMin) / (g.rows - 1) : 0;
+    p.dataCount = g.gridNx * g.gridNy;
+}
+
+long long fileSize(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+}  // namespace
+
+std::unique_ptr<AppState> buildSamplePreview(const AppState& s, const FileSampleLimits& limits) {
+    FileSamples g;
+    if (!sampleDataFile(s, g, limits)) return nullptr;
+    auto p = std::make_unique<AppState>();
+    copySettings(s, *p);
+    takeSamples(g, *p);
+    if (!ensureDataGrid(*p)) return nullptr;
+    for (int r = 0; r < g.rows; ++r)
+        std::copy_n(g.z.begin() + static_cast<std::ptrdiff_t>(r) * g.cols, g.cols, p->dataGrid[r]);
+    p->dataLoaded = 1;
+    p->loadedFileName = s.dataFileName;
+    resetViewWindow(*p);
+    if (p->autoColorRange) deriveColorRange(*p, true);
+    // Its failures are nobody's concern: without a picture there is no
+    // preview, and the real stages will say what is wrong.
+    HeadlessUi quiet;
+    if (buildMap(*p, quiet) != StageResult::Done || buildImage(*p, quiet) != StageResult::Done) return nullptr;
+    return p;
+}
+
+SamplePreview::SamplePreview(const AppState& s, Ui& ui) : ui_(ui) {
+    const long long from = ui.previewFromBytes();
+    if (from < 0 || s.useRepair || fileSize(s.dataFileName) < from) return;
+    std::shared_ptr<const AppState> p = buildSamplePreview(s);
+    if (!p) return;
+    ui.showPreview([p](int width, int height, TextRenderer* text) { return paintPicture(*p, width, height, text); });
+    ui.showStatus(kPreviewStatus);
+    shown_ = true;
+}
+
+SamplePreview::~SamplePreview() {
+    if (!shown_) return;
+    ui_.showPreview({});
+    ui_.showStatus("");
+}
+
+}  // namespace gridtint

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The first picture of a large file in the real window, on a virtual X
+# server. A 300 MB file (generated here, removed afterwards) is opened from
+# the command line and "Data file settings" accepted; while its survey is
+# still reading, the map area must already show the colored preview: a
+# screenshot taken before the "Data" dialog comes up (which happens only
+# once the survey has read the whole file) holds a map's worth of colored
+# pixels, where before there was only the grey and white of an empty
+# window. Then the load is accepted and the program ends through File >
+# Exit. Usage: preview_test.sh PROGRAM SOURCE_DIR [SCREENSHOT]
+set -euo pipefail
+prog=$1
+src=$2
+shot=${3:-}
+work=$(mktemp -d)
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT; echo "work: $work" >&2
+cd "$work"
+# 2500 x 2000 records of about 60 bytes: a fourth field pads the lines.
+awk 'BEGIN {
+    pad = "0.000000000000000000000000000000000000000000";
+    print "x y z pad";
+    for (r = 0; r < 2000; r++)
+        for (c = 0; c < 2500; c++)
+            printf "%d %d %.6f %s\n", c, r, 50 + 40 * sin(c / 300) * cos(r / 200), pad
+}' > big.dat
+cp "$src/examples/default.gcnf" .
+size=$(stat -c %s big.dat)
+[ "$size" -ge 300000000 ] || { echo "preview test: big.dat is only $size bytes" >&2; exit 1; }
+
+cat > drive.sh <<'DRIVE'
+set -euo pipefail
+prog=$1 shot=$2
+fail() { echo "preview test: $*" >&2; import -window root failed.png 2>/dev/null || true; exit 1; }
+source "$3"
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
+# The pixels of a screenshot whose saturation is high: the map's colors,
+# not the greys and whites of the window and its dialogs.
+colored() { convert "$1" -colorspace HSL -channel G -separate +channel -threshold 50% -format '%[fx:int(mean*w*h)]' info:; }
+data_dialog_open() { xdotool search --onlyvisible --name '^Data$' >/dev/null 2>&1; }
+
+"$prog" big.dat > run.log 2>&1 &
+pid=$!
+main=$(await gridtint)
+settings=$(await 'Data file settings')
+sleep 0.5
+import -window root before.png
+base=$(colored before.png)
+press "$settings" Return
+t0=$(now)
+found=""
+for i in $(seq 200); do
+    import -window root "shot$i.png"
+    # Taken while the survey still read: its "Data" dialog is not up yet.
+    data_dialog_open && break
+    n=$(colored "shot$i.png")
+    if [ "$n" -gt $((base + 40000)) ]; then
+        found="shot$i.png"
+        break
+    fi
+done
+[ -n "$found" ] || fail "no preview on screen before the survey ended (colored pixels: before $base, last ${n:-?})"
+echo "preview test: the preview was on screen by $(since "$t0") s after OK, screenshots included ($n colored pixels, $base before)"
+[ -n "$shot" ] && cp "$found" "$shot"
+press "$(await Data)" Return
+for _ in $(seq 600); do
+    xdotool search --onlyvisible --name 'Data file settings' >/dev/null 2>&1 || break
+    sleep 0.1
+done
+xdotool search --onlyvisible --name 'Data file settings' >/dev/null 2>&1 && fail "the settings dialog stayed open"
+sleep 1
+press "$main" alt+f x
+for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+wait "$pid" || fail "the program ended with status $?"
+if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' run.log >&2; then fail "sanitizer report"; fi
+echo "preview test: the preview showed while the file was read"
+DRIVE
+
+export QT_QPA_PLATFORM=xcb
+xvfb-run -a -s "-screen 0 1280x800x24" bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh"
