@@ -68,11 +68,18 @@ FiniteBounds fillNearest(AppState& s, const AxisPlan& cols, const AxisPlan& rows
     BandBounds bounds(s.mapHeight);
     forRowBands(s.mapHeight, width, [&](int first, int end) {
         FiniteBounds& b = bounds.slot(first);
+        // A map row repeats the row before it when both take the same grid
+        // row: its bounds are that row's, counted again.
+        FiniteBounds row;
         for (int i = first; i < end; ++i) {
             const double* src = s.dataGrid[rows.node[i]];
             double* out = s.mapGrid[i];
             for (int j = 0; j < width; ++j) out[j] = src[cols.node[j]];
-            addFiniteBounds(out, width, b);
+            if (i == first || rows.node[i] != rows.node[i - 1]) {
+                row = FiniteBounds{};
+                addFiniteBounds(out, width, row);
+            }
+            b.merge(row);
         }
     });
     return bounds.merged();
