@@ -80,7 +80,11 @@ press "$box" Return
 press "$(await 'Data file settings')" Escape
 sleep 0.5
 xdotool search --onlyvisible --name 'Data file settings' >/dev/null 2>&1 && fail "the settings dialog stayed open"
+# File > Exit; on a loaded machine the keys may come before the window has
+# the focus back from the closed dialog, so they are given once more.
 press "$main" alt+f x
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$pid" 2>/dev/null && press "$main" Escape Escape alt+f x
 await_exit "$pid"
 clean_log run1.log
 
