@@ -18,12 +18,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 
 #include "data/grid_loader.h"
 #include "data/reader.h"
@@ -310,7 +311,23 @@ TEST(MainFrame, ExportedDocumentsAreTheBatchRenderersDocuments) {
     EXPECT_NE(svg.find("<svg "), std::string::npos);
     // cairo numbers its surfaces and images through the process's life.
     auto numbered = [](const std::string& text) {
-        return std::regex_replace(text, std::regex("(image|surface|clip|mask|pattern)[0-9]+"), "$1");
+        std::string out;
+        for (std::size_t i = 0; i < text.size();) {
+            bool dropped = false;
+            for (const char* word : {"image", "surface", "clip", "mask", "pattern"}) {
+                const std::size_t n = std::strlen(word);
+                if (text.compare(i, n, word) != 0) continue;
+                std::size_t end = i + n;
+                while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+                if (end == i + n) continue;
+                out.append(word);
+                i = end;
+                dropped = true;
+                break;
+            }
+            if (!dropped) out.push_back(text[i++]);
+        }
+        return out;
     };
     EXPECT_TRUE(numbered(svg) == numbered(testing::TempDir::read(dir.file("batch.svg"))));
 
