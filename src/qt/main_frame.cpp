@@ -80,6 +80,10 @@ void CMainFrame::createProfileDock() {
     });
 }
 
+CMainFrame::~CMainFrame() {
+    if (profileDock_) QObject::disconnect(profileDock_, nullptr, this, nullptr);
+}
+
 void CMainFrame::createFileFollow() {
     follow_ = new FileFollowWatch(
         s_, ui_, [this](const std::function<void()>& chain) { runChain(chain); },

@@ -32,6 +32,9 @@ class FileFollowWatch;
 class CMainFrame : public QMainWindow {
 public:
     CMainFrame(AppState& s, QtUi& ui);
+    // Cuts the dock's signals first: taking the window apart hides the
+    // dock, and its handler must not reach a frame half destroyed.
+    ~CMainFrame() override;
 
     // Runs the command of that number as its menu item or button would.
     void runCommand(int id);

@@ -77,7 +77,7 @@ TEST(PictureFile, NoDocumentForPngOrAnEmptyView) {
 TEST(PictureFile, StrayBytesAndFarPlacesKeepTheDocumentWhole) {
     auto s = testing::stateWithImage(kWhite, 8, 8);
     s->dataLoaded = 1;
-    s->loadedFileName = std::string("bad\xff\xfe name\x01\xc3", 14);
+    s->loadedFileName = "bad\xff\xfe name\x01\xc3";
     s->mapLeft = 2000000000;
     s->hTickCount = 3;
     s->vTickCount = 3;
