@@ -18,15 +18,7 @@ namespace {
 // Every setting and result of from that the state field table names, the
 // palette, the strategies and the equalized edges, copied into to.
 void copyScalars(const AppState& from, AppState& to) {
-    for (const StateField& f : stateFields()) {
-        if (f.intField) to.*f.intField = from.*f.intField;
-        if (f.doubleField) to.*f.doubleField = from.*f.doubleField;
-        if (f.textField) to.*f.textField = from.*f.textField;
-        if (f.colorField) to.*f.colorField = from.*f.colorField;
-    }
-    std::copy(std::begin(from.paletteValues), std::end(from.paletteValues), std::begin(to.paletteValues));
-    std::copy(std::begin(from.paletteColors), std::end(from.paletteColors), std::begin(to.paletteColors));
-    to.paletteCount = from.paletteCount;
+    copyNamedFields(from, to, false);
     to.repairFn = from.repairFn;
     to.sampleFn = from.sampleFn;
     to.colorFn = from.colorFn;

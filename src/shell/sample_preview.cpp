@@ -15,19 +15,6 @@ namespace gridtint {
 
 namespace {
 
-void copySettings(const AppState& from, AppState& to) {
-    for (const StateField& f : stateFields()) {
-        if (!f.settable) continue;
-        if (f.intField) to.*f.intField = from.*f.intField;
-        if (f.doubleField) to.*f.doubleField = from.*f.doubleField;
-        if (f.textField) to.*f.textField = from.*f.textField;
-        if (f.colorField) to.*f.colorField = from.*f.colorField;
-    }
-    to.paletteCount = from.paletteCount;
-    std::copy(std::begin(from.paletteValues), std::end(from.paletteValues), std::begin(to.paletteValues));
-    std::copy(std::begin(from.paletteColors), std::end(from.paletteColors), std::begin(to.paletteColors));
-}
-
 void takeSamples(const FileSamples& g, AppState& p) {
     p.gridNx = g.cols;
     p.gridNy = g.rows;
@@ -55,7 +42,7 @@ std::unique_ptr<AppState> buildSamplePreview(const AppState& s, const FileSample
     FileSamples g;
     if (!sampleDataFile(s, g, limits)) return nullptr;
     auto p = std::make_unique<AppState>();
-    copySettings(s, *p);
+    copyNamedFields(s, *p, true);
     takeSamples(g, *p);
     if (!ensureDataGrid(*p)) return nullptr;
     for (int r = 0; r < g.rows; ++r)

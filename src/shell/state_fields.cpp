@@ -1,11 +1,13 @@
 #include "shell/state_fields.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/format.h"
 
@@ -303,6 +305,19 @@ std::string stateJson(const AppState& s) {
         out += i + 1 < fields.size() ? ",\n" : "\n";
     }
     return out + "}\n";
+}
+
+void copyNamedFields(const AppState& from, AppState& to, bool settableOnly) {
+    for (const StateField& f : stateFields()) {
+        if (settableOnly && !f.settable) continue;
+        if (f.intField) to.*f.intField = from.*f.intField;
+        if (f.doubleField) to.*f.doubleField = from.*f.doubleField;
+        if (f.textField) to.*f.textField = from.*f.textField;
+        if (f.colorField) to.*f.colorField = from.*f.colorField;
+    }
+    to.paletteCount = from.paletteCount;
+    std::copy(std::begin(from.paletteValues), std::end(from.paletteValues), std::begin(to.paletteValues));
+    std::copy(std::begin(from.paletteColors), std::end(from.paletteColors), std::begin(to.paletteColors));
 }
 
 }  // namespace gridtint

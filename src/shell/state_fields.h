@@ -28,6 +28,10 @@ struct StateField {
 
 // Every scalar field, in the order of the state record.
 const std::vector<StateField>& stateFields();
+
+// Copies the fields the table names (only those --set may set, when told)
+// and the palette from one state into another.
+void copyNamedFields(const AppState& from, AppState& to, bool settableOnly);
 // The field of that name, or null.
 const StateField* findStateField(const std::string& name);
 
