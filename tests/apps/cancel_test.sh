@@ -93,20 +93,13 @@ pid=$!
 main=$(await gridtint)
 press "$(await 'Data file settings')" Return
 await_read "$pid"
-# Within a second; a sanitizer build unwinds slower and gets three. Qt at
-# times keeps a close request back with the user input it defers and never
-# hands it on, so a request that was not taken is repeated, as a user
-# clicks again; the program must end within the limit of the last one.
+# Within a second; a sanitizer build unwinds slower and gets three.
 limit=1
 ldd "$prog" 2>/dev/null | grep -q libasan && limit=3
-for try in 1 2 3; do
-    t0=$(now)
-    "$send_close" "$main"
-    for _ in $(seq $(( limit * 20 ))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-    kill -0 "$pid" 2>/dev/null || break
-done
-await_exit "$pid" 1
-echo "cancel test: the program ended $(since "$t0") s after close request $try"
+t0=$(now)
+"$send_close" "$main" || fail "the close request could not be sent"
+await_exit "$pid" "$limit"
+echo "cancel test: the program ended $(since "$t0") s after the close request"
 clean_log run2.log
 
 "$prog" big.dat > run3.log 2>&1 &
@@ -123,4 +116,4 @@ echo "cancel test: Escape stopped the read, the close box and SIGTERM ended the 
 DRIVE
 
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x800x24" bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh" "$send_close"
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh" "$send_close"

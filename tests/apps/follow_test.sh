@@ -65,4 +65,4 @@ echo "follow test: the map followed the appended rows without a dialog"
 DRIVE
 
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x800x24" bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"

@@ -78,4 +78,4 @@ echo "preview test: the preview showed while the file was read"
 DRIVE
 
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x800x24" bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh"
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh"

@@ -75,4 +75,4 @@ echo "profile test: curve of $n pixels"
 DRIVE
 
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x900x24" bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"
+xvfb-run -a -s "-screen 0 1280x900x24 -noreset" bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"

@@ -43,7 +43,12 @@ int main(int argc, char** argv) {
     ev.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
     ev.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-    int failed = xcb_flush(c) <= 0;
+    // A round trip before leaving: the server may drop what a client sent
+    // just before it hung up, so the request must be known to be handled.
+    const xcb_get_input_focus_cookie_t sync = xcb_get_input_focus(c);
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, sync, nullptr);
+    const int failed = reply == nullptr;
+    std::free(reply);
     xcb_disconnect(c);
     return failed;
 }
