@@ -157,11 +157,15 @@ bool rendererStages(const std::string& file, double& ms) {
     OpenOptions o;
     o.path = file;
     if (!openDataFile(*s, ui, o)) return false;
+    const auto stagesEnd = Clock::now();
     ViewTextRenderer text(builtInFont(), [] { return static_cast<const TextDrawer*>(nullptr); });
     int w = 0, h = 0;
     canvasSizeFor(*s, w, h);
     const RasterSurface surface = paintPicture(*s, w, h, &text);
-    ms = msBetween(dataOk, Clock::now());
+    const auto end = Clock::now();
+    ms = msBetween(dataOk, end);
+    if (std::getenv("BENCH_DETAIL"))
+        std::fprintf(stderr, "renderer: stages %.1f, painted %.1f ms\n", msBetween(dataOk, stagesEnd), ms);
     return surface.valid();
 }
 

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <tuple>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -84,7 +88,7 @@ void CChildView::showPreview(Ui::PreviewPaint paint) {
         update();
 }
 
-const RasterSurface& CChildView::previewPicture() {
+RasterSurface& CChildView::previewPicture() {
     const QRect client = contentsRect();
     if (previewShown_.width() != client.width() || previewShown_.height() != client.height())
         previewShown_ = preview_(client.width(), client.height(), &text_);
@@ -107,16 +111,46 @@ RasterSurface CChildView::heldPicture() {
     return page;
 }
 
-void CChildView::drawPicture(const RasterSurface& picture) {
+namespace {
+
+// Swaps red and blue and flips the unused top byte of every pixel: the
+// surface's 0x00BBGGRR words become the window's own 0xFFRRGGBB, and a
+// second call gives every bit back. Qt copies its own layout as it is,
+// where any other costs it a conversion pass of several times this one.
+void toggleWindowLayout(RasterSurface& picture) {
+    Color* p = picture.pixels();
+    const std::size_t n = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i green = _mm_set1_epi32(0x0000FF00), redBlue = _mm_set1_epi32(0x00FF00FF),
+                  top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i rb = _mm_and_si128(c, redBlue);
+        const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
+        const __m128i flipped = _mm_xor_si128(_mm_andnot_si128(_mm_or_si128(green, redBlue), c), top);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i),
+                         _mm_or_si128(_mm_or_si128(_mm_and_si128(swapped, redBlue), _mm_and_si128(c, green)), flipped));
+    }
+#endif
+    for (; i < n; ++i) {
+        const Color c = p[i];
+        p[i] = ((c & 0xFF000000u) ^ 0xFF000000u) | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    }
+}
+
+}  // namespace
+
+void CChildView::drawPicture(RasterSurface& picture) {
     QPainter painter(this);
     const QRect client = contentsRect();
     const int w = std::min(picture.width(), client.width()), h = std::min(picture.height(), client.height());
     if (w > 0 && h > 0) {
-        // 0x00BBGGRR words are R, G, B, X bytes in memory on this
-        // little-endian layout: RGBX8888 without a copy.
+        toggleWindowLayout(picture);
         const QImage image(reinterpret_cast<const uchar*>(picture.pixels()), w, h, picture.width() * 4,
-                           QImage::Format_RGBX8888);
+                           QImage::Format_RGB32);
         painter.drawImage(client.topLeft(), image);
+        toggleWindowLayout(picture);
     }
     // Paper beyond the picture.
     painter.fillRect(client.left() + w, client.top(), client.width() - w, client.height(), Qt::white);

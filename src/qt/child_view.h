@@ -107,8 +107,8 @@ private:
     RasterSurface heldPicture();
     void paintProfileLine(QPainter& painter);
     RasterSurface paintDrawnPart();
-    const RasterSurface& previewPicture();
-    void drawPicture(const RasterSurface& picture);
+    RasterSurface& previewPicture();
+    void drawPicture(RasterSurface& picture);
 
     ViewTextRenderer text_;
     bool pointerInside_ = false;

@@ -230,10 +230,14 @@ void CMainFrame::createStatusBar() {
         if (percent >= 0) progressPane_->setValue(percent);
     };
     ui_.onStatus = [this](const std::string& text) {
-        if (text.empty())
+        if (text.empty()) {
+            // Cleared as a wait ends: the event loop that comes next
+            // repaints it, and painting it now would only hold up the
+            // picture the chain is about to show.
             statusBar()->clearMessage();
-        else
-            statusBar()->showMessage(QString::fromStdString(text));
+            return;
+        }
+        statusBar()->showMessage(QString::fromStdString(text));
         // Said while the user's input waits: shown at once.
         statusBar()->repaint();
     };

@@ -190,11 +190,25 @@ TEST(MainFrame, ViewPaintsTheMapAndTakesClicks) {
     EXPECT_EQ(f.s->pickValid, 1);
     EXPECT_EQ(f.s->pickMapX, 256);
     EXPECT_EQ(f.s->pickMapY, 262);
-    // The grabbed widget shows what the display layer painted.
+    // The grabbed widget shows what the display layer painted, every pixel
+    // of it, and a second paint shows it again unchanged.
     const QImage shot = f.frame.view()->grab().toImage();
     const QColor c = shot.pixelColor(inside + QPoint(0, -40));
     EXPECT_EQ(rgbColor(c.red(), c.green(), c.blue()),
               f.frame.view()->paintToSurface().pixel(656, 260));
+    const RasterSurface expected = f.frame.view()->paintToSurface();
+    for (int pass = 0; pass < 2; ++pass) {
+        const QImage client = f.frame.view()->grab(f.frame.view()->contentsRect()).toImage();
+        const int w = std::min(client.width(), expected.width()), h = std::min(client.height(), expected.height());
+        ASSERT_GT(w, 600);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QRgb q = client.pixel(x, y);
+                wrong += rgbColor(qRed(q), qGreen(q), qBlue(q)) != expected.pixel(x, y);
+            }
+        EXPECT_EQ(wrong, 0) << "pass " << pass;
+    }
 }
 
 TEST(MainFrame, ReadoutFollowsThePointerOverTheMap) {
