@@ -1,7 +1,6 @@
 #include "platform/vector_surface.h"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
+#include "platform/cairo_api.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,39 +79,39 @@ void showPixelsSharp(std::string& svg) {
 }  // namespace
 
 VectorSurface::VectorSurface(VectorFormat format, int width, int height, const BitmapTextRenderer* metrics)
-    : format_(format), width_(std::max(width, 0)), height_(std::max(height, 0)), metrics_(metrics) {
-    if (width_ < 1 || height_ < 1) {
+    : format_(format), width_(std::max(width, 0)), height_(std::max(height, 0)), api_(cairoApi()), metrics_(metrics) {
+    if (width_ < 1 || height_ < 1 || !api_) {
         failed_ = true;
         return;
     }
     if (format == VectorFormat::Svg) {
-        target_ = cairo_svg_surface_create_for_stream(writeToSurface, &bytes_, width_, height_);
-        cairo_svg_surface_set_document_unit(target_, CAIRO_SVG_UNIT_PX);
+        target_ = api_->cairo_svg_surface_create_for_stream(writeToSurface, &bytes_, width_, height_);
+        api_->cairo_svg_surface_set_document_unit(target_, CAIRO_SVG_UNIT_PX);
     } else {
-        target_ = cairo_pdf_surface_create_for_stream(writeToSurface, &bytes_, width_ * kPointsPerPixel,
+        target_ = api_->cairo_pdf_surface_create_for_stream(writeToSurface, &bytes_, width_ * kPointsPerPixel,
                                                       height_ * kPointsPerPixel);
-        cairo_pdf_surface_set_metadata(target_, CAIRO_PDF_METADATA_CREATOR, "gridtint");
+        api_->cairo_pdf_surface_set_metadata(target_, CAIRO_PDF_METADATA_CREATOR, "gridtint");
     }
-    cr_ = cairo_create(target_);
-    if (format == VectorFormat::Pdf) cairo_scale(cr_, kPointsPerPixel, kPointsPerPixel);
-    cairo_rectangle(cr_, 0, 0, width_, height_);
-    cairo_clip(cr_);
-    cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr_, kFontPixels);
+    cr_ = api_->cairo_create(target_);
+    if (format == VectorFormat::Pdf) api_->cairo_scale(cr_, kPointsPerPixel, kPointsPerPixel);
+    api_->cairo_rectangle(cr_, 0, 0, width_, height_);
+    api_->cairo_clip(cr_);
+    api_->cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    api_->cairo_set_font_size(cr_, kFontPixels);
     // Outlines as drawn, not snapped to a screen's pixels: the document is
     // shown at any size.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr_, options);
-    cairo_font_options_destroy(options);
+    cairo_font_options_t* options = api_->cairo_font_options_create();
+    api_->cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    api_->cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    api_->cairo_set_font_options(cr_, options);
+    api_->cairo_font_options_destroy(options);
     fill(0, 0, width_, height_, kWhite);
-    failed_ = cairo_status(cr_) != CAIRO_STATUS_SUCCESS;
+    failed_ = api_->cairo_status(cr_) != CAIRO_STATUS_SUCCESS;
 }
 
 VectorSurface::~VectorSurface() {
-    if (cr_) cairo_destroy(cr_);
-    if (target_) cairo_surface_destroy(target_);
+    if (cr_) api_->cairo_destroy(cr_);
+    if (target_) api_->cairo_surface_destroy(target_);
 }
 
 namespace {
@@ -129,7 +128,7 @@ cairo_status_t writeToSurface(void* closure, const unsigned char* data, unsigned
 
 }  // namespace
 
-bool VectorSurface::valid() const { return !failed_ && cr_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
+bool VectorSurface::valid() const { return !failed_ && cr_ && api_->cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
 
 bool VectorSurface::finish(std::string& bytes) {
     bytes.clear();
@@ -137,11 +136,16 @@ bool VectorSurface::finish(std::string& bytes) {
     flushPixels();
     const bool drawn = valid();
     finished_ = true;
-    cairo_destroy(cr_);
+    if (!cr_) {
+        failed_ = true;
+        bytes_.clear();
+        return false;
+    }
+    api_->cairo_destroy(cr_);
     cr_ = nullptr;
-    cairo_surface_finish(target_);
-    const bool written = drawn && cairo_surface_status(target_) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(target_);
+    api_->cairo_surface_finish(target_);
+    const bool written = drawn && api_->cairo_surface_status(target_) == CAIRO_STATUS_SUCCESS;
+    api_->cairo_surface_destroy(target_);
     target_ = nullptr;
     if (!written) {
         failed_ = true;
@@ -159,9 +163,9 @@ void VectorSurface::fill(double x0, double y0, double x1, double y1, Color color
     y0 = std::clamp(y0, -kMargin, height_ + kMargin);
     y1 = std::clamp(y1, -kMargin, height_ + kMargin);
     if (x1 <= x0 || y1 <= y0) return;
-    cairo_set_source_rgb(cr_, red(color), green(color), blue(color));
-    cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
-    cairo_fill(cr_);
+    api_->cairo_set_source_rgb(cr_, red(color), green(color), blue(color));
+    api_->cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
+    api_->cairo_fill(cr_);
 }
 
 void VectorSurface::SetPixel(int x, int y, Color color) { SetPixelRun(x, x + 1LL, y, color); }
@@ -204,27 +208,27 @@ void VectorSurface::flushPixels() {
     const int h = static_cast<int>(layerBottom_ - layerTop_);
     // A box wholly set needs no transparency: a plain image without a mask.
     const bool opaque = layerCount_ == static_cast<long long>(w) * h;
-    cairo_surface_t* image = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(image);
+    cairo_surface_t* image = api_->cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+    if (api_->cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        api_->cairo_surface_destroy(image);
         failed_ = true;
         return;
     }
-    cairo_surface_flush(image);
-    unsigned char* data = cairo_image_surface_get_data(image);
-    const int stride = cairo_image_surface_get_stride(image);
+    api_->cairo_surface_flush(image);
+    unsigned char* data = api_->cairo_image_surface_get_data(image);
+    const int stride = api_->cairo_image_surface_get_stride(image);
     for (int r = 0; r < h; ++r) {
         std::uint32_t* from = layer_.get() + static_cast<std::size_t>(layerTop_ + r) * width_ + layerLeft_;
         std::memcpy(data + static_cast<std::size_t>(r) * stride, from, static_cast<std::size_t>(w) * 4);
         std::fill_n(from, w, 0u);  // the next layer starts empty
     }
-    cairo_surface_mark_dirty(image);
-    cairo_set_source_surface(cr_, image, static_cast<double>(layerLeft_), static_cast<double>(layerTop_));
+    api_->cairo_surface_mark_dirty(image);
+    api_->cairo_set_source_surface(cr_, image, static_cast<double>(layerLeft_), static_cast<double>(layerTop_));
     // Each pixel a sharp square however far the document is zoomed.
-    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr_, static_cast<double>(layerLeft_), static_cast<double>(layerTop_), w, h);
-    cairo_fill(cr_);
-    cairo_surface_destroy(image);
+    api_->cairo_pattern_set_filter(api_->cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    api_->cairo_rectangle(cr_, static_cast<double>(layerLeft_), static_cast<double>(layerTop_), w, h);
+    api_->cairo_fill(cr_);
+    api_->cairo_surface_destroy(image);
     layerCount_ = 0;
 }
 
@@ -254,12 +258,12 @@ void VectorSurface::LineTo(int x, int y) {
     // Others through the pixels' centres, one pixel wide.
     double ax = x0 + 0.5, ay = y0 + 0.5, bx = x1 + 0.5, by = y1 + 0.5;
     if (!clipSegment(ax, ay, bx, by, -kMargin, -kMargin, width_ + kMargin, height_ + kMargin)) return;
-    cairo_set_source_rgb(cr_, red(pen), green(pen), blue(pen));
-    cairo_set_line_width(cr_, 1.0);
-    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
-    cairo_move_to(cr_, ax, ay);
-    cairo_line_to(cr_, bx, by);
-    cairo_stroke(cr_);
+    api_->cairo_set_source_rgb(cr_, red(pen), green(pen), blue(pen));
+    api_->cairo_set_line_width(cr_, 1.0);
+    api_->cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+    api_->cairo_move_to(cr_, ax, ay);
+    api_->cairo_line_to(cr_, bx, by);
+    api_->cairo_stroke(cr_);
 }
 
 void VectorSurface::Rectangle(int left, int top, int right, int bottom) {
@@ -281,7 +285,7 @@ void VectorSurface::TextOut(int x, int y, const std::string& text) {
     int cellWidth = 0, cellHeight = 0, baseline = 0;
     const bool placed = metrics_ && metrics_->penPositions(text, pens_, cellWidth);
     cairo_font_extents_t font;
-    cairo_font_extents(cr_, &font);
+    api_->cairo_font_extents(cr_, &font);
     if (metrics_) {
         cellHeight = metrics_->cellHeight();
         baseline = metrics_->baseline();
@@ -291,7 +295,7 @@ void VectorSurface::TextOut(int x, int y, const std::string& text) {
     }
     if (!placed) {
         cairo_text_extents_t extents;
-        cairo_text_extents(cr_, utf8.c_str(), &extents);
+        api_->cairo_text_extents(cr_, utf8.c_str(), &extents);
         cellWidth = static_cast<int>(std::ceil(extents.x_advance));
     }
     if (cellWidth <= 0 || cellHeight <= 0) return;
@@ -306,9 +310,9 @@ void VectorSurface::TextOut(int x, int y, const std::string& text) {
     cairo_text_cluster_t* clusters = nullptr;
     int clusterCount = 0;
     cairo_text_cluster_flags_t flags = static_cast<cairo_text_cluster_flags_t>(0);
-    cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr_);
+    cairo_scaled_font_t* scaled = api_->cairo_get_scaled_font(cr_);
     const double baseX = x, baseY = static_cast<double>(y) + baseline;
-    if (cairo_scaled_font_text_to_glyphs(scaled, baseX, baseY, utf8.c_str(), static_cast<int>(utf8.size()), &glyphs,
+    if (api_->cairo_scaled_font_text_to_glyphs(scaled, baseX, baseY, utf8.c_str(), static_cast<int>(utf8.size()), &glyphs,
                                          &glyphCount, &clusters, &clusterCount, &flags) != CAIRO_STATUS_SUCCESS) {
         failed_ = true;
         return;
@@ -316,17 +320,17 @@ void VectorSurface::TextOut(int x, int y, const std::string& text) {
     // One glyph per character: each goes where the raster font puts it.
     if (placed && static_cast<std::size_t>(glyphCount) == pens_.size())
         for (int k = 0; k < glyphCount; ++k) glyphs[k].x = baseX + pens_[static_cast<std::size_t>(k)];
-    cairo_save(cr_);
-    cairo_rectangle(cr_, x, y, cellWidth, cellHeight);
-    cairo_clip(cr_);
-    cairo_set_source_rgb(cr_, 0, 0, 0);
+    api_->cairo_save(cr_);
+    api_->cairo_rectangle(cr_, x, y, cellWidth, cellHeight);
+    api_->cairo_clip(cr_);
+    api_->cairo_set_source_rgb(cr_, 0, 0, 0);
     // With its text and clusters, so that a PDF's text can be selected and
     // searched.
-    cairo_show_text_glyphs(cr_, utf8.c_str(), static_cast<int>(utf8.size()), glyphs, glyphCount, clusters,
+    api_->cairo_show_text_glyphs(cr_, utf8.c_str(), static_cast<int>(utf8.size()), glyphs, glyphCount, clusters,
                            clusterCount, flags);
-    cairo_restore(cr_);
-    cairo_glyph_free(glyphs);
-    cairo_text_cluster_free(clusters);
+    api_->cairo_restore(cr_);
+    api_->cairo_glyph_free(glyphs);
+    api_->cairo_text_cluster_free(clusters);
 }
 
 }  // namespace gridtint

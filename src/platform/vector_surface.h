@@ -17,14 +17,13 @@
 // files: the document comes back as bytes.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/bitmap_text.h"
+#include "platform/cairo_api.h"
 #include "platform/large_buffer.h"
 #include "platform/surface.h"
 
@@ -68,6 +67,7 @@ private:
     bool failed_ = false;
     bool finished_ = false;
     std::string bytes_;
+    const CairoApi* api_;  // nullptr without the library: an invalid surface
     cairo_surface_t* target_ = nullptr;
     cairo_t* cr_ = nullptr;
     const BitmapTextRenderer* metrics_;
