@@ -14,11 +14,9 @@ prog=$1
 src=$2
 send_close=$3
 shot=${4:-}
-work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT; echo "work: $work" >&2
-cd "$work"
+source "$src/tests/apps/xsetup.sh"
+scratch_folder "$src/examples/default.gcnf"
 awk 'BEGIN { print "x y z"; for (r = 0; r < 12000; r++) for (c = 0; c < 1000; c++) printf "%d %d %.6f 0\n", c, r, (c + r) / 1000 }' > big.dat
-cp "$src/examples/default.gcnf" .
 
 cat > drive.sh <<'DRIVE'
 set -euo pipefail
@@ -115,5 +113,4 @@ clean_log run3.log
 echo "cancel test: Escape stopped the read, the close box and SIGTERM ended the program"
 DRIVE
 
-export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh" "$send_close"
+on_virtual_x 1280x800 bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh" "$send_close"

@@ -12,9 +12,8 @@ set -euo pipefail
 prog=$1
 src=$2
 shot=${3:-}
-work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT; echo "work: $work" >&2
-cd "$work"
+source "$src/tests/apps/xsetup.sh"
+scratch_folder "$src/examples/default.gcnf"
 # 2500 x 2000 records of about 60 bytes: a fourth field pads the lines.
 awk 'BEGIN {
     pad = "0.000000000000000000000000000000000000000000";
@@ -23,7 +22,6 @@ awk 'BEGIN {
         for (c = 0; c < 2500; c++)
             printf "%d %d %.6f %s\n", c, r, 50 + 40 * sin(c / 300) * cos(r / 200), pad
 }' > big.dat
-cp "$src/examples/default.gcnf" .
 size=$(stat -c %s big.dat)
 [ "$size" -ge 300000000 ] || { echo "preview test: big.dat is only $size bytes" >&2; exit 1; }
 
@@ -77,5 +75,4 @@ if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' run.log >&2; then fai
 echo "preview test: the preview showed while the file was read"
 DRIVE
 
-export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh"
+on_virtual_x 1280x800 bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh"

@@ -7,10 +7,8 @@
 set -euo pipefail
 prog=$1
 src=$2
-work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT; echo "work: $work" >&2
-cp "$src/examples/test3col.dat" "$src/examples/default.gcnf" "$work/"
-cd "$work"
+source "$src/tests/apps/xsetup.sh"
+scratch_folder "$src/examples/test3col.dat" "$src/examples/default.gcnf"
 
 cat > drive.sh <<'DRIVE'
 set -euo pipefail
@@ -74,5 +72,4 @@ wait "$pid" || fail "the program ended with status $?"
 echo "profile test: curve of $n pixels"
 DRIVE
 
-export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x900x24 -noreset" bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"
+on_virtual_x 1280x900 bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"
