@@ -1,7 +1,5 @@
 #include "platform/vector_surface.h"
 
-#include "platform/cairo_api.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,9 +17,9 @@ constexpr double kPointsPerPixel = 0.75;
 // coordinates in 24.8 fixed point, and nothing beyond the page shows.
 constexpr double kMargin = 2.0;
 
-double red(Color c) { return (c & 0xFF) / 255.0; }
-double green(Color c) { return ((c >> 8) & 0xFF) / 255.0; }
-double blue(Color c) { return ((c >> 16) & 0xFF) / 255.0; }
+double red(Color c) { return redOf(c) / 255.0; }
+double green(Color c) { return greenOf(c) / 255.0; }
+double blue(Color c) { return blueOf(c) / 255.0; }
 
 // Bytes that are not UTF-8 put cairo's context into an error for good; a
 // file name may hold any bytes, so they are shown as '?', as the raster
@@ -89,7 +87,7 @@ VectorSurface::VectorSurface(VectorFormat format, int width, int height, const B
         api_->cairo_svg_surface_set_document_unit(target_, CAIRO_SVG_UNIT_PX);
     } else {
         target_ = api_->cairo_pdf_surface_create_for_stream(writeToSurface, &bytes_, width_ * kPointsPerPixel,
-                                                      height_ * kPointsPerPixel);
+                                                            height_ * kPointsPerPixel);
         api_->cairo_pdf_surface_set_metadata(target_, CAIRO_PDF_METADATA_CREATOR, "gridtint");
     }
     cr_ = api_->cairo_create(target_);
@@ -194,7 +192,7 @@ void VectorSurface::SetPixelRun(long long x0, long long x1, int y, Color color) 
         layerTop_ = std::min<long long>(layerTop_, y);
         layerBottom_ = std::max(layerBottom_, y + 1LL);
     }
-    const std::uint32_t word = 0xFF000000u | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+    const std::uint32_t word = 0xFF000000u | redBlueSwapped(color);
     std::uint32_t* row = layer_.get() + static_cast<std::size_t>(y) * width_;
     for (long long x = x0; x < x1; ++x) {
         if (row[x] == 0) ++layerCount_;
@@ -208,7 +206,8 @@ void VectorSurface::flushPixels() {
     const int h = static_cast<int>(layerBottom_ - layerTop_);
     // A box wholly set needs no transparency: a plain image without a mask.
     const bool opaque = layerCount_ == static_cast<long long>(w) * h;
-    cairo_surface_t* image = api_->cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* image =
+        api_->cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
     if (api_->cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
         api_->cairo_surface_destroy(image);
         failed_ = true;
@@ -312,8 +311,9 @@ void VectorSurface::TextOut(int x, int y, const std::string& text) {
     cairo_text_cluster_flags_t flags = static_cast<cairo_text_cluster_flags_t>(0);
     cairo_scaled_font_t* scaled = api_->cairo_get_scaled_font(cr_);
     const double baseX = x, baseY = static_cast<double>(y) + baseline;
-    if (api_->cairo_scaled_font_text_to_glyphs(scaled, baseX, baseY, utf8.c_str(), static_cast<int>(utf8.size()), &glyphs,
-                                         &glyphCount, &clusters, &clusterCount, &flags) != CAIRO_STATUS_SUCCESS) {
+    if (api_->cairo_scaled_font_text_to_glyphs(scaled, baseX, baseY, utf8.c_str(), static_cast<int>(utf8.size()),
+                                               &glyphs, &glyphCount, &clusters, &clusterCount,
+                                               &flags) != CAIRO_STATUS_SUCCESS) {
         failed_ = true;
         return;
     }
@@ -327,7 +327,7 @@ void VectorSurface::TextOut(int x, int y, const std::string& text) {
     // With its text and clusters, so that a PDF's text can be selected and
     // searched.
     api_->cairo_show_text_glyphs(cr_, utf8.c_str(), static_cast<int>(utf8.size()), glyphs, glyphCount, clusters,
-                           clusterCount, flags);
+                                 clusterCount, flags);
     api_->cairo_restore(cr_);
     api_->cairo_glyph_free(glyphs);
     api_->cairo_text_cluster_free(clusters);

@@ -122,21 +122,18 @@ void toggleWindowLayout(RasterSurface& picture) {
     const std::size_t n = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
     std::size_t i = 0;
 #ifdef __SSE2__
-    const __m128i green = _mm_set1_epi32(0x0000FF00), redBlue = _mm_set1_epi32(0x00FF00FF),
-                  top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    // redBlueSwapped four words at a time: red and blue shifted past each
+    // other, green and the (flipped) top byte left where they are.
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF), top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i rb = _mm_and_si128(c, redBlue);
         const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
-        const __m128i flipped = _mm_xor_si128(_mm_andnot_si128(_mm_or_si128(green, redBlue), c), top);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i),
-                         _mm_or_si128(_mm_or_si128(_mm_and_si128(swapped, redBlue), _mm_and_si128(c, green)), flipped));
+                         _mm_or_si128(swapped, _mm_xor_si128(_mm_andnot_si128(redBlue, c), top)));
     }
 #endif
-    for (; i < n; ++i) {
-        const Color c = p[i];
-        p[i] = ((c & 0xFF000000u) ^ 0xFF000000u) | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-    }
+    for (; i < n; ++i) p[i] = redBlueSwapped(p[i]) ^ 0xFF000000u;
 }
 
 }  // namespace
