@@ -130,11 +130,17 @@ void paintView(const AppState& s, Surface& surface) {
 }
 
 RasterSurface paintPicture(const AppState& s, int width, int height, TextRenderer* text) {
-    RasterSurface picture(width, height, kWhite);
+    RasterSurface picture(0, 0);
+    paintPictureInto(s, picture, width, height, text);
+    return picture;
+}
+
+void paintPictureInto(const AppState& s, RasterSurface& picture, int width, int height, TextRenderer* text,
+                      RasterSurface::Order order) {
+    picture.reset(width, height, kWhite, order);
     picture.setTextRenderer(text);
     paintView(s, picture);
     picture.setTextRenderer(nullptr);
-    return picture;
 }
 
 const std::string& headerFileName(const AppState& s) {
@@ -162,14 +168,10 @@ void paintImage(const AppState& s, Surface& surface) {
     const long long i1 = std::min(rows, base - c.top + 1);
     const long long j0 = std::max(0LL, c.left - left);
     const long long j1 = std::min(cols, c.right - left);
+    // Row i lands on one screen row, its cells side by side (mapToScreen).
     for (long long i = i0; i < i1; ++i) {
         const Color* row = s.imageGrid[static_cast<int>(i)];
-        for (long long j = j0; j < j1; ++j) {
-            int x = 0;
-            int y = 0;
-            mapToScreen(s, static_cast<int>(j), static_cast<int>(i), x, y);
-            surface.SetPixel(x, y, row[j]);
-        }
+        if (j1 > j0) surface.SetPixelRow(left + j0, toCoord(base - i), row + j0, j1 - j0);
     }
 }
 

@@ -29,6 +29,11 @@ void paintView(const AppState& s, Surface& surface);
 // window shows it, Export image saves it and the batch renderer writes it.
 // When its buffer cannot be had the surface is invalid (see RasterSurface).
 RasterSurface paintPicture(const AppState& s, int width, int height, TextRenderer* text);
+// The same painted into picture, made width x height first, its words in
+// order, on the buffer it has when that is large enough (RasterSurface::
+// reset).
+void paintPictureInto(const AppState& s, RasterSurface& picture, int width, int height, TextRenderer* text,
+                      RasterSurface::Order order = RasterSurface::Order::Document);
 
 // The name of the file whose data are loaded (headerFileName) at (10, 10)
 // and the column settings at (10, 25).

@@ -39,11 +39,12 @@ void paintTextCell(RasterSurface& target, int x, int y, const TextCell& cell) {
     const int row0 = std::max(0, -y), col0 = std::max(0, -x);
     const int rows = static_cast<int>(std::min<long long>(cell.height, target.height() - static_cast<long long>(y)));
     const int cols = static_cast<int>(std::min<long long>(cell.width, target.width() - static_cast<long long>(x)));
+    const Color black = target.stored(kBlack);
     for (int row = row0; row < rows; ++row) {
         const unsigned char* ink = cell.ink.data() + static_cast<std::size_t>(row) * cell.width;
         Color* line = target.pixels() + static_cast<std::size_t>(y + row) * target.width() + x;
         for (int col = col0; col < cols; ++col)
-            if (ink[col]) line[col] = kBlack;
+            if (ink[col]) line[col] = black;
     }
 }
 

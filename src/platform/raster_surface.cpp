@@ -18,28 +18,86 @@ void clipSpan(long long& lo, long long& hi, int limit) {
 
 }  // namespace
 
-RasterSurface::RasterSurface(int width, int height, Color background)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), background_(background) {
-    long long count = static_cast<long long>(width_) * height_;
+RasterSurface::RasterSurface(int width, int height, Color background) { reset(width, height, background); }
+
+void RasterSurface::reset(int width, int height, Color background, Order order, std::size_t room) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    background_ = background;
+    order_ = order;
+    valid_ = true;
+    currentX_ = currentY_ = 0;
+    const long long count = static_cast<long long>(width_) * height_;
+    if (count > kMaxPixels) {
+        pixels_.reset();
+        capacity_ = 0;
+    } else {
+        const auto need = static_cast<std::size_t>(count);
+        const std::size_t want = std::max(need, std::min(room, static_cast<std::size_t>(kMaxPixels)));
+        if (want > capacity_) {
+            pixels_.reset();  // before the new one: the two need not fit at once
+            capacity_ = 0;
+            pixels_ = allocateLargeArray<Color>(want);
+            if (pixels_) {
+                capacity_ = want;
+            } else if (need > 0 && need < want) {
+                // Without the room asked for, the surface itself may still fit.
+                pixels_ = allocateLargeArray<Color>(need);
+                if (pixels_) capacity_ = need;
+            }
+        }
+    }
     if (count == 0) return;
-    if (count <= kMaxPixels) pixels_ = allocateLargeArray<Color>(static_cast<std::size_t>(count));
     if (!pixels_) {
         width_ = 0;
         height_ = 0;
         valid_ = false;
         return;
     }
-    std::fill_n(pixels_.get(), count, background_);
+    std::fill_n(pixels_.get(), count, stored(background_));
+}
+
+RasterSurface& RasterSurface::operator=(RasterSurface&& other) noexcept {
+    if (this == &other) return *this;
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    valid_ = std::exchange(other.valid_, true);
+    background_ = other.background_;
+    order_ = std::exchange(other.order_, Order::Document);
+    pixels_ = std::move(other.pixels_);
+    capacity_ = std::exchange(other.capacity_, 0);
+    currentX_ = std::exchange(other.currentX_, 0);
+    currentY_ = std::exchange(other.currentY_, 0);
+    renderer_ = std::exchange(other.renderer_, nullptr);
+    return *this;
 }
 
 Color RasterSurface::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return background_;
-    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+    const Color word = pixels_[static_cast<std::size_t>(y) * width_ + x];
+    return order_ == Order::Document ? word : redBlueSwapped(word) & 0x00FFFFFFu;
 }
 
 void RasterSurface::SetPixel(int x, int y, Color color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    pixels_[static_cast<std::size_t>(y) * width_ + x] = color;
+    pixels_[static_cast<std::size_t>(y) * width_ + x] = stored(color);
+}
+
+// Positions outside the surface are clipped; the int clamp of the general
+// rule only ever moves one outside to another.
+void RasterSurface::SetPixelRow(long long x0, int y, const Color* colors, long long n) {
+    if (y < 0 || y >= height_ || n <= 0) return;
+    long long from = x0, to = x0 + n;
+    clipSpan(from, to, width_);
+    if (from >= to) return;
+    Color* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
+    const Color* in = colors + (from - x0);
+    if (order_ == Order::Document) {
+        std::copy(in, in + (to - from), row + from);
+    } else {
+        // As stored() does, without reading order_ again for every word.
+        for (long long x = from; x < to; ++x) row[x] = screenWord(*in++);
+    }
 }
 
 void RasterSurface::MoveTo(int x, int y) {
@@ -63,7 +121,7 @@ void RasterSurface::drawLine(int x0, int y0, int x1, int y1) {
     std::uint64_t adx = static_cast<std::uint64_t>(dx < 0 ? -dx : dx);
     std::uint64_t ady = static_cast<std::uint64_t>(dy < 0 ? -dy : dy);
     if (adx == 0 && ady == 0) return;
-    const Color pen = penColor();
+    const Color pen = stored(penColor());
     bool xMajor = adx >= ady;
     std::uint64_t n = xMajor ? adx : ady;
     std::uint64_t m = xMajor ? ady : adx;
@@ -102,6 +160,7 @@ void RasterSurface::drawLine(int x0, int y0, int x1, int y1) {
 void RasterSurface::fillRect(long long x0, long long y0, long long x1, long long y1, Color color) {
     clipSpan(x0, x1, width_);
     clipSpan(y0, y1, height_);
+    color = stored(color);
     for (long long y = y0; y < y1; ++y) {
         Color* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
         for (long long x = x0; x < x1; ++x) row[x] = color;

@@ -9,7 +9,9 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "platform/color.h"
 #include "platform/large_buffer.h"
 #include "platform/surface.h"
 
@@ -32,12 +34,37 @@ public:
     // is 0 x 0 and every drawing is clipped away; valid() tells.
     RasterSurface(int width, int height, Color background = kWhite);
 
+    // How the buffer holds a color: as its Color word (Document: what the
+    // PNG and vector encoders read), or as the word a window shows as it
+    // is, 0xFFRRGGBB (Screen: red and blue swapped, the top byte set), so
+    // that a picture for the screen needs no conversion pass on its way
+    // there. Drawing and pixel() are the same either way.
+    enum class Order { Document, Screen };
+
+    // Makes it a width x height surface filled with background, as a new
+    // one would be, on the buffer it has when that is large enough: a
+    // surface painted again and again (a window's) then asks the system
+    // for no fresh memory, whose first touch costs more than the paint.
+    // room: a buffer of at least that many pixels is had now, for the
+    // later resets up to that size.
+    void reset(int width, int height, Color background = kWhite, Order order = Order::Document,
+               std::size_t room = 0);
+    Order order() const { return order_; }
+    // The word the buffer holds for color, and the Screen word of a color.
+    Color stored(Color color) const { return order_ == Order::Document ? color : screenWord(color); }
+    static constexpr Color screenWord(Color color) { return (redBlueSwapped(color) & 0x00FFFFFFu) | 0xFF000000u; }
+
+    // A surface moved from is 0 x 0 and holds no buffer.
+    RasterSurface(RasterSurface&& other) noexcept { *this = std::move(other); }
+    RasterSurface& operator=(RasterSurface&& other) noexcept;
+
     int width() const { return width_; }
     int height() const { return height_; }
     bool valid() const { return valid_; }
 
     // The pixel at (x, y); outside the surface the background.
     Color pixel(int x, int y) const;
+    // The buffer, its words in order().
     const Color* pixels() const { return pixels_.get(); }
     Color* pixels() { return pixels_.get(); }
 
@@ -51,6 +78,7 @@ public:
     void TextOut(int x, int y, const std::string& text) override;
     ClipArea clipArea() const override { return {0, 0, width_, height_}; }
     void SetPixelRun(long long x0, long long x1, int y, Color color) override { fillRect(x0, y, x1, y + 1LL, color); }
+    void SetPixelRow(long long x0, int y, const Color* colors, long long n) override;
 
     // Fills the columns x0 to x1 - 1 of the rows y0 to y1 - 1, clipped; for
     // text renderers and the rectangle.
@@ -63,7 +91,9 @@ private:
     int height_ = 0;
     bool valid_ = true;
     Color background_;
+    Order order_ = Order::Document;
     LargeArray<Color> pixels_;
+    std::size_t capacity_ = 0;  // pixels the buffer holds
     int currentX_ = 0;
     int currentY_ = 0;
     TextRenderer* renderer_ = nullptr;

@@ -66,6 +66,17 @@ public:
         for (long long x = std::max(x0, c.left); x < end; ++x) SetPixel(static_cast<int>(x), y, color);
     }
 
+    // The pixels x0 to x0 + n - 1 of row y set to colors[0..n), exactly as
+    // SetPixel on each of them would (a position beyond the int range is
+    // clamped into it, as toCoord does); an implementation may copy them in
+    // one go.
+    virtual void SetPixelRow(long long x0, int y, const Color* colors, long long n) {
+        for (long long k = 0; k < n; ++k) {
+            const long long x = x0 + k;
+            SetPixel(x < INT_MIN ? INT_MIN : x > INT_MAX ? INT_MAX : static_cast<int>(x), y, colors[k]);
+        }
+    }
+
     virtual void SetPixel(int x, int y, Color color) = 0;
     virtual void MoveTo(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <tuple>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "display/map_view.h"
@@ -47,11 +49,16 @@ bool CChildView::paintToDocument(PictureFormat format, std::string& bytes) {
 // The client area's top-left part that holds everything the paint can draw
 // (canvasSizeFor); the rest is white paper. Painting that part alone spares
 // a maximised window most of its white pixels and their conversion.
-RasterSurface CChildView::paintDrawnPart() {
+void CChildView::paintDrawnPart(RasterSurface& picture) {
     const QRect client = contentsRect();
     int w = 0, h = 0;
     canvasSizeFor(s_, w, h);
-    return paintPicture(s_, std::min(w, client.width()), std::min(h, client.height()), &text_);
+    // Room for the whole client area, so that the first map after the
+    // empty view needs no fresh memory either.
+    const std::size_t room = static_cast<std::size_t>(client.width()) * static_cast<std::size_t>(client.height());
+    picture.reset(0, 0, kWhite, RasterSurface::Order::Screen, room);
+    paintPictureInto(s_, picture, std::min(w, client.width()), std::min(h, client.height()), &text_,
+                     RasterSurface::Order::Screen);
 }
 
 void CChildView::readProgress(int percent) {
@@ -66,18 +73,34 @@ void CChildView::readProgress(int percent) {
 
 void CChildView::endHold() {
     if (holds_ > 0 && --holds_ == 0) {
-        preview_ = {};
-        previewShown_ = RasterSurface(0, 0);
+        retirePreview();
         update();
     }
+}
+
+// A preview's state and picture are let go only once the picture after
+// them is on the screen: freeing their memory is no reason to show it later.
+void CChildView::retirePreview() {
+    if (preview_) retired_ = std::move(preview_);
+    preview_ = {};
+    if (previewShown_.width() > 0) retiredPicture_ = std::move(previewShown_);
+    previewShown_ = RasterSurface(0, 0);
+}
+
+void CChildView::releaseRetired() {
+    if (!retired_ && retiredPicture_.width() == 0) return;
+    QTimer::singleShot(0, this, [this] {
+        retired_ = {};
+        retiredPicture_ = RasterSurface(0, 0);
+    });
 }
 
 void CChildView::showPreview(Ui::PreviewPaint paint) {
     // Outside a hold the view paints the state, and a preview kept for a
     // later hold would be stale by then.
     if (!held()) return;
+    retirePreview();
     preview_ = std::move(paint);
-    previewShown_ = RasterSurface(0, 0);
     // Shown at once: the read that follows lets the window repaint only
     // once a block. Withdrawn at the next paint, which the end of the
     // chain brings soon anyway: painting the old picture now would only
@@ -98,7 +121,8 @@ RasterSurface& CChildView::previewPicture() {
 // The last picture, on white paper where the pane has grown since.
 RasterSurface CChildView::heldPicture() {
     const QRect client = contentsRect();
-    RasterSurface page(client.width(), client.height(), kWhite);
+    RasterSurface page(0, 0);
+    page.reset(client.width(), client.height(), kWhite, shown_.order());
     if (shown_.width() == 0 || shown_.height() == 0) {
         page.setTextRenderer(&text_);
         page.TextOut(10, 10, "Reading...");
@@ -113,41 +137,52 @@ RasterSurface CChildView::heldPicture() {
 
 namespace {
 
-// Swaps red and blue and flips the unused top byte of every pixel: the
-// surface's 0x00BBGGRR words become the window's own 0xFFRRGGBB, and a
-// second call gives every bit back. Qt copies its own layout as it is,
-// where any other costs it a conversion pass of several times this one.
-void toggleWindowLayout(RasterSurface& picture) {
-    Color* p = picture.pixels();
-    const std::size_t n = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
+// The surface's 0x00BBGGRR words as the window's own 0xFFRRGGBB: Qt copies
+// its own layout as it is, where any other costs it a conversion pass of
+// several times this one.
+void copyInWindowLayout(const Color* from, Color* to, std::size_t n) {
     std::size_t i = 0;
 #ifdef __SSE2__
     // redBlueSwapped four words at a time: red and blue shifted past each
-    // other, green and the (flipped) top byte left where they are.
-    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF), top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    // other, green kept, the top byte set.
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF), green = _mm_set1_epi32(0x0000FF00),
+                  top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
         const __m128i rb = _mm_and_si128(c, redBlue);
         const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i),
-                         _mm_or_si128(swapped, _mm_xor_si128(_mm_andnot_si128(redBlue, c), top)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_or_si128(_mm_or_si128(swapped, _mm_and_si128(c, green)), top));
     }
 #endif
-    for (; i < n; ++i) p[i] = redBlueSwapped(p[i]) ^ 0xFF000000u;
+    for (; i < n; ++i) to[i] = RasterSurface::screenWord(from[i]);
 }
 
 }  // namespace
 
-void CChildView::drawPicture(RasterSurface& picture) {
+// A picture in the screen's order goes to Qt as it is; any other through a
+// copy in that order that the view keeps from paint to paint, so that
+// neither the picture nor fresh memory is touched on the way.
+void CChildView::drawPicture(const RasterSurface& picture) {
     QPainter painter(this);
     const QRect client = contentsRect();
     const int w = std::min(picture.width(), client.width()), h = std::min(picture.height(), client.height());
     if (w > 0 && h > 0) {
-        toggleWindowLayout(picture);
-        const QImage image(reinterpret_cast<const uchar*>(picture.pixels()), w, h, picture.width() * 4,
-                           QImage::Format_RGB32);
-        painter.drawImage(client.topLeft(), image);
-        toggleWindowLayout(picture);
+        if (picture.order() == RasterSurface::Order::Screen) {
+            const QImage image(reinterpret_cast<const uchar*>(picture.pixels()), w, h, picture.width() * 4,
+                               QImage::Format_RGB32);
+            painter.drawImage(client.topLeft(), image);
+        } else {
+            if (windowCopy_.width() != w || windowCopy_.height() != h)
+                windowCopy_ = QImage(w, h, QImage::Format_RGB32);
+            if (!windowCopy_.isNull()) {
+                for (int y = 0; y < h; ++y)
+                    copyInWindowLayout(picture.pixels() + static_cast<std::size_t>(y) * picture.width(),
+                                       reinterpret_cast<Color*>(windowCopy_.scanLine(y)),
+                                       static_cast<std::size_t>(w));
+                painter.drawImage(client.topLeft(), windowCopy_);
+            }
+        }
     }
     // Paper beyond the picture.
     painter.fillRect(client.left() + w, client.top(), client.width() - w, client.height(), Qt::white);
@@ -160,7 +195,10 @@ void CChildView::paintEvent(QPaintEvent* event) {
         QFrame::paintEvent(event);  // the border
         return;
     }
-    RasterSurface picture = held() ? heldPicture() : paintDrawnPart();
+    // A held view shows the last picture; any other paints the state on
+    // the last picture's buffer.
+    RasterSurface picture = held() ? heldPicture() : std::move(shown_);
+    if (!held()) paintDrawnPart(picture);
     drawPicture(picture);
     if (!held()) {
         QPainter painter(this);
@@ -169,6 +207,7 @@ void CChildView::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);  // the border
     if (held()) return;  // the readout too would read the state
     shown_ = std::move(picture);
+    releaseRetired();
     updateReadout();
     followPictureSize();
     if (hasLine_ && onProfileLine) onProfileLine(lineFrom_, lineTo_);

@@ -27,6 +27,7 @@
 #include <functional>
 
 #include <QFrame>
+#include <QImage>
 
 class QPainter;
 class QRubberBand;
@@ -104,11 +105,13 @@ private:
     void updateReadout();
     void followPictureSize();
     void endHold();
+    void retirePreview();
+    void releaseRetired();
     RasterSurface heldPicture();
     void paintProfileLine(QPainter& painter);
-    RasterSurface paintDrawnPart();
+    void paintDrawnPart(RasterSurface& picture);
     RasterSurface& previewPicture();
-    void drawPicture(RasterSurface& picture);
+    void drawPicture(const RasterSurface& picture);
 
     ViewTextRenderer text_;
     bool pointerInside_ = false;
@@ -116,8 +119,12 @@ private:
     int holds_ = 0;
     bool readHold_ = false;
     RasterSurface shown_{0, 0};  // the last picture painted from the state
+    QImage windowCopy_;          // the picture on its way to Qt
     Ui::PreviewPaint preview_;
     RasterSurface previewShown_{0, 0};  // preview_ painted at the client size
+    // A withdrawn preview and its picture, until the paint after them.
+    Ui::PreviewPaint retired_;
+    RasterSurface retiredPicture_{0, 0};
     // The left button's press, while it is down (client pixels).
     bool pressed_ = false;
     bool dragging_ = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/point_inspection.h"
+#include "platform/bitmap_text.h"
 #include "display_support.h"
 
 namespace gridtint {
@@ -379,6 +380,49 @@ TEST(PaintFrameAndAxes, TickCountsAtTheIntLimitDrawEachPixelPositionOnce) {
     addBlock(ticks, 400, 562, 912, 576);
     addBlock(ticks, 386, 50, 400, 562);
     EXPECT_EQ(pixelsOf(surface, kBlack), ticks);
+}
+
+// Texts as cells of a checkered ink pattern, a column a character: drawn
+// the way the font draws its cells.
+struct CheckeredText : TextRenderer {
+    void drawText(RasterSurface& target, int x, int y, const std::string& text) override {
+        TextCell cell;
+        cell.width = 7 * static_cast<int>(text.size());
+        cell.height = 12;
+        for (int row = 0; row < cell.height; ++row)
+            for (int col = 0; col < cell.width; ++col) cell.ink.push_back((row + col) % 3 == 0);
+        paintTextCell(target, x, y, cell);
+    }
+};
+
+// The window paints in its own word order on the buffer of its last
+// picture; what it shows must be the document's picture pixel for pixel,
+// whatever that buffer held before.
+TEST(PaintPicture, TheScreenOrderOnAReusedBufferIsTheSamePicture) {
+    auto s = stateWithImage(kGreen, 96, 64);
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 96; ++j) s->imageGrid[i][j] = rgbColor(j * 2, i * 3, (i + j) & 0xFF);
+    s->dataLoaded = 1;
+    s->dataFileName = "survey.dat";
+    s->mapLeft = 70;
+    s->mapTop = 60;
+    s->pickValid = 1;
+    CheckeredText text;
+    const RasterSurface document = paintPicture(*s, 300, 220, &text);
+    RasterSurface screen(400, 300, kBlack);  // larger, and not white
+    const Color* buffer = screen.pixels();
+    paintPictureInto(*s, screen, 300, 220, &text, RasterSurface::Order::Screen);
+    EXPECT_EQ(screen.pixels(), buffer);
+    ASSERT_EQ(std::vector<int>({screen.width(), screen.height()}), std::vector<int>({300, 220}));
+    EXPECT_EQ(screen.pixel(75, 70), rgbColor(10, 162, 59));  // cell (5, 54) of the image
+    std::size_t differ = 0;
+    for (int y = 0; y < 220; ++y)
+        for (int x = 0; x < 300; ++x)
+            differ += screen.pixel(x, y) != document.pixel(x, y) ||
+                      screen.pixels()[static_cast<std::size_t>(y) * 300 + x] !=
+                          RasterSurface::screenWord(document.pixel(x, y));
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(pixelsOf(document, kBlack).size(), 500u);  // frame, ticks and texts were there to compare
 }
 
 TEST(FormatLabel, DecimalsChooseTheFormat) {

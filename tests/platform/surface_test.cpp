@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 #include <string>
@@ -230,6 +231,105 @@ TEST(Surface, PixelRunIsOneSetPixelPerPixelOnTheSurface) {
     CountingSurface counting;
     counting.SetPixelRun(-1000, 1000, 0, kBlack);
     EXPECT_EQ(counting.pixels, (std::vector<std::pair<int, int>>{{-2, 0}, {-1, 0}, {0, 0}, {1, 0}, {2, 0}}));
+}
+
+// SetPixel on each pixel of a row, the int clamp included: what SetPixelRow
+// must equal on every surface.
+void setRowPixelByPixel(Surface& s, long long x0, int y, const Color* colors, long long n) {
+    for (long long k = 0; k < n; ++k)
+        s.SetPixel(static_cast<int>(std::clamp<long long>(x0 + k, INT_MIN, INT_MAX)), y, colors[k]);
+}
+
+TEST(RasterSurface, PixelRowIsOneSetPixelPerPixelInBothOrders) {
+    const Color colors[] = {rgbColor(1, 2, 3), kBlack, rgbColor(200, 100, 50), kWhite, rgbColor(0, 0, 255),
+                            rgbColor(255, 0, 0), rgbColor(9, 8, 7), rgbColor(0, 255, 0)};
+    const struct {
+        long long x0;
+        int y;
+        long long n;
+    } rows[] = {{0, 0, 8}, {-3, 1, 8}, {5, 2, 8}, {-20, 1, 3}, {8, 1, 2}, {2, -1, 4}, {2, 3, 4}, {1, 0, 0},
+                {-(1LL << 40), 2, 8}, {1LL << 40, 2, 8}};
+    for (const auto order : {RasterSurface::Order::Document, RasterSurface::Order::Screen}) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(::testing::Message() << r.x0 << ", " << r.y << ", " << r.n);
+            RasterSurface row(0, 0), expected(0, 0);
+            row.reset(8, 3, kGray, order);
+            expected.reset(8, 3, kGray, order);
+            row.SetPixelRow(r.x0, r.y, colors, r.n);
+            setRowPixelByPixel(expected, r.x0, r.y, colors, r.n);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 8; ++x) ASSERT_EQ(row.pixel(x, y), expected.pixel(x, y)) << x << ", " << y;
+        }
+    }
+    // Elsewhere the rule is SetPixel's, clamp and all.
+    CountingSurface counting;
+    counting.SetPixelRow(INT_MAX - 1LL, 0, colors, 3);
+    EXPECT_EQ(counting.pixels, (std::vector<std::pair<int, int>>{{INT_MAX - 1, 0}, {INT_MAX, 0}, {INT_MAX, 0}}));
+}
+
+// The window's order holds 0xFFRRGGBB words; every drawing reads back the
+// same through pixel() as in the document order.
+TEST(RasterSurface, ScreenOrderDrawsTheSamePictureInTheWindowsWords) {
+    EXPECT_EQ(RasterSurface::screenWord(rgbColor(0x11, 0x22, 0x33)), 0xFF112233u);
+    RasterSurface document(12, 12, rgbColor(10, 20, 30)), screen(0, 0);
+    screen.reset(12, 12, rgbColor(10, 20, 30), RasterSurface::Order::Screen);
+    EXPECT_EQ(screen.order(), RasterSurface::Order::Screen);
+    for (RasterSurface* s : {&document, &screen}) {
+        drawEverything(*s);
+        s->setPenColor(rgbColor(0, 128, 255));
+        s->MoveTo(0, 11);
+        s->LineTo(11, 3);
+        s->setPenColor(kBlack);
+        s->SetPixel(3, 9, rgbColor(250, 1, 2));
+        s->SetPixelRun(0, 4, 10, rgbColor(7, 77, 177));
+        s->fillRect(6, 6, 9, 9, rgbColor(40, 50, 60));
+    }
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * 12 + x;
+            ASSERT_EQ(screen.pixel(x, y), document.pixel(x, y)) << x << ", " << y;
+            ASSERT_EQ(document.pixels()[i], document.pixel(x, y));
+            ASSERT_EQ(screen.pixels()[i], RasterSurface::screenWord(document.pixel(x, y)));
+        }
+    }
+}
+
+TEST(RasterSurface, ResetKeepsABufferLargeEnoughAndStartsOver) {
+    RasterSurface s(8, 4, kGray);
+    s.SetPixel(1, 1, kBlack);
+    s.MoveTo(3, 3);
+    const Color* buffer = s.pixels();
+    s.reset(3, 5, kWhite);  // 15 of the 32 pixels it has
+    EXPECT_EQ(s.pixels(), buffer);
+    EXPECT_EQ(std::vector<int>({s.width(), s.height()}), std::vector<int>({3, 5}));
+    EXPECT_EQ(picture(s), std::vector<std::string>(5, "..."));
+    s.LineTo(1, 0);  // from (0, 0): the current point starts over too
+    EXPECT_EQ(s.pixel(0, 0), kBlack);
+    EXPECT_EQ(s.pixel(3, 3), kWhite);  // outside: the new background
+
+    s.reset(16, 16, kGray);
+    EXPECT_TRUE(s.valid());
+    EXPECT_EQ(picture(s), std::vector<std::string>(16, std::string(16, '-')));
+
+    // An impossible size leaves it invalid; a possible one makes it whole again.
+    s.reset(1 << 20, 1 << 20);
+    EXPECT_FALSE(s.valid());
+    s.reset(2, 2, kBlack);
+    EXPECT_TRUE(s.valid());
+    EXPECT_EQ(picture(s), std::vector<std::string>(2, "##"));
+
+    // Room asked for ahead serves a later, larger surface.
+    s.reset(0, 0, kWhite, RasterSurface::Order::Document, 64);
+    const Color* roomy = s.pixels();
+    s.reset(8, 8, kGray);
+    EXPECT_EQ(s.pixels(), roomy);
+    EXPECT_EQ(picture(s), std::vector<std::string>(8, std::string(8, '-')));
+
+    RasterSurface taken = std::move(s);
+    EXPECT_EQ(picture(taken), std::vector<std::string>(8, std::string(8, '-')));
+    EXPECT_EQ(std::vector<int>({s.width(), s.height()}), std::vector<int>({0, 0}));  // NOLINT: moved from on purpose
+    EXPECT_EQ(s.pixels(), nullptr);
+    s.SetPixel(0, 0, kBlack);  // clipped away, no fault
 }
 
 TEST(RasterSurface, ClipAreaIsTheBuffer) {
