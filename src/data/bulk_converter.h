@@ -47,7 +47,7 @@ class WorkerPool;
 struct BulkOptions {
     int threads = 0;  // 0: as many as the machine has cores, at most kMaxThreads
     std::size_t parallelFrom = std::size_t(1) << 16;
-    std::size_t runBytes = std::size_t(1) << 19;
+    std::size_t runBytes = std::size_t(1) << 21;
     static constexpr int kMaxThreads = 8;
 };
 
