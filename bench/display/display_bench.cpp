@@ -76,6 +76,19 @@ int main() {
         s.hLabelShiftX = s.vLabelShiftY = INT_MIN;
     });
 
+    // The window paints on the buffer of its last picture in the screen's
+    // word order; the renderer on a fresh one in its own.
+    {
+        auto s = readyState();
+        const double fresh = medianMs([&] { const RasterSurface p = paintPicture(*s, 1100, 700, nullptr); });
+        RasterSurface kept(0, 0);
+        const double reused = medianMs([&] { paintPictureInto(*s, kept, 1100, 700, nullptr); });
+        const double screen =
+            medianMs([&] { paintPictureInto(*s, kept, 1100, 700, nullptr, RasterSurface::Order::Screen); });
+        std::printf("picture: fresh %.2f ms, on a kept buffer %.2f ms, kept in screen order %.2f ms\n", fresh,
+                    reused, screen);
+    }
+
     // The PNG of a painted view: flat cells of at most 256 colors as a map
     // has, of more colors, and noise, the worst case for the encoder.
     for (int kind : {0, 1, 2}) {

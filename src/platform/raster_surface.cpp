@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace gridtint {
 
 namespace {
@@ -95,9 +99,25 @@ void RasterSurface::SetPixelRow(long long x0, int y, const Color* colors, long l
     if (order_ == Order::Document) {
         std::copy(in, in + (to - from), row + from);
     } else {
-        // As stored() does, without reading order_ again for every word.
-        for (long long x = from; x < to; ++x) row[x] = screenWord(*in++);
+        copyInScreenOrder(in, row + from, static_cast<std::size_t>(to - from));
     }
+}
+
+void RasterSurface::copyInScreenOrder(const Color* from, Color* to, std::size_t n) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Red and blue shifted past each other, green kept, the top byte set.
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF), green = _mm_set1_epi32(0x0000FF00),
+                  top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i rb = _mm_and_si128(c, redBlue);
+        const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_or_si128(_mm_or_si128(swapped, _mm_and_si128(c, green)), top));
+    }
+#endif
+    for (; i < n; ++i) to[i] = screenWord(from[i]);
 }
 
 void RasterSurface::MoveTo(int x, int y) {

@@ -53,6 +53,8 @@ public:
     // The word the buffer holds for color, and the Screen word of a color.
     Color stored(Color color) const { return order_ == Order::Document ? color : screenWord(color); }
     static constexpr Color screenWord(Color color) { return (redBlueSwapped(color) & 0x00FFFFFFu) | 0xFF000000u; }
+    // to[i] = screenWord(from[i]) for i < n, several words at a time.
+    static void copyInScreenOrder(const Color* from, Color* to, std::size_t n);
 
     // A surface moved from is 0 x 0 and holds no buffer.
     RasterSurface(RasterSurface&& other) noexcept { *this = std::move(other); }

@@ -5,10 +5,6 @@
 #include <tuple>
 #include <utility>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -135,31 +131,6 @@ RasterSurface CChildView::heldPicture() {
     return page;
 }
 
-namespace {
-
-// The surface's 0x00BBGGRR words as the window's own 0xFFRRGGBB: Qt copies
-// its own layout as it is, where any other costs it a conversion pass of
-// several times this one.
-void copyInWindowLayout(const Color* from, Color* to, std::size_t n) {
-    std::size_t i = 0;
-#ifdef __SSE2__
-    // redBlueSwapped four words at a time: red and blue shifted past each
-    // other, green kept, the top byte set.
-    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF), green = _mm_set1_epi32(0x0000FF00),
-                  top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const __m128i rb = _mm_and_si128(c, redBlue);
-        const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_or_si128(_mm_or_si128(swapped, _mm_and_si128(c, green)), top));
-    }
-#endif
-    for (; i < n; ++i) to[i] = RasterSurface::screenWord(from[i]);
-}
-
-}  // namespace
-
 // A picture in the screen's order goes to Qt as it is; any other through a
 // copy in that order that the view keeps from paint to paint, so that
 // neither the picture nor fresh memory is touched on the way.
@@ -177,9 +148,9 @@ void CChildView::drawPicture(const RasterSurface& picture) {
                 windowCopy_ = QImage(w, h, QImage::Format_RGB32);
             if (!windowCopy_.isNull()) {
                 for (int y = 0; y < h; ++y)
-                    copyInWindowLayout(picture.pixels() + static_cast<std::size_t>(y) * picture.width(),
-                                       reinterpret_cast<Color*>(windowCopy_.scanLine(y)),
-                                       static_cast<std::size_t>(w));
+                    RasterSurface::copyInScreenOrder(picture.pixels() + static_cast<std::size_t>(y) * picture.width(),
+                                                     reinterpret_cast<Color*>(windowCopy_.scanLine(y)),
+                                                     static_cast<std::size_t>(w));
                 painter.drawImage(client.topLeft(), windowCopy_);
             }
         }
