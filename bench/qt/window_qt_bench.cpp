@@ -65,7 +65,14 @@ public:
         dialog.resetEnd();
         dialog.attachUi(*this);
         dialog.onOpen();
-        if (dynamic_cast<gridtint::DlgData*>(&dialog)) dataOk = Clock::now();
+        if (dynamic_cast<gridtint::DlgData*>(&dialog)) {
+            // On screen the dialog's own event loop runs the repaints that
+            // the survey's end left (the progress bar gone from the status
+            // bar, the view let go) before the user can press OK.
+            QApplication::sendPostedEvents();
+            QApplication::processEvents();
+            dataOk = Clock::now();
+        }
         if (dynamic_cast<gridtint::DlgFdataSet*>(&dialog)) settingsOk = Clock::now();
         dialog.OnOK();
         if (!dialog.ended()) dialog.OnCancel();
