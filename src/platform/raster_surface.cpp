@@ -63,6 +63,7 @@ void RasterSurface::reset(int width, int height, Color background, Order order, 
 
 RasterSurface& RasterSurface::operator=(RasterSurface&& other) noexcept {
     if (this == &other) return *this;
+    Surface::operator=(other);  // the pen
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
     valid_ = std::exchange(other.valid_, true);

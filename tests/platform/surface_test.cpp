@@ -325,8 +325,10 @@ TEST(RasterSurface, ResetKeepsABufferLargeEnoughAndStartsOver) {
     EXPECT_EQ(s.pixels(), roomy);
     EXPECT_EQ(picture(s), std::vector<std::string>(8, std::string(8, '-')));
 
+    s.setPenColor(kGray);
     RasterSurface taken = std::move(s);
     EXPECT_EQ(picture(taken), std::vector<std::string>(8, std::string(8, '-')));
+    EXPECT_EQ(taken.penColor(), kGray);
     EXPECT_EQ(std::vector<int>({s.width(), s.height()}), std::vector<int>({0, 0}));  // NOLINT: moved from on purpose
     EXPECT_EQ(s.pixels(), nullptr);
     s.SetPixel(0, 0, kBlack);  // clipped away, no fault
