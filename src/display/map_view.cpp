@@ -168,11 +168,10 @@ void paintImage(const AppState& s, Surface& surface) {
     const long long i1 = std::min(rows, base - c.top + 1);
     const long long j0 = std::max(0LL, c.left - left);
     const long long j1 = std::min(cols, c.right - left);
+    if (j1 <= j0) return;
     // Row i lands on one screen row, its cells side by side (mapToScreen).
-    for (long long i = i0; i < i1; ++i) {
-        const Color* row = s.imageGrid[static_cast<int>(i)];
-        if (j1 > j0) surface.SetPixelRow(left + j0, toCoord(base - i), row + j0, j1 - j0);
-    }
+    for (long long i = i0; i < i1; ++i)
+        surface.SetPixelRow(left + j0, toCoord(base - i), s.imageGrid[static_cast<int>(i)] + j0, j1 - j0);
 }
 
 void paintFrameAndAxes(const AppState& s, Surface& surface) {

@@ -77,10 +77,8 @@ void CChildView::endHold() {
 // A preview's state and picture are let go only once the picture after
 // them is on the screen: freeing their memory is no reason to show it later.
 void CChildView::retirePreview() {
-    if (preview_) retired_ = std::move(preview_);
-    preview_ = {};
-    if (previewShown_.width() > 0) retiredPicture_ = std::move(previewShown_);
-    previewShown_ = RasterSurface(0, 0);
+    if (preview_) retired_ = std::exchange(preview_, {});
+    if (previewShown_.width() > 0) retiredPicture_ = std::move(previewShown_);  // leaves it 0 x 0
 }
 
 void CChildView::releaseRetired() {
