@@ -42,7 +42,7 @@ void paintTextCell(RasterSurface& target, int x, int y, const TextCell& cell) {
     const Color black = target.stored(kBlack);
     for (int row = row0; row < rows; ++row) {
         const unsigned char* ink = cell.ink.data() + static_cast<std::size_t>(row) * cell.width;
-        Color* line = target.pixels() + static_cast<std::size_t>(y + row) * target.width() + x;
+        Color* line = target.row(y + row) + x;
         for (int col = col0; col < cols; ++col)
             if (ink[col]) line[col] = black;
     }

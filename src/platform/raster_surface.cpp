@@ -24,6 +24,19 @@ void clipSpan(long long& lo, long long& hi, int limit) {
 
 RasterSurface::RasterSurface(int width, int height, Color background) { reset(width, height, background); }
 
+RasterSurface RasterSurface::over(Color* memory, int width, int height, std::size_t stride, Order order) {
+    RasterSurface s(0, 0);
+    s.over_ = true;
+    s.order_ = order;
+    if (memory != nullptr && width > 0 && height > 0 && static_cast<std::size_t>(width) <= stride) {
+        s.data_ = memory;
+        s.stride_ = stride;
+        s.overWidth_ = width;
+        s.overHeight_ = height;
+    }
+    return s;
+}
+
 void RasterSurface::reset(int width, int height, Color background, Order order, std::size_t room) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
@@ -31,6 +44,12 @@ void RasterSurface::reset(int width, int height, Color background, Order order, 
     order_ = order;
     valid_ = true;
     currentX_ = currentY_ = 0;
+    if (over_) {
+        width_ = std::min(width_, overWidth_);
+        height_ = std::min(height_, overHeight_);
+        for (int y = 0; y < height_; ++y) std::fill_n(row(y), width_, stored(background_));
+        return;
+    }
     const long long count = static_cast<long long>(width_) * height_;
     if (count > kMaxPixels) {
         pixels_.reset();
@@ -51,14 +70,17 @@ void RasterSurface::reset(int width, int height, Color background, Order order, 
             }
         }
     }
+    data_ = pixels_.get();
+    stride_ = static_cast<std::size_t>(width_);
     if (count == 0) return;
     if (!pixels_) {
         width_ = 0;
         height_ = 0;
+        stride_ = 0;
         valid_ = false;
         return;
     }
-    std::fill_n(pixels_.get(), count, stored(background_));
+    std::fill_n(data_, count, stored(background_));
 }
 
 RasterSurface& RasterSurface::operator=(RasterSurface&& other) noexcept {
@@ -71,6 +93,11 @@ RasterSurface& RasterSurface::operator=(RasterSurface&& other) noexcept {
     order_ = std::exchange(other.order_, Order::Document);
     pixels_ = std::move(other.pixels_);
     capacity_ = std::exchange(other.capacity_, 0);
+    data_ = std::exchange(other.data_, nullptr);
+    stride_ = std::exchange(other.stride_, 0);
+    overWidth_ = std::exchange(other.overWidth_, 0);
+    overHeight_ = std::exchange(other.overHeight_, 0);
+    over_ = std::exchange(other.over_, false);
     currentX_ = std::exchange(other.currentX_, 0);
     currentY_ = std::exchange(other.currentY_, 0);
     renderer_ = std::exchange(other.renderer_, nullptr);
@@ -79,13 +106,13 @@ RasterSurface& RasterSurface::operator=(RasterSurface&& other) noexcept {
 
 Color RasterSurface::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return background_;
-    const Color word = pixels_[static_cast<std::size_t>(y) * width_ + x];
+    const Color word = row(y)[x];
     return order_ == Order::Document ? word : redBlueSwapped(word) & 0x00FFFFFFu;
 }
 
 void RasterSurface::SetPixel(int x, int y, Color color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    pixels_[static_cast<std::size_t>(y) * width_ + x] = stored(color);
+    row(y)[x] = stored(color);
 }
 
 // Positions outside the surface are clipped; the int clamp of the general
@@ -95,12 +122,12 @@ void RasterSurface::SetPixelRow(long long x0, int y, const Color* colors, long l
     long long from = x0, to = x0 + n;
     clipSpan(from, to, width_);
     if (from >= to) return;
-    Color* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
+    Color* line = row(y);
     const Color* in = colors + (from - x0);
     if (order_ == Order::Document) {
-        std::copy(in, in + (to - from), row + from);
+        std::copy(in, in + (to - from), line + from);
     } else {
-        copyInScreenOrder(in, row + from, static_cast<std::size_t>(to - from));
+        copyInScreenOrder(in, line + from, static_cast<std::size_t>(to - from));
     }
 }
 
@@ -173,7 +200,7 @@ void RasterSurface::drawLine(int x0, int y0, int x1, int y1) {
         long long px = xMajor ? major : minor;
         long long py = xMajor ? minor : major;
         if (py >= 0 && py < height_ && px >= 0 && px < width_) {
-            pixels_[static_cast<std::size_t>(py) * width_ + static_cast<std::size_t>(px)] = pen;
+            row(static_cast<int>(py))[px] = pen;
         }
     }
 }
@@ -183,8 +210,8 @@ void RasterSurface::fillRect(long long x0, long long y0, long long x1, long long
     clipSpan(y0, y1, height_);
     color = stored(color);
     for (long long y = y0; y < y1; ++y) {
-        Color* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
-        for (long long x = x0; x < x1; ++x) row[x] = color;
+        Color* line = row(static_cast<int>(y));
+        for (long long x = x0; x < x1; ++x) line[x] = color;
     }
 }
 

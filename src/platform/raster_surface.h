@@ -50,6 +50,15 @@ public:
     void reset(int width, int height, Color background = kWhite, Order order = Order::Document,
                std::size_t room = 0);
     Order order() const { return order_; }
+
+    // A surface over memory it does not own, such as a window system's own
+    // buffer: up to width x height pixels whose rows lie stride pixels
+    // apart. It starts 0 x 0 and leaves the memory as it is; reset() then
+    // sizes it within those bounds (larger sizes are cut to them) and never
+    // reallocates. The caller keeps the memory alive meanwhile. Bounds
+    // wider than the stride count as 0 x 0.
+    static RasterSurface over(Color* memory, int width, int height, std::size_t stride, Order order);
+
     // The word the buffer holds for color, and the Screen word of a color.
     Color stored(Color color) const { return order_ == Order::Document ? color : screenWord(color); }
     static constexpr Color screenWord(Color color) { return (redBlueSwapped(color) & 0x00FFFFFFu) | 0xFF000000u; }
@@ -66,9 +75,13 @@ public:
 
     // The pixel at (x, y); outside the surface the background.
     Color pixel(int x, int y) const;
-    // The buffer, its words in order().
-    const Color* pixels() const { return pixels_.get(); }
-    Color* pixels() { return pixels_.get(); }
+    // The buffer, its words in order(), row y at pixels() + y * stride().
+    // The stride is the width except on a surface over() memory.
+    const Color* pixels() const { return data_; }
+    Color* pixels() { return data_; }
+    std::size_t stride() const { return stride_; }
+    Color* row(int y) { return data_ + static_cast<std::size_t>(y) * stride_; }
+    const Color* row(int y) const { return data_ + static_cast<std::size_t>(y) * stride_; }
 
     // Not owned; nullptr turns glyph drawing off.
     void setTextRenderer(TextRenderer* renderer) { renderer_ = renderer; }
@@ -96,6 +109,13 @@ private:
     Order order_ = Order::Document;
     LargeArray<Color> pixels_;
     std::size_t capacity_ = 0;  // pixels the buffer holds
+    Color* data_ = nullptr;     // pixels_, or the memory a surface is over
+    std::size_t stride_ = 0;
+    // The bounds of the memory a surface is over; 0 x 0 when it owns its
+    // buffer.
+    int overWidth_ = 0;
+    int overHeight_ = 0;
+    bool over_ = false;
     int currentX_ = 0;
     int currentY_ = 0;
     TextRenderer* renderer_ = nullptr;

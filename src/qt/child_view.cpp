@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRubberBand>
 #include <QTimer>
@@ -47,30 +48,62 @@ bool CChildView::paintToDocument(PictureFormat format, std::string& bytes) {
 // a maximised window most of its white pixels and their conversion.
 void CChildView::paintDrawnPart(RasterSurface& picture) {
     const QRect client = contentsRect();
-    int w = 0, h = 0;
-    canvasSizeFor(s_, w, h);
+    const QRect drawn = drawnPart();
     // Room for the whole client area, so that the first map after the
     // empty view needs no fresh memory either.
     const std::size_t room = static_cast<std::size_t>(client.width()) * static_cast<std::size_t>(client.height());
     picture.reset(0, 0, kWhite, RasterSurface::Order::Screen, room);
-    paintPictureInto(s_, picture, std::min(w, client.width()), std::min(h, client.height()), &text_,
-                     RasterSurface::Order::Screen);
+    paintPictureInto(s_, picture, drawn.width(), drawn.height(), &text_, RasterSurface::Order::Screen);
+}
+
+// That part in client pixels, at the client area's top left.
+QRect CChildView::drawnPart() {
+    int w = 0, h = 0;
+    canvasSizeFor(s_, w, h);
+    const QRect client = contentsRect();
+    return QRect(0, 0, std::clamp(w, 0, client.width()), std::clamp(h, 0, client.height()));
+}
+
+void CChildView::pictureChanged() {
+    // A held view paints no state, and the hold's end comes back here.
+    if (!held()) updateInked(drawnPart());
+}
+
+// A paint of region inked what it drew; what it did not repaint keeps its ink.
+void CChildView::keepInked(const QRect& drawn, const QRegion& region) {
+    const bool over = QRegion(inked_.translated(contentsRect().topLeft())).subtracted(region).isEmpty();
+    inked_ = over ? drawn : (inked_ | drawn);
+}
+
+// Repaints what was inked and what will be; the paper beyond both stays.
+void CChildView::updateInked(const QRect& next) {
+    if (inked_.isNull()) return update();
+    update((inked_ | next).translated(contentsRect().topLeft()));
 }
 
 void CChildView::readProgress(int percent) {
     if (percent >= 0 && !readHold_) {
         readHold_ = true;
-        ++holds_;
+        beginHold();
     } else if (percent < 0 && readHold_) {
         readHold_ = false;
         endHold();
     }
 }
 
+// A hold begins before its chain changes anything, so the state still
+// paints the picture on screen.
+void CChildView::beginHold() {
+    if (holds_++ == 0 && shownStale_) {
+        paintDrawnPart(shown_);
+        shownStale_ = false;
+    }
+}
+
 void CChildView::endHold() {
     if (holds_ > 0 && --holds_ == 0) {
         retirePreview();
-        update();
+        pictureChanged();
     }
 }
 
@@ -102,80 +135,161 @@ void CChildView::showPreview(Ui::PreviewPaint paint) {
     if (preview_)
         repaint();
     else
-        update();
+        updateInked(QRect());
 }
 
 RasterSurface& CChildView::previewPicture() {
     const QRect client = contentsRect();
-    if (previewShown_.width() != client.width() || previewShown_.height() != client.height())
+    if (previewShown_.width() != client.width() || previewShown_.height() != client.height()) {
         previewShown_ = preview_(client.width(), client.height(), &text_);
+        previewInked_ = inkedPart(previewShown_);
+    }
     return previewShown_;
 }
 
-// The last picture, on white paper where the pane has grown since.
-RasterSurface CChildView::heldPicture() {
+// The top-left part of picture beyond which it is white paper.
+QRect CChildView::inkedPart(const RasterSurface& picture) {
+    const Color paper = picture.stored(kWhite);
+    const auto blank = [&](const Color* from, const Color* to) {
+        return std::all_of(from, to, [paper](Color c) { return c == paper; });
+    };
+    int h = picture.height();
+    while (h > 0 && blank(picture.row(h - 1), picture.row(h - 1) + picture.width())) --h;
+    int w = 0;
+    for (int y = 0; y < h; ++y) {
+        const Color* row = picture.row(y);
+        int x = picture.width();
+        while (x > w && row[x - 1] == paper) --x;
+        w = std::max(w, x);
+    }
+    return w > 0 && h > 0 ? QRect(0, 0, w, h) : QRect();
+}
+
+// The last picture, on white paper where the pane has grown since; inked
+// becomes the part that is not paper.
+RasterSurface CChildView::heldPicture(QRect& inked) {
     const QRect client = contentsRect();
     RasterSurface page(0, 0);
     page.reset(client.width(), client.height(), kWhite, shown_.order());
     if (shown_.width() == 0 || shown_.height() == 0) {
         page.setTextRenderer(&text_);
         page.TextOut(10, 10, "Reading...");
+        page.setTextRenderer(nullptr);
+        inked = inkedPart(page);
         return page;
     }
-    const int w = std::min(page.width(), shown_.width());
-    for (int y = 0; y < std::min(page.height(), shown_.height()); ++y)
-        std::copy_n(shown_.pixels() + static_cast<std::size_t>(y) * shown_.width(), w,
-                    page.pixels() + static_cast<std::size_t>(y) * page.width());
+    const int w = std::min(page.width(), shown_.width()), h = std::min(page.height(), shown_.height());
+    for (int y = 0; y < h; ++y) std::copy_n(shown_.row(y), w, page.row(y));
+    inked = QRect(0, 0, w, h);
     return page;
 }
 
 // A picture in the screen's order goes to Qt as it is; any other through a
 // copy in that order that the view keeps from paint to paint, so that
 // neither the picture nor fresh memory is touched on the way.
-void CChildView::drawPicture(const RasterSurface& picture) {
-    QPainter painter(this);
+void CChildView::drawPicture(QPainter& painter, const RasterSurface& picture) {
     const QRect client = contentsRect();
     const int w = std::min(picture.width(), client.width()), h = std::min(picture.height(), client.height());
     if (w > 0 && h > 0) {
         if (picture.order() == RasterSurface::Order::Screen) {
-            const QImage image(reinterpret_cast<const uchar*>(picture.pixels()), w, h, picture.width() * 4,
-                               QImage::Format_RGB32);
+            const QImage image(reinterpret_cast<const uchar*>(picture.pixels()), w, h,
+                               static_cast<qsizetype>(picture.stride()) * 4, QImage::Format_RGB32);
             painter.drawImage(client.topLeft(), image);
         } else {
             if (windowCopy_.width() != w || windowCopy_.height() != h)
                 windowCopy_ = QImage(w, h, QImage::Format_RGB32);
             if (!windowCopy_.isNull()) {
                 for (int y = 0; y < h; ++y)
-                    RasterSurface::copyInScreenOrder(picture.pixels() + static_cast<std::size_t>(y) * picture.width(),
-                                                     reinterpret_cast<Color*>(windowCopy_.scanLine(y)),
+                    RasterSurface::copyInScreenOrder(picture.row(y), reinterpret_cast<Color*>(windowCopy_.scanLine(y)),
                                                      static_cast<std::size_t>(w));
                 painter.drawImage(client.topLeft(), windowCopy_);
             }
         }
     }
-    // Paper beyond the picture.
-    painter.fillRect(client.left() + w, client.top(), client.width() - w, client.height(), Qt::white);
-    painter.fillRect(client.left(), client.top() + h, w, client.height() - h, Qt::white);
+    paintPaper(painter, std::max(w, 0), std::max(h, 0));
+}
+
+// White beyond a width x height picture at the client area's top left.
+void CChildView::paintPaper(QPainter& painter, int width, int height) {
+    const QRect client = contentsRect();
+    painter.fillRect(client.left() + width, client.top(), client.width() - width, client.height(), Qt::white);
+    painter.fillRect(client.left(), client.top() + height, width, client.height() - height, Qt::white);
+}
+
+// The picture painted from the state straight into the window's own
+// buffer, where Qt keeps it (a raster backing store), instead of into the
+// view's and then copied there: the copy costs half as much as the paint.
+// Only when that buffer holds the screen's words one to one and the paint
+// may cover the whole drawn part (client pixels); false leaves every pixel
+// as it was.
+bool CChildView::paintOnStore(QPainter& painter, const QRect& drawn) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || drawn.isEmpty()) return false;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* store = static_cast<QImage*>(device);
+    const QImage::Format format = store->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    // Shared memory would be painted for its other owners too.
+    if (store->devicePixelRatio() != 1.0 || !store->isDetached()) return false;
+    // A painter that clips, blends or scales (a render() onto someone's
+    // image) gets the picture the ordinary way.
+    const QTransform toStore = painter.deviceTransform();
+    if (toStore.type() > QTransform::TxTranslate || painter.hasClipping() || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QRect onStore = toStore.mapRect(drawn.translated(contentsRect().topLeft()));
+    if (!store->rect().contains(onStore)) return false;
+    const QRegion allowed = engine->systemClip();  // empty: all of it
+    if (!allowed.isEmpty() && !QRegion(onStore).subtracted(allowed).isEmpty()) return false;
+
+    const auto lineBytes = static_cast<std::size_t>(store->bytesPerLine());
+    Color* first = reinterpret_cast<Color*>(store->bits() + static_cast<std::size_t>(onStore.y()) * lineBytes) +
+                   onStore.x();
+    RasterSurface view = RasterSurface::over(first, onStore.width(), onStore.height(), lineBytes / sizeof(Color),
+                                             RasterSurface::Order::Screen);
+    paintPictureInto(s_, view, drawn.width(), drawn.height(), &text_, RasterSurface::Order::Screen);
+    return view.width() == drawn.width() && view.height() == drawn.height();
 }
 
 void CChildView::paintEvent(QPaintEvent* event) {
-    if (showsPreview()) {
-        drawPicture(previewPicture());
-        QFrame::paintEvent(event);  // the border
-        return;
+    QPainter painter(this);
+    const QRect client = contentsRect();
+    // The border lies outside the client area; a paint of the picture
+    // alone leaves it be.
+    const bool border = !event->region().subtracted(client).isEmpty();
+    if (showsPreview() || held()) {
+        QRect inked;
+        if (showsPreview()) {
+            drawPicture(painter, previewPicture());
+            inked = previewInked_;
+        } else {
+            drawPicture(painter, heldPicture(inked));
+        }
+        if (border) drawFrame(&painter);
+        keepInked(inked, event->region());
+        return;  // the readout too would read the state
     }
-    // A held view shows the last picture; any other paints the state on
-    // the last picture's buffer.
-    RasterSurface picture = held() ? heldPicture() : std::move(shown_);
-    if (!held()) paintDrawnPart(picture);
-    drawPicture(picture);
-    if (!held()) {
-        QPainter painter(this);
-        paintProfileLine(painter);
+    // Straight into the window's buffer when it can be had, otherwise on
+    // the last picture's buffer and from there to the window.
+    const QRect drawn = drawnPart();
+    if (paintOnStore(painter, drawn)) {
+        shownStale_ = true;
+        paintPaper(painter, drawn.width(), drawn.height());
+    } else {
+        paintDrawnPart(shown_);
+        shownStale_ = false;
+        drawPicture(painter, shown_);
     }
-    QFrame::paintEvent(event);  // the border
-    if (held()) return;  // the readout too would read the state
-    shown_ = std::move(picture);
+    if (border) drawFrame(&painter);
+    paintProfileLine(painter);
+    QRect inked = drawn;
+    QPoint a, b;
+    if (profileLineEnds(a, b))
+        inked |= QRect(a, b).normalized().adjusted(-2, -2, 2, 2) & QRect(QPoint(0, 0), client.size());
+    keepInked(inked, event->region());
     releaseRetired();
     updateReadout();
     followPictureSize();
@@ -184,10 +298,8 @@ void CChildView::paintEvent(QPaintEvent* event) {
 
 // Black on a white edge, so that it shows on every color of the map.
 void CChildView::paintProfileLine(QPainter& painter) {
-    if (!hasLine_ || !s_.imageReady) return;
-    QPoint a = lineFrom_, b = lineTo_;
-    clampToMap(s_, a.rx(), a.ry());
-    clampToMap(s_, b.rx(), b.ry());
+    QPoint a, b;
+    if (!profileLineEnds(a, b)) return;
     a += contentsRect().topLeft();
     b += contentsRect().topLeft();
     painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap));
@@ -196,10 +308,20 @@ void CChildView::paintProfileLine(QPainter& painter) {
     painter.drawLine(a, b);
 }
 
+// The line's ends as drawn, on the nearest map pixels (client pixels).
+bool CChildView::profileLineEnds(QPoint& a, QPoint& b) const {
+    if (!hasLine_ || !s_.imageReady) return false;
+    a = lineFrom_;
+    b = lineTo_;
+    clampToMap(s_, a.rx(), a.ry());
+    clampToMap(s_, b.rx(), b.ry());
+    return true;
+}
+
 void CChildView::clearProfileLine() {
     if (!hasLine_) return;
     hasLine_ = false;
-    update();
+    pictureChanged();
 }
 
 // Settings and Fit to window change the picture's size; a scroll area
@@ -246,7 +368,7 @@ void CChildView::mouseReleaseEvent(QMouseEvent* event) {
     dragging_ = false;
     if (profileDrag_) {
         lineTo_ = p;
-        update();
+        pictureChanged();
         return;
     }
     if (!zoomDrag_) return;
@@ -266,7 +388,7 @@ void CChildView::mouseMoveEvent(QMouseEvent* event) {
             lineFrom_ = pressAt_;
             lineTo_ = pointer_;
             hasLine_ = true;
-            update();
+            pictureChanged();
         } else if (dragging_ && zoomDrag_) {
             if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, this);
             const QPoint origin = contentsRect().topLeft();

@@ -55,7 +55,7 @@ public:
     class Hold {
     public:
         explicit Hold(CChildView* view) : view_(view) {
-            if (view_) ++view_->holds_;
+            if (view_) view_->beginHold();
         }
         ~Hold() {
             if (view_) view_->endHold();
@@ -66,6 +66,11 @@ public:
     private:
         CChildView* view_;
     };
+
+    // The state paints another picture (Ui::invalidate): the part of the
+    // client area that may change is painted again, the paper beyond both
+    // the old and the new picture stays as it is.
+    void pictureChanged();
 
     // How far a read has come (Ui::progress): the view is held from its
     // first report to its end (-1).
@@ -104,14 +109,22 @@ private:
     Ui& ui_;
     void updateReadout();
     void followPictureSize();
+    void beginHold();
     void endHold();
     void retirePreview();
     void releaseRetired();
-    RasterSurface heldPicture();
+    RasterSurface heldPicture(QRect& inked);
     void paintProfileLine(QPainter& painter);
+    bool profileLineEnds(QPoint& a, QPoint& b) const;
     void paintDrawnPart(RasterSurface& picture);
+    bool paintOnStore(QPainter& painter, const QRect& drawn);
+    QRect drawnPart();
+    void updateInked(const QRect& next);
+    void keepInked(const QRect& drawn, const QRegion& region);
+    static QRect inkedPart(const RasterSurface& picture);
     RasterSurface& previewPicture();
-    void drawPicture(const RasterSurface& picture);
+    void drawPicture(QPainter& painter, const RasterSurface& picture);
+    void paintPaper(QPainter& painter, int width, int height);
 
     ViewTextRenderer text_;
     bool pointerInside_ = false;
@@ -119,9 +132,16 @@ private:
     int holds_ = 0;
     bool readHold_ = false;
     RasterSurface shown_{0, 0};  // the last picture painted from the state
+    // The last picture went straight into the window's buffer and shown_
+    // is older: a hold paints it again from the state before that changes.
+    bool shownStale_ = false;
+    // Beyond this part of the client area (client pixels) the view shows
+    // white paper; null before the first paint.
+    QRect inked_;
     QImage windowCopy_;          // the picture on its way to Qt
     Ui::PreviewPaint preview_;
     RasterSurface previewShown_{0, 0};  // preview_ painted at the client size
+    QRect previewInked_;
     // A withdrawn preview and its picture, until the paint after them.
     Ui::PreviewPaint retired_;
     RasterSurface retiredPicture_{0, 0};

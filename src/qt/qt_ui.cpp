@@ -232,7 +232,7 @@ void QtUi::setBusyCursor(bool on) {
 }
 
 void QtUi::invalidate() {
-    if (view_) view_->update();
+    if (view_) view_->pictureChanged();
 }
 
 bool QtUi::chooseFile(int mode, const std::string& title, const std::vector<FileFilter>& filter,

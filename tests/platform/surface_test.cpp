@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bitmap_text.h"
 #include "support/recording_surface.h"
 
 namespace gridtint {
@@ -332,6 +333,56 @@ TEST(RasterSurface, ResetKeepsABufferLargeEnoughAndStartsOver) {
     EXPECT_EQ(std::vector<int>({s.width(), s.height()}), std::vector<int>({0, 0}));  // NOLINT: moved from on purpose
     EXPECT_EQ(s.pixels(), nullptr);
     s.SetPixel(0, 0, kBlack);  // clipped away, no fault
+}
+
+// A surface over a window system's buffer: the same picture as one of its
+// own, every row at its stride, and not a word outside its bounds written.
+TEST(RasterSurface, OverMemoryDrawsInItsBoundsAndNothingBeyond) {
+    constexpr int kStride = 11, kRows = 8;
+    constexpr Color kUntouched = 0x5A5A5A5Au;
+    std::vector<Color> memory(static_cast<std::size_t>(kStride) * kRows, kUntouched);
+    Color* corner = memory.data() + 1 * kStride + 2;  // a 7 x 5 window at (2, 1)
+    RasterSurface over = RasterSurface::over(corner, 7, 5, kStride, RasterSurface::Order::Screen);
+    EXPECT_EQ(std::vector<int>({over.width(), over.height()}), std::vector<int>({0, 0}));
+    EXPECT_EQ(memory, std::vector<Color>(memory.size(), kUntouched));  // left as it was until reset
+
+    over.reset(100, 100, kGray, RasterSurface::Order::Screen);  // cut to its bounds
+    EXPECT_EQ(std::vector<int>({over.width(), over.height()}), std::vector<int>({7, 5}));
+    EXPECT_EQ(over.stride(), static_cast<std::size_t>(kStride));
+    RasterSurface own(0, 0);
+    own.reset(7, 5, kGray, RasterSurface::Order::Screen);
+    TextCell cell;
+    cell.width = 3;
+    cell.height = 2;
+    cell.ink = {1, 0, 1, 0, 1, 0};
+    const Color row[] = {rgbColor(1, 2, 3), rgbColor(4, 5, 6), rgbColor(7, 8, 9), rgbColor(10, 11, 12)};
+    for (RasterSurface* s : {&over, &own}) {
+        drawEverything(*s);
+        s->MoveTo(-3, 6);
+        s->LineTo(9, 0);
+        s->SetPixelRow(4, 3, row, 4);
+        paintTextCell(*s, 5, 3, cell);
+    }
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < kStride; ++x) {
+            const Color word = memory[static_cast<std::size_t>(y) * kStride + x];
+            if (x >= 2 && x < 9 && y >= 1 && y < 6) {
+                ASSERT_EQ(word, own.row(y - 1)[x - 2]) << x << ", " << y;
+                ASSERT_EQ(over.pixel(x - 2, y - 1), own.pixel(x - 2, y - 1));
+            } else {
+                ASSERT_EQ(word, kUntouched) << x << ", " << y;
+            }
+        }
+    }
+
+    // Bounds wider than a row, or no memory, give nothing to draw on.
+    for (Color* at : {corner, static_cast<Color*>(nullptr)}) {
+        RasterSurface bad = RasterSurface::over(at, at ? 12 : 2, 2, kStride, RasterSurface::Order::Document);
+        bad.reset(4, 4, kBlack);
+        EXPECT_EQ(std::vector<int>({bad.width(), bad.height()}), std::vector<int>({0, 0}));
+        bad.SetPixel(0, 0, kBlack);
+    }
+    EXPECT_EQ(memory[0], kUntouched);
 }
 
 TEST(RasterSurface, ClipAreaIsTheBuffer) {

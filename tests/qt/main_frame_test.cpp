@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPalette>
+#include <QScreen>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -352,6 +353,57 @@ TEST(MainFrame, ExportedDocumentsAreTheBatchRenderersDocuments) {
 }
 
 QImage clientShot(CChildView* view) { return view->grab(view->contentsRect()).toImage(); }
+
+// What the window itself holds of the view's client area, after the
+// repaints asked for: the picture Qt would put on the screen.
+QImage windowShot(CMainFrame& frame) {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    CChildView* view = frame.view();
+    const QRect client = view->contentsRect().translated(view->mapTo(&frame, QPoint(0, 0)));
+    return frame.screen()->grabWindow(frame.winId()).toImage().copy(client);
+}
+
+// Pixels of shot that are not the view painted anew from the state.
+int differingFromTheState(CChildView* view, const QImage& shot) {
+    const RasterSurface expected = view->paintToSurface();
+    EXPECT_EQ(std::make_pair(shot.width(), shot.height()), std::make_pair(expected.width(), expected.height()));
+    int wrong = 0;
+    for (int y = 0; y < std::min(shot.height(), expected.height()); ++y)
+        for (int x = 0; x < std::min(shot.width(), expected.width()); ++x) {
+            const QRgb q = shot.pixel(x, y);
+            wrong += rgbColor(qRed(q), qGreen(q), qBlue(q)) != expected.pixel(x, y);
+        }
+    return wrong;
+}
+
+// The view paints into the window's own buffer and repaints only what a
+// change may touch: each picture is there whole, with nothing left of a
+// larger one before it, and a hold still shows the last one.
+TEST(MainFrame, TheWindowHoldsEachPictureAndNothingOfTheOneBefore) {
+    Frame f;
+    f.loadExample();
+    CChildView* view = f.frame.view();
+    f.ui.invalidate();
+    EXPECT_EQ(differingFromTheState(view, windowShot(f.frame)), 0);
+
+    // Without its scale the picture is narrower.
+    const int wide = [&] { int w = 0, h = 0; canvasSizeFor(*f.s, w, h); return w; }();
+    f.s->showScale = 0;
+    const int narrow = [&] { int w = 0, h = 0; canvasSizeFor(*f.s, w, h); return w; }();
+    ASSERT_LT(narrow, wide);
+    f.ui.invalidate();
+    const QImage smaller = windowShot(f.frame);
+    EXPECT_EQ(differingFromTheState(view, smaller), 0);
+
+    // Under a hold the state may change; the window keeps the last picture.
+    {
+        const CChildView::Hold hold(view);
+        f.s->showScale = 1;
+        view->update();
+        EXPECT_EQ(windowShot(f.frame), smaller);
+    }
+    EXPECT_EQ(differingFromTheState(view, windowShot(f.frame)), 0);
+}
 
 TEST(MainFrame, APaintWhileAStageRunsShowsTheLastPicture) {
     Frame f;
