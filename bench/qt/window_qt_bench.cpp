@@ -5,7 +5,7 @@
 // stages in this process on a headless Ui: the same chain from the same
 // OK (load, color range, map, image) and one paint of its canvas with the
 // built-in font. Both start at the OK after a survey of their own; the
-// window's time ends once the view has painted the map.
+// window's time ends with the update in which the view painted the map.
 //
 // For a file of kPreviewFromBytes or more it also times the first picture:
 // from the "Data file settings" OK (the survey's start) to the preview
@@ -107,6 +107,29 @@ public:
     }
 };
 
+// The frame, telling when the update that painted the view ended: the
+// picture is then in the window and handed to the screen. What the event
+// loop does after it (the status bar's repaint, memory let go) no longer
+// holds the map up.
+class TimedFrame : public gridtint::qt::CMainFrame {
+public:
+    using CMainFrame::CMainFrame;
+    PaintCount* count = nullptr;
+    int paintsBefore = 0;
+    Clock::time_point synced;
+    bool painted = false;
+
+protected:
+    bool event(QEvent* e) override {
+        const bool handled = CMainFrame::event(e);
+        if (e->type() == QEvent::UpdateRequest && count && !painted && count->paints > paintsBefore) {
+            synced = Clock::now();
+            painted = true;
+        }
+        return handled;
+    }
+};
+
 struct WindowTimes {
     double chain = 0, stages = 0, preview = -1;
 };
@@ -118,7 +141,7 @@ bool windowChain(const std::string& file, WindowTimes& t) {
     HeadlessUi quiet;  // the start-up warnings of a folder without a configuration
     startUp(*s, quiet);
     dataSettings(*s);
-    qt::CMainFrame frame(*s, ui);
+    TimedFrame frame(*s, ui);
     frame.resize(1280, 800);
     frame.show();
     QApplication::processEvents();
@@ -134,11 +157,14 @@ bool windowChain(const std::string& file, WindowTimes& t) {
     const auto chainEnd = Clock::now();
     // The repaint the chain asked for, as the event loop delivers it.
     const int before = count.paints;
-    for (int i = 0; i < 1000 && count.paints == before; ++i) {
+    frame.paintsBefore = before;
+    frame.count = &count;
+    for (int i = 0; i < 1000 && !frame.painted; ++i) {
         QApplication::sendPostedEvents();
         QApplication::processEvents();
     }
-    const auto end = Clock::now();
+    frame.count = nullptr;
+    const auto end = frame.painted ? frame.synced : Clock::now();
     frame.view()->removeEventFilter(&count);
     if (std::getenv("BENCH_DETAIL"))
         std::fprintf(stderr, "stages %.1f, chain end %.1f, paint starts %.1f, painted %.1f ms\n", t.stages,

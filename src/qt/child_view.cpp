@@ -294,6 +294,7 @@ void CChildView::paintEvent(QPaintEvent* event) {
     updateReadout();
     followPictureSize();
     if (hasLine_ && onProfileLine) onProfileLine(lineFrom_, lineTo_);
+    if (onPainted) onPainted();
 }
 
 // Black on a white edge, so that it shows on every color of the map.

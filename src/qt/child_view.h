@@ -89,6 +89,9 @@ public:
     // under a still pointer). Empty off the map or without an image.
     std::function<void(const QString&)> onReadout;
 
+    // Told after each paint of the state, once the picture is drawn.
+    std::function<void()> onPainted;
+
     // Told the profile line's ends (client pixels, as drawn) after each
     // paint that shows one.
     std::function<void(QPoint from, QPoint to)> onProfileLine;

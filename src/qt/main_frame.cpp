@@ -211,6 +211,18 @@ void CMainFrame::createStatusBar() {
         QStringLiteral("x=-0000.000000  y=-0000.000000  z=-0000.000000  level=255 of 255")));
     statusBar()->addPermanentWidget(readoutPane_);
     view_->onReadout = [this](const QString& text) { readoutPane_->setText(text); };
+    view_->onPainted = [this] {
+        if (!clearAfterPaint_) return;
+        // After the paint that is under way, not within it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!clearAfterPaint_) return;
+                clearAfterPaint_ = false;
+                statusBar()->clearMessage();
+            },
+            Qt::QueuedConnection);
+    };
     progressPane_ = new QProgressBar(this);
     progressPane_->setRange(0, 100);
     progressPane_->setMinimumWidth(progressPane_->fontMetrics().horizontalAdvance(QStringLiteral("Reading 100%")) * 2);
@@ -231,12 +243,18 @@ void CMainFrame::createStatusBar() {
     };
     ui_.onStatus = [this](const std::string& text) {
         if (text.empty()) {
-            // Cleared as a wait ends: the event loop that comes next
-            // repaints it, and painting it now would only hold up the
-            // picture the chain is about to show.
-            statusBar()->clearMessage();
+            // Cleared as a wait ends. Within a chain it goes once the
+            // chain's picture is on the screen: the status bar laid out and
+            // painted anew in the same paint would only hold the picture up.
+            if (view_->held()) {
+                clearAfterPaint_ = true;
+            } else {
+                clearAfterPaint_ = false;
+                statusBar()->clearMessage();
+            }
             return;
         }
+        clearAfterPaint_ = false;
         statusBar()->showMessage(QString::fromStdString(text));
         // Said while the user's input waits: shown at once.
         statusBar()->repaint();

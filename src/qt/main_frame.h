@@ -101,6 +101,8 @@ private:
     QDockWidget* profileDock_ = nullptr;
     ProfilePane* profilePane_ = nullptr;
     FileFollowWatch* follow_ = nullptr;
+    // A message a chain cleared, taken off once its picture is painted.
+    bool clearAfterPaint_ = false;
 };
 
 }  // namespace gridtint::qt
