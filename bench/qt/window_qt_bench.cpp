@@ -131,7 +131,7 @@ protected:
 };
 
 struct WindowTimes {
-    double chain = 0, stages = 0, preview = -1;
+    double chain = 0, stages = 0, preview = -1, survey = 0;
 };
 
 bool windowChain(const std::string& file, WindowTimes& t) {
@@ -171,18 +171,20 @@ bool windowChain(const std::string& file, WindowTimes& t) {
                      msBetween(ui.dataOk, chainEnd), msBetween(ui.dataOk, count.lastPaint), msBetween(ui.dataOk, end));
     t.chain = msBetween(ui.dataOk, end);
     if (ui.previewed) t.preview = msBetween(ui.settingsOk, ui.previewShown);
+    t.survey = msBetween(ui.settingsOk, ui.dataOk);
     return ok && s->imageReady && !frame.view()->held();
 }
 
-bool rendererStages(const std::string& file, double& ms) {
+bool rendererStages(const std::string& file, double& ms, double& survey) {
     using namespace gridtint;
     auto s = std::make_unique<AppState>();
     HeadlessUi ui;
     startUp(*s, ui);
     dataSettings(*s);
-    Clock::time_point dataOk;
+    Clock::time_point settingsOk, dataOk;
     ui.onModal = [&](Dialog& d) {
         if (dynamic_cast<DlgData*>(&d)) dataOk = Clock::now();
+        if (dynamic_cast<DlgFdataSet*>(&d)) settingsOk = Clock::now();
         d.OnOK();
         if (!d.ended()) d.OnCancel();
         return d.result();
@@ -197,6 +199,7 @@ bool rendererStages(const std::string& file, double& ms) {
     const RasterSurface surface = paintPicture(*s, w, h, &text);
     const auto end = Clock::now();
     ms = msBetween(dataOk, end);
+    survey = msBetween(settingsOk, dataOk);
     if (std::getenv("BENCH_DETAIL"))
         std::fprintf(stderr, "renderer: stages %.1f, painted %.1f ms\n", msBetween(dataOk, stagesEnd), ms);
     return surface.valid();
@@ -224,22 +227,24 @@ int main(int argc, char** argv) {
     }
     for (int f = first; f < argc; ++f) {
         const std::string file = argv[f];
-        double warm = 0;
-        if (!rendererStages(file, warm)) {  // also warms the page cache
+        double warm = 0, warmSurvey = 0;
+        if (!rendererStages(file, warm, warmSurvey)) {  // also warms the page cache
             std::fprintf(stderr, "bench_window_qt: %s cannot be rendered\n", file.c_str());
             return 1;
         }
-        std::vector<double> window, windowStages, renderer, preview;
+        std::vector<double> window, windowStages, renderer, preview, windowSurvey, rendererSurvey;
         for (int i = 0; i < runs; ++i) {
             WindowTimes t;
-            double r = 0;
-            if (!windowChain(file, t) || !rendererStages(file, r)) {
+            double r = 0, rs = 0;
+            if (!windowChain(file, t) || !rendererStages(file, r, rs)) {
                 std::fprintf(stderr, "bench_window_qt: a run on %s failed\n", file.c_str());
                 return 1;
             }
             window.push_back(t.chain);
             windowStages.push_back(t.stages);
             renderer.push_back(r);
+            windowSurvey.push_back(t.survey);
+            rendererSurvey.push_back(rs);
             if (t.preview >= 0) preview.push_back(t.preview);
         }
         const double w = median(window), r = median(renderer);
@@ -248,6 +253,8 @@ int main(int argc, char** argv) {
         std::printf("    of which the stages before the paint         %9.1f ms\n", median(windowStages));
         std::printf("  renderer stages:       Data OK .. painted view %9.1f ms\n", r);
         std::printf("  ratio window / renderer                        %9.2f\n", r > 0 ? w / r : 0.0);
+        std::printf("  survey, settings OK .. Data dialog: window %.1f ms, renderer %.1f ms\n", median(windowSurvey),
+                    median(rendererSurvey));
         if (!preview.empty())
             std::printf("  window: survey start .. preview painted        %9.1f ms (max %.1f)\n", median(preview),
                         *std::max_element(preview.begin(), preview.end()));

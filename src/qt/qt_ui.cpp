@@ -322,13 +322,30 @@ bool QtUi::saveViewImage(const std::string& path) {
 void QtUi::progress(int percent) {
     // The repaints let in below must not show the grid being read.
     if (view_) view_->readProgress(percent);
-    if (percent >= 0 && !reading_) beginRead();
-    if (onProgress) onProgress(percent);
     if (percent < 0) {
+        if (onProgress) onProgress(percent);
         endRead();
         return;
     }
+    const bool first = !reading_;
+    if (first) beginRead();
+    // The progress shown repaints at once; more often than a screen shows
+    // pictures it would only slow the read down.
+    if (!letWindowIn(first)) return;
+    if (onProgress) onProgress(percent);
     QApplication::processEvents();
+}
+
+// A read lets the window repaint and take input no more often than a 60 Hz
+// screen shows pictures: each turn costs the read a repaint of the progress,
+// several blocks' worth on a small file. The first turn of a read comes at
+// once, so that input waiting from before it is seen.
+bool QtUi::letWindowIn(bool now) {
+    constexpr auto kFrame = std::chrono::microseconds(16667);
+    const auto t = std::chrono::steady_clock::now();
+    if (!now && t - letIn_ < kFrame) return false;
+    letIn_ = t;
+    return true;
 }
 
 void QtUi::beginRead() {
@@ -345,8 +362,9 @@ void QtUi::endRead() {
 
 bool QtUi::cancelRequested() {
     // Asked once a block: the window repaints and the progress shows while
-    // the read goes on; of the input only a stop gets through (ReadFilter).
-    if (reading_) QApplication::processEvents();
+    // the read goes on (letWindowIn); of the input only a stop gets through
+    // (ReadFilter).
+    if (reading_ && letWindowIn(false)) QApplication::processEvents();
     return cancel_ || quitting_;
 }
 

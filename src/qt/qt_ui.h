@@ -15,6 +15,7 @@
 // quits the same way while a dialog blocks the main window.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -85,6 +86,7 @@ private:
     friend class CloseWatch;
     void beginRead();
     void endRead();
+    bool letWindowIn(bool now);
 
     QWidget* main_ = nullptr;
     CChildView* view_ = nullptr;
@@ -93,6 +95,7 @@ private:
     bool reading_ = false;
     bool cancel_ = false;
     bool quitting_ = false;
+    std::chrono::steady_clock::time_point letIn_;  // the window's last turn during a read
     std::unique_ptr<ReadFilter> readFilter_;  // installed while a read runs
     std::unique_ptr<CloseWatch> closeWatch_;  // from setMainWindow on
 };

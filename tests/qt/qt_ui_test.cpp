@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gridtint::qt {
@@ -34,6 +36,29 @@ void closeNextBox(Qt::CursorShape& seen) {
         poll->deleteLater();
     });
     poll->start(10);
+}
+
+// A read shows its progress no faster than a screen shows pictures: each
+// showing repaints at once, and a read of small blocks would spend more on
+// that than on itself. Its first report and its end always get through.
+TEST(QtUi, AReadShowsItsProgressAtAScreensPace) {
+    QtUi ui;
+    std::vector<int> shown;
+    ui.onProgress = [&](int percent) { shown.push_back(percent); };
+    for (int percent = 0; percent <= 100; ++percent) ui.progress(percent);
+    ui.progress(-1);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(shown.back(), -1);
+    EXPECT_LT(shown.size(), 50u) << "a hundred reports within a moment";
+
+    // The next read starts over; a report a frame after the last one shows.
+    shown.clear();
+    ui.progress(5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ui.progress(6);
+    ui.progress(-1);
+    EXPECT_EQ(shown, (std::vector<int>{5, 6, -1}));
 }
 
 // A box shown inside a stage must be usable: the arrow shows while it is
