@@ -93,18 +93,22 @@ public:
     }
 };
 
-// Counts the view's paints.
+// Counts the view's paints of the state: those after its hold has ended.
 class PaintCount : public QObject {
 public:
+    explicit PaintCount(gridtint::qt::CChildView* view) : view_(view) {}
     int paints = 0;
     Clock::time_point lastPaint;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
+        if (e->type() == QEvent::Paint && !view_->held()) {
             ++paints;
             lastPaint = Clock::now();
         }
         return false;
     }
+
+private:
+    gridtint::qt::CChildView* view_;
 };
 
 // The frame, telling when the update that painted the view ended: the
@@ -145,8 +149,12 @@ bool windowChain(const std::string& file, WindowTimes& t) {
     frame.resize(1280, 800);
     frame.show();
     QApplication::processEvents();
-    PaintCount count;
+    PaintCount count(frame.view());
     frame.view()->installEventFilter(&count);
+    // The chain's own paint, whether it comes within the chain or from
+    // the event loop after it.
+    frame.paintsBefore = count.paints;
+    frame.count = &count;
     bool ok = false;
     frame.runChain([&] {
         OpenOptions o;
@@ -155,10 +163,6 @@ bool windowChain(const std::string& file, WindowTimes& t) {
         t.stages = msBetween(ui.dataOk, Clock::now());
     });
     const auto chainEnd = Clock::now();
-    // The repaint the chain asked for, as the event loop delivers it.
-    const int before = count.paints;
-    frame.paintsBefore = before;
-    frame.count = &count;
     for (int i = 0; i < 1000 && !frame.painted; ++i) {
         QApplication::sendPostedEvents();
         QApplication::processEvents();
@@ -175,7 +179,7 @@ bool windowChain(const std::string& file, WindowTimes& t) {
     return ok && s->imageReady && !frame.view()->held();
 }
 
-bool rendererStages(const std::string& file, double& ms, double& survey) {
+bool rendererStages(const std::string& file, double& ms, double& survey, double& beforePaint) {
     using namespace gridtint;
     auto s = std::make_unique<AppState>();
     HeadlessUi ui;
@@ -200,6 +204,7 @@ bool rendererStages(const std::string& file, double& ms, double& survey) {
     const auto end = Clock::now();
     ms = msBetween(dataOk, end);
     survey = msBetween(settingsOk, dataOk);
+    beforePaint = msBetween(dataOk, stagesEnd);
     if (std::getenv("BENCH_DETAIL"))
         std::fprintf(stderr, "renderer: stages %.1f, painted %.1f ms\n", msBetween(dataOk, stagesEnd), ms);
     return surface.valid();
@@ -227,22 +232,30 @@ int main(int argc, char** argv) {
     }
     for (int f = first; f < argc; ++f) {
         const std::string file = argv[f];
-        double warm = 0, warmSurvey = 0;
-        if (!rendererStages(file, warm, warmSurvey)) {  // also warms the page cache
+        double warm = 0, warmSurvey = 0, warmStages = 0;
+        if (!rendererStages(file, warm, warmSurvey, warmStages)) {  // also warms the page cache
             std::fprintf(stderr, "bench_window_qt: %s cannot be rendered\n", file.c_str());
             return 1;
         }
-        std::vector<double> window, windowStages, renderer, preview, windowSurvey, rendererSurvey;
+        std::vector<double> window, windowStages, renderer, preview, windowSurvey, rendererSurvey, ratios,
+            rendererBefore;
         for (int i = 0; i < runs; ++i) {
             WindowTimes t;
-            double r = 0, rs = 0;
-            if (!windowChain(file, t) || !rendererStages(file, r, rs)) {
+            double r = 0, rs = 0, rb = 0;
+            // Each goes first in every other run, so that neither is always
+            // the one after the other's memory was let go.
+            const bool windowFirst = i % 2 == 0;
+            bool ok = windowFirst ? windowChain(file, t) && rendererStages(file, r, rs, rb)
+                                  : rendererStages(file, r, rs, rb) && windowChain(file, t);
+            if (!ok) {
                 std::fprintf(stderr, "bench_window_qt: a run on %s failed\n", file.c_str());
                 return 1;
             }
             window.push_back(t.chain);
+            ratios.push_back(r > 0 ? t.chain / r : 0.0);
             windowStages.push_back(t.stages);
             renderer.push_back(r);
+            rendererBefore.push_back(rb);
             windowSurvey.push_back(t.survey);
             rendererSurvey.push_back(rs);
             if (t.preview >= 0) preview.push_back(t.preview);
@@ -252,7 +265,9 @@ int main(int argc, char** argv) {
         std::printf("  window (Qt offscreen): Data OK .. painted map  %9.1f ms\n", w);
         std::printf("    of which the stages before the paint         %9.1f ms\n", median(windowStages));
         std::printf("  renderer stages:       Data OK .. painted view %9.1f ms\n", r);
+        std::printf("    of which the stages before the paint         %9.1f ms\n", median(rendererBefore));
         std::printf("  ratio window / renderer                        %9.2f\n", r > 0 ? w / r : 0.0);
+        std::printf("  median of the runs' own ratios                 %9.2f\n", median(ratios));
         std::printf("  survey, settings OK .. Data dialog: window %.1f ms, renderer %.1f ms\n", median(windowSurvey),
                     median(rendererSurvey));
         if (!preview.empty())
