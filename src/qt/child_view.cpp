@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include <QBackingStore>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -222,6 +223,14 @@ void CChildView::paintPaper(QPainter& painter, int width, int height) {
 // Only when that buffer holds the screen's words one to one and the paint
 // may cover the whole drawn part (client pixels); false leaves every pixel
 // as it was.
+// A paint into the window's own buffer, not a grab or a render elsewhere:
+// only that buffer keeps what the view inked.
+bool CChildView::paintsWindow(QPainter& painter) const {
+    QBackingStore* store = backingStore();
+    QPaintEngine* engine = painter.paintEngine();
+    return store && engine && engine->paintDevice() == store->paintDevice();
+}
+
 bool CChildView::paintOnStore(QPainter& painter, const QRect& drawn) {
     QPaintEngine* engine = painter.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || drawn.isEmpty()) return false;
@@ -260,6 +269,7 @@ void CChildView::paintEvent(QPaintEvent* event) {
     // The border lies outside the client area; a paint of the picture
     // alone leaves it be.
     const bool border = !event->region().subtracted(client).isEmpty();
+    const bool onWindow = paintsWindow(painter);
     if (showsPreview() || held()) {
         QRect inked;
         if (showsPreview()) {
@@ -269,13 +279,13 @@ void CChildView::paintEvent(QPaintEvent* event) {
             drawPicture(painter, heldPicture(inked));
         }
         if (border) drawFrame(&painter);
-        keepInked(inked, event->region());
+        if (onWindow) keepInked(inked, event->region());
         return;  // the readout too would read the state
     }
     // Straight into the window's buffer when it can be had, otherwise on
     // the last picture's buffer and from there to the window.
     const QRect drawn = drawnPart();
-    if (paintOnStore(painter, drawn)) {
+    if (onWindow && paintOnStore(painter, drawn)) {
         shownStale_ = true;
         paintPaper(painter, drawn.width(), drawn.height());
     } else {
@@ -289,7 +299,7 @@ void CChildView::paintEvent(QPaintEvent* event) {
     QPoint a, b;
     if (profileLineEnds(a, b))
         inked |= QRect(a, b).normalized().adjusted(-2, -2, 2, 2) & QRect(QPoint(0, 0), client.size());
-    keepInked(inked, event->region());
+    if (onWindow) keepInked(inked, event->region());
     releaseRetired();
     updateReadout();
     followPictureSize();

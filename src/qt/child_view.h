@@ -120,6 +120,7 @@ private:
     void paintProfileLine(QPainter& painter);
     bool profileLineEnds(QPoint& a, QPoint& b) const;
     void paintDrawnPart(RasterSurface& picture);
+    bool paintsWindow(QPainter& painter) const;
     bool paintOnStore(QPainter& painter, const QRect& drawn);
     QRect drawnPart();
     void updateInked(const QRect& next);

@@ -391,6 +391,8 @@ TEST(MainFrame, TheWindowHoldsEachPictureAndNothingOfTheOneBefore) {
     f.s->showScale = 0;
     const int narrow = [&] { int w = 0, h = 0; canvasSizeFor(*f.s, w, h); return w; }();
     ASSERT_LT(narrow, wide);
+    // A grab meanwhile paints elsewhere: the window still holds the scale.
+    [[maybe_unused]] const QPixmap grabbed = view->grab();
     f.ui.invalidate();
     const QImage smaller = windowShot(f.frame);
     EXPECT_EQ(differingFromTheState(view, smaller), 0);
