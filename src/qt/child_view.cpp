@@ -267,8 +267,9 @@ void CChildView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect client = contentsRect();
     // The border lies outside the client area; a paint of the picture
-    // alone leaves it be.
-    const bool border = !event->region().subtracted(client).isEmpty();
+    // alone leaves it be. At a fractional scale the device pixels of the
+    // border and the client area's edge overlap, so it is drawn again.
+    const bool border = devicePixelRatioF() != 1.0 || !event->region().subtracted(client).isEmpty();
     const bool onWindow = paintsWindow(painter);
     if (showsPreview() || held()) {
         QRect inked;

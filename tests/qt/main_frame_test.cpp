@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -405,6 +407,39 @@ TEST(MainFrame, TheWindowHoldsEachPictureAndNothingOfTheOneBefore) {
         EXPECT_EQ(windowShot(f.frame), smaller);
     }
     EXPECT_EQ(differingFromTheState(view, windowShot(f.frame)), 0);
+}
+
+// At a fractional scale the border's device pixels reach into the client
+// area's: a repaint of the picture alone must not cut through the border.
+// Runs where the scale is fractional (ctest runs it with QT_SCALE_FACTOR=1.5).
+TEST(MainFrame, AFractionalScaleKeepsTheBorderThroughAPartialRepaint) {
+    Frame f;
+    const qreal ratio = f.frame.devicePixelRatioF();
+    if (ratio == std::floor(ratio)) GTEST_SKIP() << "needs a fractional scale, such as QT_SCALE_FACTOR=1.5";
+    f.loadExample();
+    // The window's buffer in device pixels (offscreen keeps it between
+    // paints; a grab of the screen would be cut to the window's logical size).
+    const auto windowImage = [&] {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        QPaintDevice* store = f.frame.backingStore()->paintDevice();
+        EXPECT_TRUE(store && store->devType() == QInternal::Image);
+        return store && store->devType() == QInternal::Image ? static_cast<QImage*>(store)->copy() : QImage();
+    };
+    f.frame.view()->repaint();  // all of it, the border too
+    const QImage before = windowImage();
+    f.s->showScale = 0;  // a narrower picture, the paper beyond it as it was
+    f.ui.invalidate();
+    const QImage after = windowImage();
+    // The view's outline in the window's device pixels.
+    CChildView* view = f.frame.view();
+    const QRect outline(view->mapTo(&f.frame, QPoint(0, 0)), view->size());
+    const auto device = [&](int v) { return static_cast<int>(std::floor(v * ratio)); };
+    const int top = device(outline.top()), left = device(outline.left());
+    const int right = std::min(device(outline.right() + 1), after.width()), edge = device(outline.top() + 1) + 1;
+    int cut = 0;
+    for (int y = top; y < edge; ++y)
+        for (int x = left; x < right; ++x) cut += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_EQ(cut, 0) << "pixels of the top border changed";
 }
 
 TEST(MainFrame, APaintWhileAStageRunsShowsTheLastPicture) {
