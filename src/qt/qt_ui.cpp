@@ -329,23 +329,24 @@ void QtUi::progress(int percent) {
     }
     const bool first = !reading_;
     if (first) beginRead();
-    // The progress shown repaints at once; more often than a screen shows
-    // pictures it would only slow the read down.
-    if (!letWindowIn(first)) return;
-    if (onProgress) onProgress(percent);
-    QApplication::processEvents();
+    // Shown at the window's next turn, whichever call brings it.
+    unshownPercent_ = percent;
+    letWindowIn(first);
 }
 
-// A read lets the window repaint and take input no more often than a 60 Hz
-// screen shows pictures: each turn costs the read a repaint of the progress,
-// several blocks' worth on a small file. The first turn of a read comes at
-// once, so that input waiting from before it is seen.
-bool QtUi::letWindowIn(bool now) {
+// A read lets the window show its progress, repaint and take input no more
+// often than a 60 Hz screen shows pictures: the progress repaints at once
+// when shown, which costs the read several blocks' worth on a small file.
+// The first turn of a read comes at once, so that input waiting from before
+// it is seen.
+void QtUi::letWindowIn(bool now) {
     constexpr auto kFrame = std::chrono::microseconds(16667);
     const auto t = std::chrono::steady_clock::now();
-    if (!now && t - letIn_ < kFrame) return false;
+    if (!now && t - letIn_ < kFrame) return;
     letIn_ = t;
-    return true;
+    if (unshownPercent_ >= 0 && onProgress) onProgress(unshownPercent_);
+    unshownPercent_ = -1;
+    QApplication::processEvents();
 }
 
 void QtUi::beginRead() {
@@ -356,6 +357,7 @@ void QtUi::beginRead() {
 
 void QtUi::endRead() {
     reading_ = false;
+    unshownPercent_ = -1;
     readFilter_.reset();
     cancel_ = false;
 }
@@ -364,7 +366,7 @@ bool QtUi::cancelRequested() {
     // Asked once a block: the window repaints and the progress shows while
     // the read goes on (letWindowIn); of the input only a stop gets through
     // (ReadFilter).
-    if (reading_ && letWindowIn(false)) QApplication::processEvents();
+    if (reading_) letWindowIn(false);
     return cancel_ || quitting_;
 }
 

@@ -86,7 +86,7 @@ private:
     friend class CloseWatch;
     void beginRead();
     void endRead();
-    bool letWindowIn(bool now);
+    void letWindowIn(bool now);
 
     QWidget* main_ = nullptr;
     CChildView* view_ = nullptr;
@@ -96,6 +96,7 @@ private:
     bool cancel_ = false;
     bool quitting_ = false;
     std::chrono::steady_clock::time_point letIn_;  // the window's last turn during a read
+    int unshownPercent_ = -1;  // reported since that turn
     std::unique_ptr<ReadFilter> readFilter_;  // installed while a read runs
     std::unique_ptr<CloseWatch> closeWatch_;  // from setMainWindow on
 };

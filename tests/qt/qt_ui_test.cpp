@@ -52,13 +52,17 @@ TEST(QtUi, AReadShowsItsProgressAtAScreensPace) {
     EXPECT_EQ(shown.back(), -1);
     EXPECT_LT(shown.size(), 50u) << "a hundred reports within a moment";
 
-    // The next read starts over; a report a frame after the last one shows.
+    // The next read starts over; a report a frame after the last one shows,
+    // and so does one held back, at the next turn a block's check brings.
     shown.clear();
     ui.progress(5);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ui.progress(6);
+    ui.progress(7);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(ui.cancelRequested());
     ui.progress(-1);
-    EXPECT_EQ(shown, (std::vector<int>{5, 6, -1}));
+    EXPECT_EQ(shown, (std::vector<int>{5, 6, 7, -1}));
 }
 
 // A box shown inside a stage must be usable: the arrow shows while it is
