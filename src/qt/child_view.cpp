@@ -47,9 +47,8 @@ bool CChildView::paintToDocument(PictureFormat format, std::string& bytes) {
 // The client area's top-left part that holds everything the paint can draw
 // (canvasSizeFor); the rest is white paper. Painting that part alone spares
 // a maximised window most of its white pixels and their conversion.
-void CChildView::paintDrawnPart(RasterSurface& picture) {
+void CChildView::paintDrawnPart(RasterSurface& picture, const QRect& drawn) {
     const QRect client = contentsRect();
-    const QRect drawn = drawnPart();
     // Room for the whole client area, so that the first map after the
     // empty view needs no fresh memory either.
     const std::size_t room = static_cast<std::size_t>(client.width()) * static_cast<std::size_t>(client.height());
@@ -96,7 +95,7 @@ void CChildView::readProgress(int percent) {
 // paints the picture on screen.
 void CChildView::beginHold() {
     if (holds_++ == 0 && shownStale_) {
-        paintDrawnPart(shown_);
+        paintDrawnPart(shown_, drawnPart());
         shownStale_ = false;
     }
 }
@@ -217,12 +216,6 @@ void CChildView::paintPaper(QPainter& painter, int width, int height) {
     painter.fillRect(client.left(), client.top() + height, width, client.height() - height, Qt::white);
 }
 
-// The picture painted from the state straight into the window's own
-// buffer, where Qt keeps it (a raster backing store), instead of into the
-// view's and then copied there: the copy costs half as much as the paint.
-// Only when that buffer holds the screen's words one to one and the paint
-// may cover the whole drawn part (client pixels); false leaves every pixel
-// as it was.
 // A paint into the window's own buffer, not a grab or a render elsewhere:
 // only that buffer keeps what the view inked.
 bool CChildView::paintsWindow(QPainter& painter) const {
@@ -231,6 +224,12 @@ bool CChildView::paintsWindow(QPainter& painter) const {
     return store && engine && engine->paintDevice() == store->paintDevice();
 }
 
+// The picture painted from the state straight into the window's own
+// buffer, where Qt keeps it (a raster backing store), instead of into the
+// view's and then copied there: the copy costs half as much as the paint.
+// Only when that buffer holds the screen's words one to one and the paint
+// may cover the whole drawn part (client pixels); false leaves every pixel
+// as it was.
 bool CChildView::paintOnStore(QPainter& painter, const QRect& drawn) {
     QPaintEngine* engine = painter.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || drawn.isEmpty()) return false;
@@ -260,7 +259,7 @@ bool CChildView::paintOnStore(QPainter& painter, const QRect& drawn) {
     RasterSurface view = RasterSurface::over(first, onStore.width(), onStore.height(), lineBytes / sizeof(Color),
                                              RasterSurface::Order::Screen);
     paintPictureInto(s_, view, drawn.width(), drawn.height(), &text_, RasterSurface::Order::Screen);
-    return view.width() == drawn.width() && view.height() == drawn.height();
+    return true;
 }
 
 void CChildView::paintEvent(QPaintEvent* event) {
@@ -290,7 +289,7 @@ void CChildView::paintEvent(QPaintEvent* event) {
         shownStale_ = true;
         paintPaper(painter, drawn.width(), drawn.height());
     } else {
-        paintDrawnPart(shown_);
+        paintDrawnPart(shown_, drawn);
         shownStale_ = false;
         drawPicture(painter, shown_);
     }

@@ -119,7 +119,7 @@ private:
     RasterSurface heldPicture(QRect& inked);
     void paintProfileLine(QPainter& painter);
     bool profileLineEnds(QPoint& a, QPoint& b) const;
-    void paintDrawnPart(RasterSurface& picture);
+    void paintDrawnPart(RasterSurface& picture, const QRect& drawn);
     bool paintsWindow(QPainter& painter) const;
     bool paintOnStore(QPainter& painter, const QRect& drawn);
     QRect drawnPart();
