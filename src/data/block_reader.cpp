@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "platform/cfile.h"
 
@@ -17,7 +18,7 @@ BlockReader::~BlockReader() { close(); }
 
 bool BlockReader::stamp(FileStamp& out) const {
     struct stat st;
-    if (!file_ || ::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!file_ || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     out.device = static_cast<unsigned long long>(st.st_dev);
     out.inode = static_cast<unsigned long long>(st.st_ino);
     out.size = static_cast<long long>(st.st_size);
@@ -31,15 +32,19 @@ bool BlockReader::open(const std::string& path) {
     file_ = openFileToRead(path, "rb");
     if (!file_) return false;
     std::setvbuf(file_, nullptr, _IONBF, 0);  // we read whole blocks ourselves
+    fd_ = ::fileno(file_);
     pos_ = end_ = 0;
-    heldCr_ = fileDone_ = eof_ = failed_ = cancelled_ = false;
-    bytesRead_ = 0;
+    noMore_ = eof_ = failed_ = cancelled_ = false;
+    heldCr_ = fileDone_ = readFailed_ = false;
+    fileBytes_ = 0;
     return true;
 }
 
 void BlockReader::close() {
+    stopAhead();
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    fd_ = -1;
     pos_ = end_ = 0;
     if (progressUi_ && lastPercent_ >= 0) progressUi_->progress(-1);
     progressUi_ = nullptr;
@@ -51,60 +56,32 @@ void BlockReader::reportProgressTo(Ui& ui, long long fromBytes) {
     // Any read may be stopped; only a long one shows how far it has come.
     if (file_) cancelUi_ = &ui;
     struct stat st;
-    if (!file_ || ::fstat(::fileno(file_), &st) != 0 || st.st_size < fromBytes || st.st_size <= 0) return;
+    if (!file_ || ::fstat(fd_, &st) != 0 || st.st_size < fromBytes || st.st_size <= 0) return;
     progressUi_ = &ui;
     progressTotal_ = static_cast<long long>(st.st_size);
 }
 
-// Reads the next block, translating CR LF to LF. Called only once every
-// buffered character has been taken. Returns false when the file has
-// nothing more to give.
-bool BlockReader::refill() {
-    beforeRefill_();
-    if (!file_) return false;
-    if (cancelUi_ && cancelUi_->cancelRequested()) {
-        // Stopped as a file that cannot be read further: the readers fail
-        // where they stand, without taking it for the end of the file.
-        cancelled_ = fileDone_ = failed_ = true;
-        heldCr_ = false;
-        return false;
-    }
-    pos_ = end_ = 0;
-    if (!buf_) {
-        // A block, a CR held over from the one before, and room for reading
-        // eight bytes at once anywhere in them. Left unfilled: a stream that
-        // is only opened costs nothing.
-        buf_ = allocateLargeArray<char>(block_ + 1 + 8);
-        if (!buf_) {
-            fileDone_ = failed_ = true;
-            return false;
-        }
-    }
+// Reads the next block into base, translating CR LF to LF, until it holds
+// a character or the file has nothing more to give.
+BlockReader::Filled BlockReader::fill(char* base) {
+    std::size_t end = 0;
     while (!fileDone_ || heldCr_) {
         if (heldCr_) {
-            buf_[end_++] = '\r';
+            base[end++] = '\r';
             heldCr_ = false;
         }
         std::size_t got = 0;
         if (!fileDone_) {
-            got = std::fread(buf_.get() + end_, 1, block_, file_);
+            got = std::fread(base + end, 1, block_, file_);
             if (got < block_) {
                 fileDone_ = true;
-                failed_ = std::ferror(file_) != 0;
+                readFailed_ = std::ferror(file_) != 0;
             }
-            bytesRead_ += static_cast<long long>(got);
-            if (progressUi_) {
-                const int percent = static_cast<int>(std::min(bytesRead_, progressTotal_) * 100 / progressTotal_);
-                if (percent != lastPercent_) {
-                    lastPercent_ = percent;
-                    progressUi_->progress(percent);
-                }
-            }
+            fileBytes_ += static_cast<long long>(got);
         }
-        std::size_t stop = end_ + got;
+        std::size_t stop = end + got;
         // Drop every CR that a LF follows; a CR ending the block waits for
         // the next one unless the file is done.
-        char* base = buf_.get();
         if (char* cr = static_cast<char*>(std::memchr(base, '\r', stop))) {
             std::size_t w = static_cast<std::size_t>(cr - base);
             for (std::size_t r = w; r < stop; ++r) {
@@ -121,11 +98,125 @@ bool BlockReader::refill() {
             }
             stop = w;
         }
-        end_ = stop;
-        std::memset(base + end_, 0, 8);  // what an eight-byte read past the end sees
-        if (end_ > 0) return true;
+        end = stop;
+        if (end > 0) break;
     }
-    return false;
+    std::memset(base + end, 0, 8);  // what an eight-byte read past the end sees
+    return Filled{end, fileDone_ && !heldCr_, readFailed_, fileBytes_};
+}
+
+void BlockReader::readAhead() {
+    std::unique_lock<std::mutex> lock(aheadMutex_);
+    for (;;) {
+        aheadWake_.wait(lock, [&] { return aheadStop_ || aheadWanted_; });
+        if (aheadStop_) return;
+        aheadWanted_ = false;
+        lock.unlock();
+        const Filled filled = fill(spare_.get());
+        lock.lock();
+        aheadFilled_ = filled;
+        aheadReady_ = true;
+        aheadWake_.notify_all();
+    }
+}
+
+// Asks for the block after the one at hand, to be read into spare_ while
+// this one is worked on. Without a spare buffer or a thread, the next
+// refill reads it itself.
+void BlockReader::startAhead() {
+    if (aheadRefused_) return;
+    if (!spare_) {
+        spare_ = allocateLargeArray<char>(block_ + 1 + 8);
+        if (!spare_) {
+            aheadRefused_ = true;
+            return;
+        }
+    }
+    if (!ahead_.joinable()) {
+        aheadStop_ = aheadWanted_ = aheadReady_ = false;
+        try {
+            ahead_ = std::thread([this] { readAhead(); });
+        } catch (const std::system_error&) {
+            aheadRefused_ = true;
+            return;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(aheadMutex_);
+        aheadReady_ = false;
+        aheadWanted_ = true;
+    }
+    aheadWake_.notify_all();
+    aheadOut_ = true;
+}
+
+BlockReader::Filled BlockReader::waitAhead() {
+    std::unique_lock<std::mutex> lock(aheadMutex_);
+    aheadWake_.wait(lock, [&] { return aheadReady_; });
+    aheadReady_ = false;
+    aheadOut_ = false;
+    return aheadFilled_;
+}
+
+// Waits for a block being read ahead (a read cannot be interrupted) and
+// ends the thread; the file is then the reader's alone again.
+void BlockReader::stopAhead() {
+    if (aheadOut_) waitAhead();
+    if (ahead_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(aheadMutex_);
+            aheadStop_ = true;
+        }
+        aheadWake_.notify_all();
+        ahead_.join();
+    }
+    aheadRefused_ = false;
+}
+
+// Makes the next block the one at hand. Called only once every buffered
+// character has been taken. Returns false when the file has nothing more
+// to give.
+bool BlockReader::refill() {
+    beforeRefill_();
+    if (!file_) return false;
+    if (cancelUi_ && cancelUi_->cancelRequested()) {
+        // Stopped as a file that cannot be read further: the readers fail
+        // where they stand, without taking it for the end of the file.
+        if (aheadOut_) waitAhead();
+        cancelled_ = noMore_ = failed_ = true;
+        return false;
+    }
+    if (noMore_) return false;
+    pos_ = end_ = 0;
+    Filled filled;
+    if (aheadOut_) {
+        filled = waitAhead();
+        std::swap(buf_, spare_);
+    } else {
+        if (!buf_) {
+            // A block, a CR held over from the one before, and room for
+            // reading eight bytes at once anywhere in them. Left unfilled: a
+            // stream that is only opened costs nothing.
+            buf_ = allocateLargeArray<char>(block_ + 1 + 8);
+            if (!buf_) {
+                noMore_ = failed_ = true;
+                return false;
+            }
+        }
+        filled = fill(buf_.get());
+    }
+    end_ = filled.end;
+    noMore_ = filled.done;
+    failed_ = filled.failed && noMore_;
+    if (progressUi_) {
+        const int percent = static_cast<int>(std::min(filled.bytesRead, progressTotal_) * 100 / progressTotal_);
+        if (percent != lastPercent_) {
+            lastPercent_ = percent;
+            progressUi_->progress(percent);
+        }
+    }
+    if (!noMore_) startAhead();
+    return end_ > 0;
 }
 
 int BlockReader::peekNextBlock() {

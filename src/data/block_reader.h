@@ -6,11 +6,22 @@
 // read by other threads (the bulk converter's helpers) between refills;
 // beforeRefill, given at construction, is called before the block is
 // overwritten and must return only when no other thread reads it any more.
+// While the reader and its helpers work on one block, a thread of the
+// BlockReader's own reads the next into a second buffer (the copy out of
+// the system's cache and the CR LF pass are then off the reader's path);
+// it touches only that buffer and the file, and the reader takes the block
+// from it under a lock. What the reader sees is the same as if it read each
+// block itself when it came to it: the same blocks, progress reports and
+// cancel questions at the same points, and a read error met only where the
+// block that met it ends.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "platform/large_buffer.h"
 #include "platform/ui.h"
@@ -68,26 +79,58 @@ public:
     bool eof() const { return eof_; }
 
 private:
+    // What reading one block gave: its length (0: the file had nothing
+    // more), whether the file is done after it, whether that is because a
+    // read failed, and the bytes taken from the file up to its end.
+    struct Filled {
+        std::size_t end = 0;
+        bool done = false;
+        bool failed = false;
+        long long bytesRead = 0;
+    };
     int peekNextBlock();
     bool refill();
+    Filled fill(char* base);
+    void readAhead();
+    void startAhead();
+    Filled waitAhead();
+    void stopAhead();
 
     std::size_t block_;
     std::function<void()> beforeRefill_;
     std::FILE* file_ = nullptr;
+    int fd_ = -1;  // file_'s, looked at while a block may be read ahead
     LargeArray<char> buf_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    bool heldCr_ = false;     // a CR held back until the next block shows what follows it
-    bool fileDone_ = false;   // no bytes left in the file beyond the buffer
+    bool noMore_ = false;     // the block at hand is the file's last
     bool eof_ = false;
     bool failed_ = false;     // the file could not be read: no more characters, no end of file
     bool cancelled_ = false;  // failed_ because the Ui asked to stop
+    // The reading itself, done by fill: on the reader's thread while no
+    // block is read ahead, else on the thread ahead_ alone.
+    bool heldCr_ = false;     // a CR held back until the next block shows what follows it
+    bool fileDone_ = false;   // no bytes left in the file beyond the ones read
+    bool readFailed_ = false;
+    long long fileBytes_ = 0;  // bytes taken from the file so far
+    // The next block, read ahead into spare_ by ahead_. Guarded by
+    // aheadMutex_: aheadWanted_ (a block is asked for), aheadReady_ (it is
+    // read, with aheadFilled_), aheadStop_.
+    LargeArray<char> spare_;
+    bool aheadRefused_ = false;  // no spare buffer or thread could be had
+    bool aheadOut_ = false;      // reader's own: a block was asked for and not yet taken
+    std::thread ahead_;
+    std::mutex aheadMutex_;
+    std::condition_variable aheadWake_;
+    bool aheadWanted_ = false;
+    bool aheadReady_ = false;
+    bool aheadStop_ = false;
+    Filled aheadFilled_;
     Ui* cancelUi_ = nullptr;  // asked before each block
-    // Progress reports: where to, the file's size, bytes read so far, and
+    // Progress reports: where to, the file's size, and
     // the last percentage told (-1: none yet).
     Ui* progressUi_ = nullptr;
     long long progressTotal_ = 0;
-    long long bytesRead_ = 0;
     int lastPercent_ = -1;
 };
 

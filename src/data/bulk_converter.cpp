@@ -28,8 +28,11 @@ bool BulkConverter::ensureBanks() {
     if (banksRefused_) return false;
     banksRefused_ = true;
     bankSize_ = std::min(blockSize_ + 1, options_.runBytes) / 2 + 2 * kMaxParts + 2;
-    vals_ = allocateLargeArray<double>(2 * bankSize_);
-    ends_ = allocateLargeArray<std::uint32_t>(2 * bankSize_);
+    // The parts of a run get room for the densest numbers, two bytes each,
+    // and a file's take a good deal more: only the pages their values reach
+    // are written.
+    vals_ = reserveSparseArray<double>(2 * bankSize_);
+    ends_ = reserveSparseArray<std::uint32_t>(2 * bankSize_);
     if (!vals_ || !ends_) {
         vals_.reset();
         ends_.reset();

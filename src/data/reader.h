@@ -90,6 +90,25 @@ public:
         return k;
     }
 
+    // The same records as a block, for loops that go through them with
+    // their own state at hand: how many there are, and where their numbers
+    // stand (record k's x at x[k * stride()], its y and z likewise). Take
+    // the ones used with takeReady.
+    std::size_t ready(const DataStream& in, const double*& x, const double*& y, const double*& z) const {
+        if (!ok_) return 0;
+        const double* v = nullptr;
+        const std::size_t records = in.readyValues(v) / static_cast<std::size_t>(n_);
+        x = v + (xc_ - 1);
+        y = v + (yc_ - 1);
+        z = v + (zc_ - 1);
+        return records;
+    }
+    std::size_t stride() const { return static_cast<std::size_t>(n_); }
+    // Takes the first k of them: what k calls of read returning 0 would do.
+    void takeReady(DataStream& in, std::size_t k) const {
+        if (k) in.takeValues(k * static_cast<std::size_t>(n_));
+    }
+
 private:
     int n_, xc_, yc_, zc_;
     bool ok_;
@@ -100,8 +119,10 @@ inline int readDataFields(const AppState& s, DataStream& in, double& x, double& 
     return RecordReader(s).read(in, x, y, z);
 }
 
-// The z that a record read as z stands for under takeLog.
-inline double recordZ(const AppState& s, double z) { return s.takeLog ? std::log10(std::fabs(z) + 1e-16) : z; }
+// The z that a record read as z stands for under takeLog: logZ(z) when it
+// is set.
+inline double logZ(double z) { return std::log10(std::fabs(z) + 1e-16); }
+inline double recordZ(const AppState& s, double z) { return s.takeLog ? logZ(z) : z; }
 
 // Skips headerLines header lines of any length: stops after the
 // headerLines-th line feed or at the end of the file. With headerLines 0 or

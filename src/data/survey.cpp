@@ -48,6 +48,38 @@ struct Found {
     }
 };
 
+// What take does for n records whose grid size is known, with the ranges
+// and steps in locals, where the compiler keeps them in registers instead
+// of storing them after every record.
+void widen(Found& f, const double* xs, const double* ys, const double* zs, std::size_t stride, std::size_t n,
+           double x1, double y1, bool takeLog) {
+    double xMin = f.xMin, xMax = f.xMax, yMin = f.yMin, yMax = f.yMax, zMin = f.zMin, zMax = f.zMax;
+    double dx = f.dx, dy = f.dy;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double xr = xs[k * stride], yr = ys[k * stride];
+        double zr = zs[k * stride];
+        if (takeLog) zr = logZ(zr);
+        zr = finiteOrMissing(zr);
+        if (dx < 0 && differs(xr, x1)) dx = xr - x1;
+        if (dy < 0 && differs(yr, y1)) dy = yr - y1;
+        // A missing z compares false both ways and so stays out.
+        xMin = xr < xMin ? xr : xMin;
+        xMax = xr > xMax ? xr : xMax;
+        yMin = yr < yMin ? yr : yMin;
+        yMax = yr > yMax ? yr : yMax;
+        zMin = zr < zMin ? zr : zMin;
+        zMax = zr > zMax ? zr : zMax;
+    }
+    f.xMin = xMin;
+    f.xMax = xMax;
+    f.yMin = yMin;
+    f.yMax = yMax;
+    f.zMin = zMin;
+    f.zMax = zMax;
+    f.dx = dx;
+    f.dy = dy;
+}
+
 StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     if (s.headerLines > 0) skipHeader(s, in);
     if (in.eof()) return failDataInput(s, ui, "File Error while skipping header");
@@ -111,12 +143,24 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
         if (r == INT_MAX) return tooMany();
         // The records the stream holds converted, without a read each: none
         // of them meets the end of the file.
-        records.readReady(in, [&](double xr, double yr, double zr) {
-            if (r == INT_MAX) return false;
-            ++r;
-            take(xr, yr, zr);
-            return true;
-        });
+        if (f.gridNx != 0 || f.gridNy != 0) {
+            // Past the first row or column only the ranges and the steps
+            // can change; a block of records goes through locals.
+            const double *xs, *ys, *zs;
+            const std::size_t stride = records.stride();
+            const std::size_t n = std::min<std::size_t>(records.ready(in, xs, ys, zs), INT_MAX - r);
+            cache.addEach(zs, stride, n);
+            widen(f, xs, ys, zs, stride, n, x1, y1, s.takeLog);
+            records.takeReady(in, n);
+            r += static_cast<int>(n);
+        } else {
+            records.readReady(in, [&](double xr, double yr, double zr) {
+                if (r == INT_MAX) return false;
+                ++r;
+                take(xr, yr, zr);
+                return true;
+            });
+        }
         if (r == INT_MAX) return tooMany();
         pending = records.read(in, x, y, z);
         ++r;

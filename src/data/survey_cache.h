@@ -69,6 +69,24 @@ public:
         else
             addPastEnd(z);
     }
+    // add(finiteOrMissing(z[k * stride])) for k below count.
+    void addEach(const double* z, std::size_t stride, std::size_t count) {
+        while (count > 0 && active_) {
+            const std::size_t room = static_cast<std::size_t>(end_ - fill_);
+            if (room == 0) {
+                addPastEnd(finiteOrMissing(*z));
+                z += stride;
+                --count;
+                continue;
+            }
+            const std::size_t n = std::min(room, count);
+            double* out = fill_;
+            for (std::size_t k = 0; k < n; ++k) out[k] = finiteOrMissing(z[k * stride]);
+            fill_ += n;
+            z += n * stride;
+            count -= n;
+        }
+    }
     // Ends the survey: the values stay only when it succeeded and the file
     // did not change while it was read, and the address space past them is
     // handed back.

@@ -58,6 +58,21 @@ void* reserveLarge(std::size_t bytes, std::size_t& mapped) noexcept {
     return reinterpret_cast<void*>(aligned);
 }
 
+void* reserveSparse(std::size_t bytes, std::size_t& mapped) noexcept {
+    mapped = 0;
+    if (bytes == 0 || bytes > static_cast<std::size_t>(-1) / 2) return nullptr;
+    const std::size_t length = (bytes + kSmallPage - 1) & ~(kSmallPage - 1);
+    void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_NOHUGEPAGE
+    // A system that backs all memory with large pages would clear a whole
+    // one for each stretch.
+    ::madvise(p, length, MADV_NOHUGEPAGE);
+#endif
+    mapped = length;
+    return p;
+}
+
 void unmapReservedTail(void* start, std::size_t& mapped, std::size_t keepBytes) noexcept {
     const std::size_t keep = (keepBytes + kSmallPage - 1) & ~(kSmallPage - 1);
     if (keep >= mapped || keep == 0) return;  // a mapping keeps at least one page

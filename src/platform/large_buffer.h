@@ -45,13 +45,30 @@ LargeArray<T> allocateLargeArray(std::size_t count) noexcept {
 // pages. Empty when the space cannot be had.
 void* reserveLarge(std::size_t bytes, std::size_t& mapped) noexcept;
 
+// count elements of the space reserve(bytes, mapped) gives.
 template <class T>
-LargeArray<T> reserveLargeArray(std::size_t count) noexcept {
+LargeArray<T> reserveArray(std::size_t count, void* (*reserve)(std::size_t, std::size_t&) noexcept) noexcept {
     static_assert(std::is_trivial_v<T>, "the elements are left as the system gives them");
     if (count > static_cast<std::size_t>(-1) / 2 / sizeof(T)) return nullptr;
     std::size_t mapped = 0;
-    T* p = static_cast<T*>(reserveLarge(count * sizeof(T), mapped));
+    T* p = static_cast<T*>(reserve(count * sizeof(T), mapped));
     return LargeArray<T>(p, LargeFree{mapped});
+}
+
+template <class T>
+LargeArray<T> reserveLargeArray(std::size_t count) noexcept {
+    return reserveArray<T>(count, reserveLarge);
+}
+
+// Address space for count elements written only in stretches here and
+// there, each from its start (the converted values of a run's parts, laid
+// out for the densest file): on small pages, so that only the pages written
+// cost the system a clear. Empty when the space cannot be had.
+void* reserveSparse(std::size_t bytes, std::size_t& mapped) noexcept;
+
+template <class T>
+LargeArray<T> reserveSparseArray(std::size_t count) noexcept {
+    return reserveArray<T>(count, reserveSparse);
 }
 
 // Gives the address space of a reserved buffer past its first count

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "data/reader.h"
+#include "data/survey_cache.h"
 #include "grid_files.h"
 #include "platform/headless_ui.h"
 #include "support/temp_dir.h"
@@ -152,6 +156,54 @@ TEST_F(SurveyTest, MissingZValuesAreCountedButStayOutOfTheZRange) {
     EXPECT_EQ(s.dataCount, 0);
     EXPECT_EQ(s.zMin, -1);
     EXPECT_EQ(s.zMax, 1);
+}
+
+// A file of many records: past its first row the survey takes them a block
+// at a time. x falls along each row (so every record off x1 sets dx again),
+// missing values and the extremes of every range stand deep in the file,
+// and the kept z values are the file's, missing ones as missing.
+TEST_F(SurveyTest, ALongFileSurveysAsItsRecordsSay) {
+    const int nx = 400, ny = 300;
+    std::string bytes = "x y z\n";
+    std::vector<double> zs;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const int k = j * nx + i;
+            double z = std::sin(k * 0.001) * 50 + j * 0.25;
+            std::string zText = std::to_string(z);
+            if (k % 9973 == 500) zText = "nan";
+            if (k % 7919 == 1000) zText = "-inf";
+            if (k == 101234) zText = "1e6", z = 1e6;
+            if (k == 110001) zText = "-0.004", z = -0.004;
+            zs.push_back(zText == "nan" || zText == "-inf" ? kMissing : std::stod(zText));
+            const std::string x = k == 119000 ? "-7.5" : std::to_string(1000 - i * 2);
+            bytes += x + " " + std::to_string(j * 3) + " " + zText + "\n";
+        }
+    for (int takeLog : {0, 1}) {
+        SCOPED_TRACE(takeLog);
+        s.takeLog = takeLog;
+        ui.clear();
+        ASSERT_EQ(survey(bytes), StageResult::Done);
+        EXPECT_TRUE(ui.texts().empty());
+        double zMin = 1e300, zMax = -1e300;
+        for (double z : zs) {
+            if (isMissing(z)) continue;
+            const double v = takeLog ? logZ(z) : z;
+            zMin = std::min(zMin, v);
+            zMax = std::max(zMax, v);
+        }
+        // The last record off x1 is the row's last: its x is 1000 - 2 (nx - 1).
+        expectSurvey({-7.5, 1000, 0, 3.0 * (ny - 1), zMin, zMax, -2.0 * (nx - 1), 3, nx, ny, 1, nx * ny});
+        ASSERT_NE(s.surveyValues, nullptr);
+        ASSERT_EQ(s.surveyValues->size(), zs.size());
+        std::size_t differing = 0;
+        s.surveyValues->drain([&](const double* v, std::size_t n, std::size_t first) {
+            for (std::size_t k = 0; k < n; ++k)
+                if (!(v[k] == zs[first + k] || (isMissing(v[k]) && isMissing(zs[first + k])))) ++differing;
+        });
+        EXPECT_EQ(differing, 0u);
+        s.surveyValues.reset();
+    }
 }
 
 struct FailureCase {
