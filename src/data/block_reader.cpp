@@ -33,6 +33,8 @@ bool BlockReader::open(const std::string& path) {
     if (!file_) return false;
     std::setvbuf(file_, nullptr, _IONBF, 0);  // we read whole blocks ourselves
     fd_ = ::fileno(file_);
+    at_ = nullptr;
+    current_ = 0;
     pos_ = end_ = 0;
     noMore_ = eof_ = failed_ = cancelled_ = false;
     heldCr_ = fileDone_ = readFailed_ = false;
@@ -45,6 +47,7 @@ void BlockReader::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     fd_ = -1;
+    at_ = nullptr;
     pos_ = end_ = 0;
     if (progressUi_ && lastPercent_ >= 0) progressUi_->progress(-1);
     progressUi_ = nullptr;
@@ -105,63 +108,59 @@ BlockReader::Filled BlockReader::fill(char* base) {
     return Filled{end, fileDone_ && !heldCr_, readFailed_, fileBytes_};
 }
 
+// The thread ahead: reads block after block into the slots the reading has
+// left, until the file is done or it is told to stop.
 void BlockReader::readAhead() {
     std::unique_lock<std::mutex> lock(aheadMutex_);
     for (;;) {
-        aheadWake_.wait(lock, [&] { return aheadStop_ || aheadWanted_; });
+        aheadWake_.wait(lock, [&] { return aheadStop_ || aheadFilled_ <= current_ + kAhead; });
         if (aheadStop_) return;
-        aheadWanted_ = false;
+        const long long number = aheadFilled_;
+        const int slot = static_cast<int>(number % kSlots);
         lock.unlock();
-        const Filled filled = fill(spare_.get());
+        const Filled filled = fill(slots_[slot].get());
         lock.lock();
-        aheadFilled_ = filled;
-        aheadReady_ = true;
+        filled_[slot] = filled;
+        aheadFilled_ = number + 1;
         aheadWake_.notify_all();
+        if (filled.done) return;
     }
 }
 
-// Asks for the block after the one at hand, to be read into spare_ while
-// this one is worked on. Without a spare buffer or a thread, the next
-// refill reads it itself.
+// Has the blocks after the one at hand read ahead, when the slots and a
+// thread can be had; without them every refill reads its block itself.
 void BlockReader::startAhead() {
-    if (aheadRefused_) return;
-    if (!spare_) {
-        spare_ = allocateLargeArray<char>(block_ + 1 + 8);
-        if (!spare_) {
+    if (aheadRefused_ || ahead_.joinable()) return;
+    for (LargeArray<char>& slot : slots_) {
+        // A block, a CR held over from the one before, and room for reading
+        // eight bytes at once anywhere in them.
+        if (!slot) slot = allocateLargeArray<char>(block_ + 1 + 8);
+        if (!slot) {
             aheadRefused_ = true;
             return;
         }
     }
-    if (!ahead_.joinable()) {
-        aheadStop_ = aheadWanted_ = aheadReady_ = false;
-        try {
-            ahead_ = std::thread([this] { readAhead(); });
-        } catch (const std::system_error&) {
-            aheadRefused_ = true;
-            return;
-        }
+    aheadStop_ = false;
+    aheadFilled_ = current_ + 1;
+    try {
+        ahead_ = std::thread([this] { readAhead(); });
+    } catch (const std::system_error&) {
+        aheadRefused_ = true;
     }
-    {
-        std::lock_guard<std::mutex> lock(aheadMutex_);
-        aheadReady_ = false;
-        aheadWanted_ = true;
-    }
-    aheadWake_.notify_all();
-    aheadOut_ = true;
 }
 
-BlockReader::Filled BlockReader::waitAhead() {
-    std::unique_lock<std::mutex> lock(aheadMutex_);
-    aheadWake_.wait(lock, [&] { return aheadReady_; });
-    aheadReady_ = false;
-    aheadOut_ = false;
-    return aheadFilled_;
+const char* BlockReader::nextBlock(std::size_t& end) {
+    if (!ahead_.joinable()) return nullptr;
+    std::lock_guard<std::mutex> lock(aheadMutex_);
+    if (aheadFilled_ <= current_ + 1) return nullptr;
+    const int slot = static_cast<int>((current_ + 1) % kSlots);
+    end = filled_[slot].end;
+    return slots_[slot].get();
 }
 
-// Waits for a block being read ahead (a read cannot be interrupted) and
-// ends the thread; the file is then the reader's alone again.
+// Ends the thread ahead (a read under way cannot be interrupted) and drops
+// what it read: the file is then the reader's alone again.
 void BlockReader::stopAhead() {
-    if (aheadOut_) waitAhead();
     if (ahead_.joinable()) {
         {
             std::lock_guard<std::mutex> lock(aheadMutex_);
@@ -182,28 +181,35 @@ bool BlockReader::refill() {
     if (cancelUi_ && cancelUi_->cancelRequested()) {
         // Stopped as a file that cannot be read further: the readers fail
         // where they stand, without taking it for the end of the file.
-        if (aheadOut_) waitAhead();
+        stopAhead();
         cancelled_ = noMore_ = failed_ = true;
         return false;
     }
     if (noMore_) return false;
     pos_ = end_ = 0;
     Filled filled;
-    if (aheadOut_) {
-        filled = waitAhead();
-        std::swap(buf_, spare_);
+    if (ahead_.joinable()) {
+        std::unique_lock<std::mutex> lock(aheadMutex_);
+        aheadWake_.wait(lock, [&] { return aheadFilled_ > current_ + 1; });
+        ++current_;
+        const int slot = static_cast<int>(current_ % kSlots);
+        filled = filled_[slot];
+        at_ = slots_[slot].get();
+        lock.unlock();
+        aheadWake_.notify_all();  // the slot of the block before is free
     } else {
-        if (!buf_) {
-            // A block, a CR held over from the one before, and room for
-            // reading eight bytes at once anywhere in them. Left unfilled: a
-            // stream that is only opened costs nothing.
-            buf_ = allocateLargeArray<char>(block_ + 1 + 8);
-            if (!buf_) {
+        if (at_) ++current_;
+        LargeArray<char>& slot = slots_[0];
+        if (!slot) {
+            // Left unfilled: a stream that is only opened costs nothing.
+            slot = allocateLargeArray<char>(block_ + 1 + 8);
+            if (!slot) {
                 noMore_ = failed_ = true;
                 return false;
             }
         }
-        filled = fill(buf_.get());
+        at_ = slot.get();
+        filled = fill(at_);
     }
     end_ = filled.end;
     noMore_ = filled.done;
@@ -228,7 +234,7 @@ int BlockReader::peekNextBlock() {
         if (!failed_) eof_ = true;
         return -1;
     }
-    return static_cast<unsigned char>(buf_[pos_]);
+    return static_cast<unsigned char>(at_[pos_]);
 }
 
 }  // namespace gridtint

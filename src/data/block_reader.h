@@ -7,10 +7,10 @@
 // beforeRefill, given at construction, is called before the block is
 // overwritten and must return only when no other thread reads it any more.
 // While the reader and its helpers work on one block, a thread of the
-// BlockReader's own reads the next into a second buffer (the copy out of
-// the system's cache and the CR LF pass are then off the reader's path);
-// it touches only that buffer and the file, and the reader takes the block
-// from it under a lock. What the reader sees is the same as if it read each
+// BlockReader's own reads the next ones into buffers of their own (the copy
+// out of the system's cache and the CR LF pass are then off the reader's
+// path); it touches only those buffers and the file, and the reader takes
+// each block from it under a lock. What the reader sees is the same as if it read each
 // block itself when it came to it: the same blocks, progress reports and
 // cancel questions at the same points, and a read error met only where the
 // block that met it ends.
@@ -63,7 +63,7 @@ public:
     // The block: data()[pos()..end()) are the characters not yet taken, and
     // 8 zero bytes follow end() so that a number's digits may be read eight
     // at a time.
-    const char* data() const { return buf_.get(); }
+    const char* data() const { return at_; }
     std::size_t& pos() { return pos_; }
     std::size_t end() const { return end_; }
 
@@ -71,12 +71,19 @@ public:
     // file (setting the end-of-file indicator) or after a read error. Reads
     // the next block once every character of this one was taken.
     int peek() {
-        if (pos_ < end_) return static_cast<unsigned char>(buf_[pos_]);
+        if (pos_ < end_) return static_cast<unsigned char>(at_[pos_]);
         return peekNextBlock();
     }
     // Takes the character peek returned.
     void advance() { ++pos_; }
     bool eof() const { return eof_; }
+
+    // The block after this one, with its length, once it is read ahead in
+    // full (followed by 8 zero bytes like this one); nullptr while it is
+    // still being read or when none is. It stays where it is when it
+    // becomes the block at hand, and is not changed until the refill after
+    // that.
+    const char* nextBlock(std::size_t& end);
 
 private:
     // What reading one block gave: its length (0: the file had nothing
@@ -88,19 +95,27 @@ private:
         bool failed = false;
         long long bytesRead = 0;
     };
+    // The blocks read ahead: up to this many beyond the one at hand, so
+    // that the next one is whole by the time the reading starts on this
+    // one.
+    static constexpr int kAhead = 2;
+    static constexpr int kSlots = kAhead + 1;
     int peekNextBlock();
     bool refill();
     Filled fill(char* base);
     void readAhead();
     void startAhead();
-    Filled waitAhead();
     void stopAhead();
 
     std::size_t block_;
     std::function<void()> beforeRefill_;
     std::FILE* file_ = nullptr;
-    int fd_ = -1;  // file_'s, looked at while a block may be read ahead
-    LargeArray<char> buf_;
+    int fd_ = -1;  // file_'s, looked at while blocks may be read ahead
+    // Block number n stands in slots_[n % kSlots]; the reading is at block
+    // current_, at at_.
+    LargeArray<char> slots_[kSlots];
+    long long current_ = 0;
+    char* at_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool noMore_ = false;     // the block at hand is the file's last
@@ -108,24 +123,23 @@ private:
     bool failed_ = false;     // the file could not be read: no more characters, no end of file
     bool cancelled_ = false;  // failed_ because the Ui asked to stop
     // The reading itself, done by fill: on the reader's thread while no
-    // block is read ahead, else on the thread ahead_ alone.
+    // thread reads ahead, else on the thread ahead_ alone.
     bool heldCr_ = false;     // a CR held back until the next block shows what follows it
     bool fileDone_ = false;   // no bytes left in the file beyond the ones read
     bool readFailed_ = false;
     long long fileBytes_ = 0;  // bytes taken from the file so far
-    // The next block, read ahead into spare_ by ahead_. Guarded by
-    // aheadMutex_: aheadWanted_ (a block is asked for), aheadReady_ (it is
-    // read, with aheadFilled_), aheadStop_.
-    LargeArray<char> spare_;
-    bool aheadRefused_ = false;  // no spare buffer or thread could be had
-    bool aheadOut_ = false;      // reader's own: a block was asked for and not yet taken
+    // The thread that reads ahead, and what it shares with the reader,
+    // guarded by aheadMutex_: how many blocks are read (numbers below
+    // aheadFilled_, each with its Filled in filled_ at its slot), the
+    // block being read (current_, which only the reader writes), and the
+    // call to stop.
+    bool aheadRefused_ = false;  // no spare slots or thread could be had
     std::thread ahead_;
     std::mutex aheadMutex_;
     std::condition_variable aheadWake_;
-    bool aheadWanted_ = false;
-    bool aheadReady_ = false;
+    long long aheadFilled_ = 0;
+    Filled filled_[kSlots];
     bool aheadStop_ = false;
-    Filled aheadFilled_;
     Ui* cancelUi_ = nullptr;  // asked before each block
     // Progress reports: where to, the file's size, and
     // the last percentage told (-1: none yet).

@@ -242,7 +242,14 @@ std::size_t BulkConverter::planRuns(Run* runs, int parts, std::size_t from, std:
 // reading thread converts the first, smaller part when it gets there.
 void BulkConverter::startNext(std::size_t from, int bank) {
     const std::size_t to = runEnd(from);
-    if (to <= from || pool_->size() < 2) return;
+    if (pool_->size() < 2) return;
+    if (to <= from) {
+        // Nothing more to convert in this block: the next one, once it is
+        // read and as soon as the reading asks for a part.
+        nextBlockWanted_ = static_cast<bool>(nextBlock_);
+        wantedBank_ = bank;
+        return;
+    }
     nextParts_ = sharedParts();
     // The reading thread also walks the records, which costs it about a
     // third of what converting its numbers does: its part is 3/5 of a
@@ -256,7 +263,35 @@ void BulkConverter::startNext(std::size_t from, int bank) {
 
 int BulkConverter::sharedParts() const { return std::min(kPartsPerThread * pool_->size(), kMaxParts - 1); }
 
+// Starts the helpers on the run of the next block that follows the token
+// crossing into it, when that block is read: its values come after the
+// ones of this block that the reading takes meanwhile.
+void BulkConverter::startInNextBlock() {
+    std::size_t end = 0;
+    const char* next = nextBlock_(end);
+    if (!next) return;  // still being read: asked again at the next part
+    nextBlockWanted_ = false;
+    // The first token may continue one of this block, which the reading
+    // takes one character at a time; the run starts at the white space
+    // after it.
+    std::size_t from = 0;
+    while (from < end && !isNumberSpace(next[from])) ++from;
+    if (from >= end) return;
+    // No part is out: the helpers read block_ only once started.
+    block_ = next;
+    end_ = end;
+    startNext(from, wantedBank_);
+}
+
+void BulkConverter::beforeNewBlock(const char* current) {
+    // A run out in the next block stays: that block becomes the current
+    // one, in the same memory.
+    if (nextParts_ && block_ != current) return;
+    settle();
+}
+
 void BulkConverter::settle() {
+    nextBlockWanted_ = false;
     if (!nextParts_) return;
     stopAfter_.store(-1, std::memory_order_relaxed);
     pool_->wait();
@@ -294,6 +329,17 @@ int BulkConverter::convertFresh(Run* runs, std::size_t pos) {
 
 std::size_t BulkConverter::convertAhead(const char* block, std::size_t pos, std::size_t end) {
     drop();
+    nextBlockWanted_ = false;
+    if (nextParts_ && block != block_) {
+        // The run out stands in the next block. What is left of this one
+        // holds no token ended within it (only the one crossing into the
+        // next, if any): the reading takes it alone and comes to the run.
+        std::size_t at = pos;
+        while (at < end && isNumberSpace(block[at])) ++at;
+        while (at < end && !isNumberSpace(block[at])) ++at;
+        if (at >= end) return 0;
+        settle();  // the reading stands somewhere before the end of this block
+    }
     if (pos >= end || !ensureBanks()) {
         settle();
         return 0;
@@ -341,6 +387,7 @@ std::size_t BulkConverter::convertAhead(const char* block, std::size_t pos, std:
 }
 
 bool BulkConverter::nextPart() {
+    if (nextBlockWanted_) startInNextBlock();
     while (part_ + 1 < parts_) {
         ++part_;
         next_ = partFirst_[part_];

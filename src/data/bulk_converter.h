@@ -19,11 +19,12 @@
 //
 // Threads: one thread, the reader, calls every member. The helpers of the
 // pool read the block bytes [from, end + 8) of the block given to
-// convertAhead and write the values and ends of their own parts; from the
-// start of a run on the helpers until settle() or the next convertAhead
-// returned, the reader must not change the block (DataStream settles before
-// it reads the next one), nor the converter's own record of where the block
-// is, and reads no values of the parts out. The stop mark is the one thing
+// convertAhead, or of the next block (setNextBlock), and write the values
+// and ends of their own parts; from the start of a run on the helpers until
+// settle() or the next convertAhead returned, the reader must not change
+// that block (DataStream settles before it reads the next one, unless the
+// run stands in that one), nor the converter's own record of where the
+// block is, and reads no values of the parts out. The stop mark is the one thing
 // both sides touch meanwhile: an atomic.
 #pragma once
 
@@ -101,6 +102,21 @@ public:
     // block may change after.
     void settle();
 
+    // Where the block after the one being read stands once it is read in
+    // full (8 readable bytes past its end), or nullptr while it is not;
+    // asked without waiting. With it, the helpers convert the next block
+    // while the reading finishes this one. That block must not change
+    // until settle(), or until it has become the block being read and
+    // beforeNewBlock was called for the one after it.
+    void setNextBlock(std::function<const char*(std::size_t& end)> source) {
+        settle();
+        nextBlock_ = std::move(source);
+    }
+    // Before the block being read, at current, is replaced by the next
+    // one: settles, unless a run is out in that next block, which then
+    // stays out.
+    void beforeNewBlock(const char* current);
+
     // How many numbers a record holds (1..kMaxRecordWidth; 0: not known).
     // A number whose bytes repeat those of the number one record before it
     // (a coordinate that stays the same along a row of a grid) then takes
@@ -134,6 +150,7 @@ private:
     std::size_t planRuns(Run* runs, int parts, std::size_t from, std::size_t to, std::size_t firstWeight,
                          std::size_t otherWeight, std::size_t first) const;
     void startNext(std::size_t from, int bank);
+    void startInNextBlock();
 
     BulkOptions options_;
     std::size_t blockSize_;
@@ -163,6 +180,12 @@ private:
     int nextParts_ = 0;
     int nextBank_ = 0;
     std::function<void(int)> nextJob_;
+    // The next block, and whether a run in it is to be started (in bank
+    // wantedBank_) when it is read: the run being handed out reaches the
+    // end of this block's runs.
+    std::function<const char*(std::size_t&)> nextBlock_;
+    bool nextBlockWanted_ = false;
+    int wantedBank_ = 0;
     // Parts with a greater index stop: an earlier part stopped early, or the
     // run is not wanted any more.
     std::atomic<int> stopAfter_{kMaxParts};

@@ -9,7 +9,10 @@
 namespace gridtint {
 
 DataStream::DataStream(std::size_t blockSize, BulkOptions bulk)
-    : blocks_(blockSize, [this] { bulk_.settle(); }), bulk_(bulk, std::clamp<std::size_t>(blockSize, 1, std::size_t(1) << 30)) {}
+    : blocks_(blockSize, [this] { bulk_.beforeNewBlock(blocks_.data()); }),
+      bulk_(bulk, std::clamp<std::size_t>(blockSize, 1, std::size_t(1) << 30)) {
+    bulk_.setNextBlock([this](std::size_t& end) { return blocks_.nextBlock(end); });
+}
 
 DataStream::~DataStream() { close(); }
 

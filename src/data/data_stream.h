@@ -37,9 +37,10 @@
 // threads), number_scanner.h scans the rest one character at a time.
 //
 // Threads: a DataStream belongs to the thread that made it; every member is
-// called there. Its helper threads only ever read the current block and
-// write converted values the stream does not look at until they are done,
-// and the stream waits for them before it reads the next block or closes.
+// called there. Its helper threads only ever read the current block or the
+// next one, read ahead, and write converted values the stream does not look
+// at until they are done; the stream waits for them before a block they
+// read is replaced, and before it closes.
 #pragma once
 
 #include <cstddef>
