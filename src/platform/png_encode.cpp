@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#ifdef GRIDTINT_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -165,7 +169,7 @@ struct Part {
 constexpr int kWindowBits = 15;
 constexpr int kMemLevel = 8;
 
-void compressPart(const RasterSurface& surface, const Palette* palette, Part& part) {
+void deflateWithZlib(const RasterSurface& surface, const Palette* palette, Part& part) {
     z_stream z{};
     if (deflateInit2(&z, kPngZlibLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) return;
     struct End {
@@ -215,7 +219,53 @@ void compressPart(const RasterSurface& surface, const Palette* palette, Part& pa
     }
 }
 
-bool encode(const RasterSurface& surface, std::string& out) {
+#ifdef GRIDTINT_HAVE_ISAL
+// The same band with ISA-L's fastest level, several times zlib's speed at
+// a size a little below its level 1: the band's filtered rows go in at
+// once, with the same ending as zlib's.
+void deflateWithIsal(const RasterSurface& surface, const Palette* palette, Part& part) {
+    try {
+        RowFilter filter(surface, palette);
+        const std::size_t rowBytes = filter.rowBytes();
+        const std::size_t bytes = rowBytes * static_cast<std::size_t>(part.y1 - part.y0);
+        if (bytes > 0xFFFFFFFFu) return;  // one call takes at most that much
+        std::vector<unsigned char> rows(bytes);
+        for (int y = part.y0; y < part.y1; ++y)
+            filter.filter(y, rows.data() + rowBytes * static_cast<std::size_t>(y - part.y0));
+        part.adler = isal_adler32(1, rows.data(), bytes);
+        std::vector<unsigned char> level(ISAL_DEF_LVL1_DEFAULT);
+        // Stored blocks, the most it can fall back to, take 5 bytes in
+        // every 65535 and a header; far more room than that, untouched
+        // unless written.
+        const std::size_t room = bytes + bytes / 64 + 4096;
+        part.bytes.reset(static_cast<unsigned char*>(std::malloc(room)));
+        if (!part.bytes) return;
+        // 80 KiB of state: on the heap, not a helper's stack.
+        const auto state = std::make_unique<isal_zstream>();
+        isal_zstream& z = *state;
+        isal_deflate_init(&z);
+        z.level = 1;
+        z.level_buf = level.data();
+        z.level_buf_size = static_cast<std::uint32_t>(level.size());
+        z.gzip_flag = IGZIP_DEFLATE;
+        z.next_in = rows.data();
+        z.avail_in = static_cast<std::uint32_t>(bytes);
+        z.next_out = part.bytes.get();
+        z.avail_out = static_cast<std::uint32_t>(std::min<std::size_t>(room, 0xFFFFFFFFu));
+        z.end_of_stream = part.last ? 1 : 0;
+        z.flush = part.last ? NO_FLUSH : SYNC_FLUSH;
+        if (isal_deflate(&z) != COMP_OK) return;
+        // Whatever is left in or out means output cut short.
+        if (z.avail_in != 0 || z.avail_out == 0) return;
+        if (part.last && z.internal_state.state != ZSTATE_END) return;
+        part.size = static_cast<std::size_t>(z.next_out - part.bytes.get());
+        part.ok = true;
+    } catch (const std::bad_alloc&) {
+    }
+}
+#endif
+
+bool encode(const RasterSurface& surface, std::string& out, PngDeflater deflater) {
     const int w = surface.width(), h = surface.height();
     Palette palette;
     const bool indexed = palette.build(surface);
@@ -235,6 +285,10 @@ bool encode(const RasterSurface& surface, std::string& out) {
         parts[k].y1 = static_cast<int>(static_cast<long long>(h) * static_cast<long long>(k + 1) / parts.size());
         parts[k].last = k + 1 == parts.size();
     }
+    void (*compressPart)(const RasterSurface&, const Palette*, Part&) = deflateWithZlib;
+#ifdef GRIDTINT_HAVE_ISAL
+    if (deflater == PngDeflater::Fast) compressPart = deflateWithIsal;
+#endif
     std::vector<std::thread> helpers;
     for (std::size_t k = 1; k < parts.size(); ++k) {
         try {
@@ -295,11 +349,23 @@ bool encode(const RasterSurface& surface, std::string& out) {
 
 }  // namespace
 
+std::vector<PngDeflater> pngDeflaters() {
+#ifdef GRIDTINT_HAVE_ISAL
+    return {PngDeflater::Fast, PngDeflater::Zlib};
+#else
+    return {PngDeflater::Zlib};
+#endif
+}
+
 bool encodePng(const RasterSurface& surface, std::string& bytes) {
+    return encodePngWith(surface, bytes, pngDeflaters().front());
+}
+
+bool encodePngWith(const RasterSurface& surface, std::string& bytes, PngDeflater deflater) {
     bytes.clear();
     if (surface.width() <= 0 || surface.height() <= 0) return false;
     try {
-        if (encode(surface, bytes)) return true;
+        if (encode(surface, bytes, deflater)) return true;
     } catch (const std::bad_alloc&) {
     }
     bytes.clear();
