@@ -221,23 +221,21 @@ void deflateWithZlib(const RasterSurface& surface, const Palette* palette, Part&
 
 #ifdef GRIDTINT_HAVE_ISAL
 // The same band with ISA-L's fastest level, several times zlib's speed at
-// a size a little below its level 1: the band's filtered rows go in at
-// once, with the same ending as zlib's.
+// a size a little below its level 1, with the same ending as zlib's. The
+// rows go in a few at a time through a buffer that stays in the cache.
 void deflateWithIsal(const RasterSurface& surface, const Palette* palette, Part& part) {
     try {
         RowFilter filter(surface, palette);
         const std::size_t rowBytes = filter.rowBytes();
         const std::size_t bytes = rowBytes * static_cast<std::size_t>(part.y1 - part.y0);
-        if (bytes > 0xFFFFFFFFu) return;  // one call takes at most that much
-        std::vector<unsigned char> rows(bytes);
-        for (int y = part.y0; y < part.y1; ++y)
-            filter.filter(y, rows.data() + rowBytes * static_cast<std::size_t>(y - part.y0));
-        part.adler = isal_adler32(1, rows.data(), bytes);
-        std::vector<unsigned char> level(ISAL_DEF_LVL1_DEFAULT);
+        const int chunkRows = static_cast<int>(std::max<std::size_t>(1, (std::size_t(1) << 16) / rowBytes));
+        std::vector<unsigned char> chunk(rowBytes * static_cast<std::size_t>(chunkRows));
+        const std::unique_ptr<unsigned char[]> level(new unsigned char[ISAL_DEF_LVL1_DEFAULT]);
         // Stored blocks, the most it can fall back to, take 5 bytes in
         // every 65535 and a header; far more room than that, untouched
         // unless written.
         const std::size_t room = bytes + bytes / 64 + 4096;
+        if (room > 0xFFFFFFFFu) return;  // the count of bytes out is 32 bits
         part.bytes.reset(static_cast<unsigned char*>(std::malloc(room)));
         if (!part.bytes) return;
         // 80 KiB of state: on the heap, not a helper's stack.
@@ -245,18 +243,26 @@ void deflateWithIsal(const RasterSurface& surface, const Palette* palette, Part&
         isal_zstream& z = *state;
         isal_deflate_init(&z);
         z.level = 1;
-        z.level_buf = level.data();
-        z.level_buf_size = static_cast<std::uint32_t>(level.size());
+        z.level_buf = level.get();
+        z.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
         z.gzip_flag = IGZIP_DEFLATE;
-        z.next_in = rows.data();
-        z.avail_in = static_cast<std::uint32_t>(bytes);
         z.next_out = part.bytes.get();
-        z.avail_out = static_cast<std::uint32_t>(std::min<std::size_t>(room, 0xFFFFFFFFu));
-        z.end_of_stream = part.last ? 1 : 0;
-        z.flush = part.last ? NO_FLUSH : SYNC_FLUSH;
-        if (isal_deflate(&z) != COMP_OK) return;
-        // Whatever is left in or out means output cut short.
-        if (z.avail_in != 0 || z.avail_out == 0) return;
+        z.avail_out = static_cast<std::uint32_t>(room);
+        part.adler = 1;
+        for (int y = part.y0; y < part.y1; y += chunkRows) {
+            const int n = std::min(chunkRows, part.y1 - y);
+            for (int k = 0; k < n; ++k) filter.filter(y + k, chunk.data() + rowBytes * static_cast<std::size_t>(k));
+            const std::size_t length = rowBytes * static_cast<std::size_t>(n);
+            part.adler = isal_adler32(static_cast<std::uint32_t>(part.adler), chunk.data(), length);
+            const bool end = y + n == part.y1;
+            z.next_in = chunk.data();
+            z.avail_in = static_cast<std::uint32_t>(length);
+            z.end_of_stream = end && part.last ? 1 : 0;
+            z.flush = end && !part.last ? SYNC_FLUSH : NO_FLUSH;
+            if (isal_deflate(&z) != COMP_OK) return;
+            // Input left over or no room left means output cut short.
+            if (z.avail_in != 0 || z.avail_out == 0) return;
+        }
         if (part.last && z.internal_state.state != ZSTATE_END) return;
         part.size = static_cast<std::size_t>(z.next_out - part.bytes.get());
         part.ok = true;
