@@ -95,10 +95,12 @@ private:
         bool failed = false;
         long long bytesRead = 0;
     };
-    // The blocks read ahead: up to this many beyond the one at hand, so
-    // that the next one is whole by the time the reading starts on this
-    // one.
-    static constexpr int kAhead = 2;
+    // The blocks read ahead: up to this many beyond the one at hand. Two
+    // let the helpers find the next block whole a little more often (the
+    // renderer was up to a fifth faster at 36M points), but in a long-lived
+    // window the map and image that follow a survey then stalled on fresh
+    // large pages in one run of three, for 8 to 15 ms.
+    static constexpr int kAhead = 1;
     static constexpr int kSlots = kAhead + 1;
     int peekNextBlock();
     bool refill();
