@@ -294,6 +294,8 @@ bool encode(const RasterSurface& surface, std::string& out, PngDeflater deflater
     void (*compressPart)(const RasterSurface&, const Palette*, Part&) = deflateWithZlib;
 #ifdef GRIDTINT_HAVE_ISAL
     if (deflater == PngDeflater::Fast) compressPart = deflateWithIsal;
+#else
+    (void)deflater;  // zlib is the one this build has
 #endif
     std::vector<std::thread> helpers;
     for (std::size_t k = 1; k < parts.size(); ++k) {
