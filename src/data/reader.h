@@ -80,13 +80,12 @@ public:
     // read would succeed.
     template <class Visit>
     std::size_t readReady(DataStream& in, Visit&& visit) const {
-        if (!ok_) return 0;
-        const double* v = nullptr;
-        const std::size_t records = in.readyValues(v) / static_cast<std::size_t>(n_);
+        const double *x = nullptr, *y = nullptr, *z = nullptr;
+        const std::size_t records = ready(in, x, y, z), step = stride();
         std::size_t k = 0;
-        for (; k < records; ++k, v += n_)
-            if (!visit(v[xc_ - 1], v[yc_ - 1], v[zc_ - 1])) break;
-        if (k) in.takeValues(k * static_cast<std::size_t>(n_));
+        for (; k < records; ++k)
+            if (!visit(x[k * step], y[k * step], z[k * step])) break;
+        takeReady(in, k);
         return k;
     }
 

@@ -48,9 +48,9 @@ struct Found {
     }
 };
 
-// What take does for n records whose grid size is known, with the ranges
-// and steps in locals, where the compiler keeps them in registers instead
-// of storing them after every record.
+// Widens the ranges and sets the steps over n records (z as read), with
+// them in locals, where the compiler keeps them in registers instead of
+// storing them after every record.
 void widen(Found& f, const double* xs, const double* ys, const double* zs, std::size_t stride, std::size_t n,
            double x1, double y1, bool takeLog) {
     double xMin = f.xMin, xMax = f.xMax, yMin = f.yMin, yMax = f.yMax, zMin = f.zMin, zMax = f.zMax;
@@ -60,6 +60,8 @@ void widen(Found& f, const double* xs, const double* ys, const double* zs, std::
         double zr = zs[k * stride];
         if (takeLog) zr = logZ(zr);
         zr = finiteOrMissing(zr);
+        // A negative step counts as unset; decreasing coordinates keep
+        // setting it.
         if (dx < 0 && differs(xr, x1)) dx = xr - x1;
         if (dy < 0 && differs(yr, y1)) dy = yr - y1;
         // A missing z compares false both ways and so stays out.
@@ -104,16 +106,7 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     // Record r, read whole.
     const auto take = [&](double xr, double yr, double zr) __attribute__((always_inline)) {
         cache.add(finiteOrMissing(zr));
-        zr = finiteOrMissing(recordZ(s, zr));
-        // A negative step counts as unset; decreasing coordinates keep
-        // setting it.
-        if (f.dx < 0 && differs(xr, x1)) f.dx = xr - x1;
-        if (f.dy < 0 && differs(yr, y1)) f.dy = yr - y1;
-        if (xr < f.xMin) f.xMin = xr;
-        if (xr > f.xMax) f.xMax = xr;
-        if (yr < f.yMin) f.yMin = yr;
-        if (yr > f.yMax) f.yMax = yr;
-        f.takeZ(zr);
+        widen(f, &xr, &yr, &zr, 1, 1, x1, y1, s.takeLog);
         if (f.gridNx == 0 && f.gridNy == 0 && differs(xr, x1) && differs(yr, y1)) {
             // The first record off both the first row and the first column
             // is two past the end of the first full row (or column).
@@ -146,7 +139,7 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
         if (f.gridNx != 0 || f.gridNy != 0) {
             // Past the first row or column only the ranges and the steps
             // can change; a block of records goes through locals.
-            const double *xs, *ys, *zs;
+            const double *xs = nullptr, *ys = nullptr, *zs = nullptr;
             const std::size_t stride = records.stride();
             const std::size_t n = std::min<std::size_t>(records.ready(in, xs, ys, zs), INT_MAX - r);
             cache.addEach(zs, stride, n);
