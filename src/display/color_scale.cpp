@@ -52,18 +52,31 @@ struct ScaleLabel {
     std::string text;
 };
 
+// True when the strip is diverging around a centre.
+bool centreShown(const AppState& s) {
+    return s.useCentre != 0 && s.scaleMode != 2 && !(s.scaleMode == 1 && !(s.colorCentre > 0));
+}
+
 // The position on the strip (0 bottom, 1 top) of a value of the log or
 // centred scale, without the balance, as the labels are placed.
 double positionOf(const AppState& s, double v) {
     const bool log = s.scaleMode == 1;
     auto axis = [&](double x) { return log ? std::log10(x) : x; };
     const double a = axis(s.colorZmin), b = axis(s.colorZmax), x = axis(v);
-    const bool centre = s.useCentre != 0 && !(log && !(s.colorCentre > 0)) && s.scaleMode != 2;
-    if (!centre) return (x - a) / (b - a);
-    const double c = axis(s.colorCentre);
+    if (!centreShown(s)) return (x - a) / (b - a);
+    const double c = axis(centreInUse(s));
     if (x < c) return 0.5 * (x - a) / (c - a);
     if (x == c) return 0.5;
     return 0.5 + 0.5 * (x - c) / (b - c);
+}
+
+// True for a position strictly inside the half of a diverging strip whose
+// centre sits at the range's end: every value there is that end, so labels
+// would only repeat it.
+bool inEmptyHalf(const AppState& s, double t) {
+    if (!centreShown(s) || !(s.colorZmin < s.colorZmax)) return false;
+    const double c = centreInUse(s);
+    return (c == s.colorZmin && t < 0.5) || (c == s.colorZmax && t > 0.5);
 }
 
 long long offsetAt(double t, long long length) { return truncToInt(t * static_cast<double>(length) + 0.5); }
@@ -87,16 +100,16 @@ std::vector<ScaleLabel> shapedLabels(const AppState& s, long long length) {
         const double step = static_cast<double>(length) / s.scaleLevels;
         for (long long k = 0; k <= s.scaleLevels; ++k) {
             const long long off = truncToInt(static_cast<double>(k) * step + 0.5);
-            const double value = valueAtPosition(s, static_cast<double>(off) / static_cast<double>(length));
-            labels.push_back({off, formatLabel(value, s.scaleDecimals)});
+            const double t = static_cast<double>(off) / static_cast<double>(length);
+            if (inEmptyHalf(s, t)) continue;
+            labels.push_back({off, formatLabel(valueAtPosition(s, t), s.scaleDecimals)});
         }
     }
-    const bool centre = s.useCentre != 0 && s.scaleMode != 2 && !(s.scaleMode == 1 && !(s.colorCentre > 0));
-    if (centre) {
+    if (centreShown(s)) {
         const long long off = offsetAt(0.5, length);
         bool taken = false;
         for (const ScaleLabel& l : labels) taken = taken || l.offset == off;
-        if (!taken) labels.push_back({off, formatLabel(s.colorCentre, s.scaleDecimals)});
+        if (!taken) labels.push_back({off, formatLabel(centreInUse(s), s.scaleDecimals)});
     }
     return labels;
 }

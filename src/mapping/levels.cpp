@@ -96,6 +96,16 @@ bool centreInForce(const AppState& s) {
     return s.useCentre != 0 && !(logScale(s) && !(s.colorCentre > 0));
 }
 
+}  // namespace
+
+double centreInUse(const AppState& s) {
+    const double c = s.colorCentre, lo = s.colorZmin, hi = s.colorZmax;
+    if (!(lo <= hi)) return c;
+    return c < lo ? lo : c > hi ? hi : c;
+}
+
+namespace {
+
 // The balanced position p in [0, 1] of v on the log or centred scale.
 double shapedPosition(const AppState& s, double v) {
     const bool log = logScale(s);
@@ -107,7 +117,7 @@ double shapedPosition(const AppState& s, double v) {
     const double b = axisOf(log, s.colorZmax);
     const double x = axisOf(log, v);
     if (!centreInForce(s)) return std::pow((x - a) / (b - a), s.colorBalance);
-    const double c = axisOf(log, s.colorCentre);
+    const double c = axisOf(log, centreInUse(s));
     if (x < c) return 0.5 * std::pow((x - a) / (c - a), s.colorBalance);
     if (x == c) return 0.5;
     return 0.5 + 0.5 * std::pow((x - c) / (b - c), s.colorBalance);
@@ -179,7 +189,7 @@ double valueAtPosition(const AppState& s, double t) {
     const double a = axisOf(log, lo), b = axisOf(log, hi);
     double x = 0;
     if (s.displayMode != 0 && s.scaleMode != 2 && centreInForce(s)) {
-        const double c = axisOf(log, s.colorCentre);
+        const double c = axisOf(log, centreInUse(s));
         x = t < 0.5 ? a + (c - a) * (t / 0.5) : c + (b - c) * ((t - 0.5) / 0.5);
     } else {
         x = a + (b - a) * t;

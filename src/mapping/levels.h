@@ -37,11 +37,18 @@ namespace gridtint {
 // t = 0.5 * f^colorBalance below the centre, 0.5 + 0.5 * f^colorBalance
 // above it, f the value's fraction of its half, so the centre itself is
 // t = 0.5, the middle level trunc(colorLevels / 2), whatever the balance.
-// A centre at or below zero in log mode is ignored.
+// A centre at or below zero in log mode is ignored; one beyond an end of
+// the range counts as that end (centreInUse), so that end's half of the
+// levels holds no value and the levels still rise with the value.
 // Equalized: the number of inner edges (equalEdges[1] to [n - 2]) at or
 // below v, then inverted and clamped as above; colorBalance does not apply;
 // NaN gives what a NaN gives in the linear mode.
 int levelOf(const AppState& s, double v);
+
+// The centre the diverging levels and the scale are built around:
+// colorCentre pinned into [colorZmin, colorZmax]; colorCentre itself when
+// that range is reversed or not a number.
+double centreInUse(const AppState& s);
 
 // True when the settings give the linear levels of the classic scale:
 // palette mode, or scale mode 0 (or unknown) without a centre.

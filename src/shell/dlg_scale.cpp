@@ -1,16 +1,35 @@
 #include "shell/dlg_scale.h"
 
+#include <cmath>
+
 #include "mapping/color_range.h"
+#include "platform/exchange.h"
 
 namespace gridtint {
+
+namespace {
+
+// What the centre box offers: the centre in use, or, while none is, the
+// middle of the color range, where a diverging scale splits it evenly.
+double offeredCentre(const AppState& s) {
+    if (s.useCentre) return s.colorCentre;
+    const double middle = s.colorZmin / 2 + s.colorZmax / 2;
+    if (!std::isfinite(middle)) return s.colorCentre;
+    // As the box shows it, so that reading the box back gives the offer.
+    double shown = middle;
+    return scanReal(showReal(middle), shown) ? shown : middle;
+}
+
+}  // namespace
 
 DlgScale::DlgScale(AppState& s, Ui& ui)
     : Dialog(ui),
       scaleMode(s.scaleMode),
       useCentre(s.useCentre),
-      colorCentre(s.colorCentre),
+      colorCentre(offeredCentre(s)),
       autoRangePercent(s.autoRangePercent),
-      s_(s) {}
+      s_(s),
+      offered_(colorCentre) {}
 
 void DlgScale::DoDataExchange(ExchangeTable& t) {
     t.radioGroup("scaleMode", scaleMode,
@@ -61,7 +80,8 @@ void DlgScale::OnOK() {
     const bool rangeChanges = scaleMode != s_.scaleMode || autoRangePercent != s_.autoRangePercent;
     s_.scaleMode = scaleMode;
     s_.useCentre = useCentre;
-    s_.colorCentre = colorCentre;
+    // An offer left untouched and unused is not a setting of the user's.
+    if (useCentre || colorCentre != offered_) s_.colorCentre = colorCentre;
     s_.autoRangePercent = autoRangePercent;
     if (s_.autoColorRange && rangeChanges) deriveColorRange(s_, s_.dataLoaded != 0);
     s_.imageReady = 0;

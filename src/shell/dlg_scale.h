@@ -28,7 +28,9 @@ public:
     static constexpr int kCentreBox = 1084;
     static constexpr int kPercentBox = 1085;
 
-    // Prepares the copy from s.
+    // Prepares the copy from s. While no centre is in use the centre box
+    // offers the middle of the color range; an offer left as it is and
+    // unused is not stored.
     DlgScale(AppState& s, Ui& ui);
 
     void DoDataExchange(ExchangeTable& t) override;
@@ -47,6 +49,7 @@ public:
 
 private:
     AppState& s_;
+    double offered_;
 };
 
 }  // namespace gridtint

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "display_support.h"
+#include "mapping/levels.h"
 #include "platform/format.h"
 
 namespace gridtint {
@@ -269,7 +272,6 @@ TEST(PaletteScale, HostileCounts) {
     ASSERT_EQ(surface.textCalls().size(), 255u);
     EXPECT_EQ(surface.textCalls().back(), (TextCall{977, 40, "2550.00"}));
 }
-
 }  // namespace
 }  // namespace gridtint
 
@@ -320,6 +322,45 @@ TEST(ColorScale, ShapedScalesLabelTheirOwnPositions) {
         RecordingSurface surface(1100, 400);
         paintColorScale(*s, surface);
         EXPECT_EQ(surface.textCalls(), c.labels);
+    }
+}
+
+TEST(ColorScale, ACentreBeyondTheRangeKeepsTheLabelsInOrder) {
+    // Data from 5 to 8.8 with the centre left at 0, and a centre above the
+    // range: the centre sits at the end it lies beyond, the labels fall
+    // from top to bottom, and each names the level of the row beside it.
+    struct Case {
+        const char* name;
+        double centre;
+        std::vector<std::string> topToBottom;
+    };
+    const Case cases[] = {
+        {"centre below", 0, {"8.80", "7.28", "5.76", "5.00"}},
+        {"centre above", 20, {"8.80", "8.04", "6.52", "5.00"}},
+        {"centre at the bottom end", 5, {"8.80", "7.28", "5.76", "5.00"}},
+        {"centre inside", 6, {"8.80", "7.68", "6.56", "6.00", "5.80", "5.40", "5.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = grayState();
+        s->useCentre = 1;
+        s->colorZmin = 5;
+        s->colorZmax = 8.8;
+        s->colorCentre = c.centre;
+        RecordingSurface surface(1100, 400);
+        paintColorScale(*s, surface);
+        std::vector<TextCall> calls = surface.textCalls();
+        std::sort(calls.begin(), calls.end(), [](const TextCall& a, const TextCall& b) { return a.y < b.y; });
+        std::vector<std::string> texts;
+        for (const TextCall& call : calls) {
+            texts.push_back(call.text);
+            // The strip row beside the label (5 pixels below its top) shows
+            // the gray of the labelled value's level, within one level.
+            const int y = std::clamp(call.y + 5, 51, 300);
+            const int shown = static_cast<int>(surface.pixel(950, y) & 0xFF);
+            EXPECT_NEAR(shown, levelOf(*s, std::stod(call.text)), 1.5) << call.text;
+        }
+        EXPECT_EQ(texts, c.topToBottom);
     }
 }
 

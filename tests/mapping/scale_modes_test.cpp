@@ -2,6 +2,7 @@
 // and the equalized edges of a map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -64,8 +65,9 @@ TEST(ScaleModes, CentreTakesTheMiddleLevelOnBothSlopes) {
         {0, 0, 10, 2, 1, 16, 0, {{2, 8}, {1.999, 7}, {0, 0}, {10, 15}}},
         {1, 1, 1e4, 10, 1, 255, 0, {{10, 127}, {1, 0}, {1e4, 254}, {std::sqrt(10.0), 63}, {1e3, 212}}},
         {1, 1e-2, 1e6, 3, 0.5, 255, 0, {{3, 127}, {0, 0}}},
-        // A centre beyond the range leaves the upper half unused.
-        {0, 0, 10, 20, 1, 255, 0, {{10, 63}, {0, 0}, {5, 31}, {20, 63}}},
+        // A centre beyond an end counts as that end: its half is unused.
+        {0, 0, 10, 20, 1, 255, 0, {{10, 127}, {0, 0}, {5, 63}, {20, 127}}},
+        {0, 0, 10, -10, 1, 255, 0, {{0, 127}, {-10, 127}, {5, 191}, {10, 254}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " centre " << c.centre);
@@ -79,6 +81,42 @@ TEST(ScaleModes, CentreTakesTheMiddleLevelOnBothSlopes) {
         s.colorLevels = c.levels;
         s.invertLevels = c.invert;
         expectLevels(s, c.rows);
+    }
+}
+
+TEST(ScaleModes, ACentreBeyondTheRangeGivesRisingLevelsOverOneHalf) {
+    // All-positive data with the centre at 0 or far above: the levels rise
+    // with the value, in one half of the levels each, in both scale modes.
+    struct Case {
+        int mode;
+        double centre;
+        int lowest, highest;
+    };
+    const Case cases[] = {{0, 0, 127, 254}, {0, 100, 0, 127}, {1, 1e-3, 127, 254}, {1, 1e3, 0, 127}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " centre " << c.centre);
+        AppState s;
+        s.scaleMode = c.mode;
+        s.useCentre = 1;
+        s.colorZmin = 5;
+        s.colorZmax = 8.8;
+        s.colorCentre = c.centre;
+        LevelFinder finder;
+        finder.prepare(s);
+        int previous = -1, lowest = 1 << 30, highest = -1;
+        for (int k = 0; k <= 1000; ++k) {
+            const double v = 5 + 3.8 * k / 1000;
+            const int level = levelOf(s, v);
+            ASSERT_EQ(finder.levelOf(v), level) << v;
+            ASSERT_GE(level, previous) << v;
+            previous = level;
+            lowest = std::min(lowest, level);
+            highest = std::max(highest, level);
+        }
+        EXPECT_EQ(lowest, c.lowest);
+        EXPECT_EQ(highest, c.highest);
+        EXPECT_EQ(levelOf(s, 5), c.lowest);
+        EXPECT_EQ(levelOf(s, 8.8), c.highest);
     }
 }
 

@@ -95,5 +95,38 @@ TEST(DlgScale, ANewModeDerivesTheAutomaticRangeAgain) {
     }
 }
 
+TEST(DlgScale, TheCentreBoxOffersTheMiddleOfTheColorRange) {
+    // Ticking the diverging scale on data from 5 to 8.8 centres it inside
+    // the range; a centre already in use is shown as it is, and an offer
+    // left unused is not stored.
+    struct Case {
+        const char* name;
+        int useCentre;
+        bool tick;
+        const char* shown;
+        double stored;
+    };
+    const Case cases[] = {
+        {"ticked", 0, true, "6.9", 6.9},
+        {"left unticked", 0, false, "6.9", -1},
+        {"in use", 1, true, "-1", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.s->colorZmin = 5;
+        f.s->colorZmax = 8.8;
+        f.s->useCentre = c.useCentre;
+        f.s->colorCentre = -1;
+        ASSERT_EQ(f.run([&](DialogUser& u) {
+                      EXPECT_EQ(u.text(DlgScale::kCentreBox), c.shown);
+                      u.setChecked(DlgScale::kUseCentreCheck, c.tick);
+                  }),
+                  DialogResult::Ok);
+        EXPECT_EQ(f.s->colorCentre, c.stored);
+        EXPECT_EQ(f.s->useCentre, c.tick ? 1 : 0);
+    }
+}
+
 }  // namespace
 }  // namespace gridtint
