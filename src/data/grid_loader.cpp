@@ -149,13 +149,15 @@ int repairPasses(AppState& s) {
     }
 }
 
-// A binned grid's node c stands for the cell cellOf puts x = xMin + c * w
-// into, w = (xMax - xMin) / gridNx; the surveyed steps (the gap between the
-// first records) say nothing about scattered points. The samplers report
-// positions by dx and dy, so they become the cell widths.
+// A binned grid's node c lies at x = xMin + c * w, w = (xMax - xMin) /
+// (gridNx - 1), as cellOf places the records; the surveyed steps (the gap
+// between the first records) say nothing about scattered points. The
+// samplers report positions by dx and dy, so they become the node steps. A
+// single node keeps the whole range as its step, which leaves the view's
+// zoom a measure.
 void useCellSteps(AppState& s) {
-    s.dx = (s.xMax - s.xMin) / s.gridNx;
-    s.dy = (s.yMax - s.yMin) / s.gridNy;
+    s.dx = binnedStep(s.xMin, s.xMax, s.gridNx);
+    s.dy = binnedStep(s.yMin, s.yMax, s.gridNy);
 }
 
 StageResult runRepair(AppState& s, Ui& ui) {
@@ -262,20 +264,30 @@ StageResult loadGrid(AppState& s, Ui& ui) {
     return s.useRepair ? loadGridBinned(s, ui) : loadGridOrdered(s, ui);
 }
 
+namespace {
+
+// The nearest of `nodes` nodes spread evenly from lo to hi, the ends on the
+// bounds; a zero-wide range (NaN quotient) and a single node give 0.
+int nearestNode(double v, double lo, double hi, int nodes) {
+    int i = truncToInt((v - lo) * (nodes - 1) / (hi - lo) + 0.5);
+    if (i < 0) i = 0;
+    if (i >= nodes) i = nodes - 1;
+    return i;
+}
+
+}  // namespace
+
+double binnedStep(double lo, double hi, int nodes) { return nodes > 1 ? (hi - lo) / (nodes - 1) : hi - lo; }
+
 int cellOf(const AppState& s, double x, double y, int& row, int& col) {
     if (x > s.xMax || x < s.xMin || y > s.yMax || y < s.yMin) return 0;
     // A coordinate that is not a number lies in no cell (it would pass the
     // bound test above and land in cell 0).
     if (std::isnan(x) || std::isnan(y)) return 0;
-    // Nearest interval boundary; a zero-wide range gives NaN, hence index 0.
-    int c = truncToInt((x - s.xMin) * s.gridNx / (s.xMax - s.xMin) + 0.5);
-    if (c < 0) c = 0;
-    if (c >= s.gridNx) c = s.gridNx - 1;
-    int r = truncToInt((y - s.yMin) * s.gridNy / (s.yMax - s.yMin) + 0.5);
-    if (r < 0) r = 0;
-    if (r >= s.gridNy) r = s.gridNy - 1;
-    row = r;
-    col = c;
+    // The first and last nodes sit on the bounds, so that a regular grid
+    // binned at its own size keeps every record in its own cell.
+    col = nearestNode(x, s.xMin, s.xMax, s.gridNx);
+    row = nearestNode(y, s.yMin, s.yMax, s.gridNy);
     return 1;
 }
 

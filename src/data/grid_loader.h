@@ -29,8 +29,8 @@ namespace gridtint {
 // and on Yes repairs the empty cells with at most repairLoops + 2 passes,
 // then reports "%d empty points after %d repair loops". Done when no empty
 // cell is left (dataLoaded 1; dataCount gridNx * gridNy when a repair ran;
-// dx and dy the cell widths (xMax - xMin) / gridNx and (yMax - yMin) /
-// gridNy, so that the positions reported for nodes are those of the cells);
+// dx and dy the node steps binnedStep gives, so that the positions reported
+// for nodes are those cellOf placed the records at);
 // Failed on a failure message, on No, or when empty cells remain.
 [[nodiscard]] StageResult loadGridBinned(AppState& s, Ui& ui);
 
@@ -38,11 +38,16 @@ namespace gridtint {
 // loadGridOrdered. Every chain that loads the grid loads it through here.
 [[nodiscard]] StageResult loadGrid(AppState& s, Ui& ui);
 
-// The nearest cell of (x, y) within the surveyed bounds: returns 1 with row
-// and col set (clamped to the grid), 0 with them unchanged when the point
-// lies outside xMin..xMax or yMin..yMax or is not a number. A zero-width
-// range gives index 0.
+// The nearest cell of (x, y) within the surveyed bounds, the gridNx nodes
+// of a row lying evenly from xMin to xMax (the gridNy of a column from yMin
+// to yMax): returns 1 with row and col set, 0 with them unchanged when the
+// point lies outside xMin..xMax or yMin..yMax or is not a number. A
+// zero-width range or a single node gives index 0.
 int cellOf(const AppState& s, double x, double y, int& row, int& col);
+
+// The step between `nodes` nodes spread evenly from lo to hi, the ends on
+// the bounds; hi - lo for a single node.
+double binnedStep(double lo, double hi, int nodes);
 
 // The number of empty cells over gridNy x gridNx cells of dataGrid.
 int countEmptyCells(const AppState& s);

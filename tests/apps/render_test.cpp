@@ -125,7 +125,7 @@ TEST(GridtintRender, FailedStagesPrintTheirMessagesAndWriteNothing) {
         // to the survey, which says it again and ends the run.
         {{"missing.dat"}, {kNoConfig, "gridtint: File does not exist", "gridtint: File does not exist"}},
         {{"--set", "columnCount=3", "--set", "useRepair=1", "--answer", "no", "g.dat"},
-         {kNoConfig, "gridtint: GridPoints(Empty,Overwitten,Total)=(2,2,6), Continue [no]"}},
+         {kNoConfig, "gridtint: GridPoints(Empty,Overwitten,Total)=(0,0,6), Continue [no]"}},
         {{"--set", "columnCount=3", "--edit", "colorZmin=low", "g.dat"}, {kNoConfig, "gridtint: Enter a number."}},
     };
     for (const auto& c : cases) {

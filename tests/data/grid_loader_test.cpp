@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "data/reader.h"
 #include "data/survey_cache.h"
 #include "grid_files.h"
+#include "platform/format.h"
 #include "platform/headless_ui.h"
 #include "state/random.h"
 #include "support/grid_memory_fault.h"
@@ -401,7 +403,8 @@ TEST_F(LoaderTest, BinnedLoadAsksThenRepairsInOnePass) {
         s.repairFn = c.fn;
         s.mapReady = s.imageReady = 1;
         s.dataCount = 5;
-        useFile(smallGrid());
+        // Column 1 has no record; the first point of each row is written twice.
+        useFile("x y z\n0 0 50\n0 0 5\n2 0 7\n0 1 80\n0 1 8\n2 1 10\n");
         ASSERT_EQ(loadGridBinned(s, fresh), StageResult::Done);
         ASSERT_EQ(fresh.messages().size(), 2u);
         EXPECT_EQ(fresh.messages()[0].text, "GridPoints(Empty,Overwitten,Total)=(2,2,6), Continue");
@@ -443,9 +446,7 @@ TEST_F(LoaderTest, MissingValuesAreNaNInOrderAndEmptyWhenBinned) {
         SCOPED_TRACE(token);
         HeadlessUi fresh;
         s.takeLog = 0;
-        describeSmallGrid(s);
-        s.xMax = 3;  // every point in a cell of its own
-        s.yMax = 2;
+        describeSmallGrid(s);  // every point in a cell of its own
         useFile(std::string("x y z\n0 0 5\n1 0 ") + token + "\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n");
         ASSERT_EQ(loadGridBinned(s, fresh), StageResult::Done);
         EXPECT_EQ(fresh.texts(), (std::vector<std::string>{"GridPoints(Empty,Overwitten,Total)=(1,0,6), Continue",
@@ -454,13 +455,11 @@ TEST_F(LoaderTest, MissingValuesAreNaNInOrderAndEmptyWhenBinned) {
     }
 }
 
-// The nodes of a binned grid stand for its cells: dx and dy become the
-// cell widths, whatever the survey found, once the load succeeded.
-TEST_F(LoaderTest, BinnedLoadSetsTheStepsToTheCellWidths) {
+// The nodes of a binned grid lie where cellOf places the records: dx and dy
+// become the node steps, whatever the survey found, once the load succeeded.
+TEST_F(LoaderTest, BinnedLoadSetsTheStepsToTheNodeSteps) {
     s.dx = 157;
     s.dy = -3;
-    s.xMax = 3;
-    s.yMax = 2;
     useFile(smallGrid());
     ASSERT_EQ(loadGridBinned(s, ui), StageResult::Done);
     EXPECT_EQ(s.dx, 1.0);
@@ -471,11 +470,15 @@ TEST_F(LoaderTest, BinnedLoadSetsTheStepsToTheCellWidths) {
     ASSERT_EQ(loadGridBinned(s, ui), StageResult::Failed);
     EXPECT_EQ(s.dx, 1.0);
     // With repair.
-    s.xMax = 2;
-    s.yMax = 1;
+    s.xMax = 3;
+    s.yMax = 2;
     ASSERT_EQ(loadGridBinned(s, ui), StageResult::Done);
-    EXPECT_DOUBLE_EQ(s.dx, 2.0 / 3);
-    EXPECT_DOUBLE_EQ(s.dy, 0.5);
+    EXPECT_DOUBLE_EQ(s.dx, 1.5);
+    EXPECT_DOUBLE_EQ(s.dy, 2.0);
+    // A single node keeps the whole range as its step.
+    s.gridNx = 1;
+    ASSERT_EQ(loadGridBinned(s, ui), StageResult::Done);
+    EXPECT_DOUBLE_EQ(s.dx, 3.0);
     // The ordered load keeps the steps.
     s.dx = 157;
     ASSERT_EQ(loadGridOrdered(s, ui), StageResult::Done);
@@ -493,19 +496,18 @@ TEST_F(LoaderTest, BinnedLoadAnsweredNoKeepsThePlacedValues) {
     useFile(smallGrid());
     ui.scriptAnswers({Answer::No});
     s.dataCount = 6;
+    s.xMax = 3;  // nodes at 0, 1.5 and 3: x = 1 and x = 2 share the middle one
     EXPECT_EQ(loadGridBinned(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"GridPoints(Empty,Overwitten,Total)=(2,2,6), Continue"});
-    EXPECT_EQ(s.dataGrid[0][2], 7);
-    EXPECT_EQ(s.dataGrid[1][2], 10);
-    EXPECT_TRUE(isEmptyCell(s.dataGrid[0][1]));
+    EXPECT_EQ(s.dataGrid[0][1], 7);
+    EXPECT_EQ(s.dataGrid[1][1], 10);
+    EXPECT_TRUE(isEmptyCell(s.dataGrid[0][2]));
     EXPECT_EQ(s.dataLoaded, 0);
     EXPECT_EQ(s.dataCount, 6);
 }
 
 TEST_F(LoaderTest, BinnedLoadWithoutEmptyCellsNeedsNoRepair) {
-    // One more step of range puts every point in its own cell.
-    s.xMax = 3;
-    s.yMax = 2;
+    // At its own size and bounds every point has a cell of its own.
     s.dataCount = 17;
     useFile(smallGrid());
     ASSERT_EQ(loadGridBinned(s, ui), StageResult::Done);
@@ -574,17 +576,18 @@ TEST_F(LoaderTest, RepairPassesAreBoundedByRepairLoopsPlusTwo) {
     }
 }
 
-TEST(CellOfTest, NearestBoundaryClampedToTheGrid) {
+TEST(CellOfTest, NearestNodeWithTheEndNodesOnTheBounds) {
     AppState s;
-    describeSmallGrid(s);
+    describeSmallGrid(s);  // nodes x = 0, 1, 2 and y = 0, 1
     struct Case {
         double x, y;
         int found, row, col;
     };
     const Case cases[] = {
-        {0, 0, 1, 0, 0},      {1, 0, 1, 0, 2},   {2, 0, 1, 0, 2},  {0, 1, 1, 1, 0},
-        {0.3, 0.2, 1, 0, 0},  {0.34, 0.3, 1, 1, 1}, {2.0001, 0, 0, -7, -7}, {-0.1, 0, 0, -7, -7},
-        {1, 1.5, 0, -7, -7},  {1, -1e-300, 0, -7, -7}, {NAN, 0, 0, -7, -7}, {0, -NAN, 0, -7, -7},
+        {0, 0, 1, 0, 0},        {1, 0, 1, 0, 1},         {2, 0, 1, 0, 2},          {0, 1, 1, 1, 0},
+        {0.3, 0.2, 1, 0, 0},    {1.49, 0.49, 1, 0, 1},   {0.5, 0.5, 1, 1, 1},      {1.5, 1, 1, 1, 2},
+        {2.0001, 0, 0, -7, -7}, {-0.1, 0, 0, -7, -7},    {1, 1.5, 0, -7, -7},      {1, -1e-300, 0, -7, -7},
+        {NAN, 0, 0, -7, -7},    {0, -NAN, 0, -7, -7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
@@ -593,12 +596,64 @@ TEST(CellOfTest, NearestBoundaryClampedToTheGrid) {
         EXPECT_EQ(row, c.row);
         EXPECT_EQ(col, c.col);
     }
-    // A zero-wide range gives column 0.
+    // A zero-wide range and a single node give index 0.
     s.xMax = 0;
     int row = -7, col = -7;
     EXPECT_EQ(cellOf(s, 0, 1, row, col), 1);
     EXPECT_EQ(col, 0);
     EXPECT_EQ(row, 1);
+    s.xMax = 2;
+    s.gridNx = 1;
+    EXPECT_EQ(cellOf(s, 2, 1, row, col), 1);
+    EXPECT_EQ(col, 0);
+}
+
+// A complete regular grid binned at its own size and bounds comes back cell
+// for cell, whatever the step's rounding in the file's decimals.
+TEST_F(LoaderTest, ARegularGridBinnedAtItsOwnSizeKeepsEveryCell) {
+    struct Case {
+        int nx, ny;
+        double x0, stepX, y0, stepY;
+    };
+    const Case cases[] = {
+        {5, 5, 0, 1, 0, 1}, {72, 12, 1950, 1, 1, 1}, {7, 4, -1.3, 0.1, 1e6, 0.01}, {1, 3, 4, 1, -2, 0.7}, {3, 1, 0, 0.3, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.nx << " x " << c.ny);
+        HeadlessUi fresh;
+        // The coordinates as the file writes them, and the bounds the survey
+        // reads back from it.
+        auto written = [](double v) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.10g", v);
+            return std::string(text);
+        };
+        std::string bytes = "x y z\n";
+        for (int r = 0; r < c.ny; ++r)
+            for (int k = 0; k < c.nx; ++k)
+                bytes += written(c.x0 + k * c.stepX) + " " + written(c.y0 + r * c.stepY) + " " +
+                         std::to_string(r * 1000 + k) + "\n";
+        useFile(bytes);
+        s.gridNx = c.nx;
+        s.gridNy = c.ny;
+        s.xMin = std::stod(written(c.x0));
+        s.xMax = std::stod(written(c.x0 + (c.nx - 1) * c.stepX));
+        s.yMin = std::stod(written(c.y0));
+        s.yMax = std::stod(written(c.y0 + (c.ny - 1) * c.stepY));
+        ASSERT_EQ(loadGridBinned(s, fresh), StageResult::Done);
+        EXPECT_EQ(fresh.texts()[0], formatText("GridPoints(Empty,Overwitten,Total)=(0,0,%d), Continue", c.nx * c.ny));
+        for (int r = 0; r < c.ny; ++r) {
+            for (int k = 0; k < c.nx; ++k) {
+                ASSERT_EQ(s.dataGrid[r][k], r * 1000 + k) << r << ", " << k;
+            }
+        }
+        if (c.nx > 1) {
+            EXPECT_NEAR(s.dx, c.stepX, 1e-9 * std::fabs(c.stepX));
+        }
+        if (c.ny > 1) {
+            EXPECT_NEAR(s.dy, c.stepY, 1e-9 * std::fabs(c.stepY));
+        }
+    }
 }
 
 TEST(CountEmptyCellsTest, CountsWithinTheTolerance) {

@@ -356,7 +356,7 @@ TEST(BatchRender, ScatteredPointsReportPositionsInTheirCells) {
     // Map cell (256, 256) of 512 x 512.
     EXPECT_LE(std::fabs(x - (xMin + (xMax - xMin) * 256 / 512)), (xMax - xMin) / 50);
     EXPECT_LE(std::fabs(y - (yMin + (yMax - yMin) * 256 / 512)), (yMax - yMin) / 25);
-    EXPECT_DOUBLE_EQ(stateNumber(json, "dx"), (xMax - xMin) / 50);
+    EXPECT_DOUBLE_EQ(stateNumber(json, "dx"), (xMax - xMin) / 49);  // 50 nodes, the end ones on the bounds
 }
 
 TEST(BatchRender, EditsGoThroughTheDataDialogsBoxes) {

@@ -237,7 +237,8 @@ TEST(ScatteredPoints, ThePointBoxFollowsTheCellsOfTheBinnedGrid) {
             user.type(DlgData::kGridNyBox, "25");
         };
         ASSERT_TRUE(openDataFile(*s, ui, o)) << ::testing::PrintToString(ui.texts());
-        const double cellX = (s->xMax - s->xMin) / 50, cellY = (s->yMax - s->yMin) / 25;
+        // 50 x 25 nodes with the end ones on the bounds.
+        const double cellX = (s->xMax - s->xMin) / 49, cellY = (s->yMax - s->yMin) / 24;
         EXPECT_EQ(s->dx, cellX);
         EXPECT_EQ(s->dy, cellY);
         for (int mapX : {0, 37, 100}) {
