@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     HeadlessUi ui;
-    gridtint::qt::ProfilePane pane(ui, nullptr);
+    auto state = std::make_unique<gridtint::AppState>();
+    gridtint::qt::ProfilePane pane(*state, ui, nullptr);
     pane.resize(1280, 230);  // the pane docked under a window 1280 wide
     pane.show();
     QApplication::processEvents();

@@ -59,7 +59,7 @@ CMainFrame::CMainFrame(AppState& s, QtUi& ui) : s_(s), ui_(ui) {
 void CMainFrame::createProfileDock() {
     profileDock_ = new QDockWidget(QStringLiteral("Profile"), this);
     profileDock_->setObjectName("profile");
-    profilePane_ = new ProfilePane(ui_, profileDock_);
+    profilePane_ = new ProfilePane(s_, ui_, profileDock_);
     profileDock_->setWidget(profilePane_);
     addDockWidget(Qt::BottomDockWidgetArea, profileDock_);
     profileDock_->hide();

@@ -161,7 +161,7 @@ void paintProfilePlot(QPainter& painter, const QRect& area, const Profile& p) {
     painter.setClipping(false);
 }
 
-ProfilePane::ProfilePane(Ui& ui, QWidget* parent) : QWidget(parent), ui_(ui) {
+ProfilePane::ProfilePane(const AppState& s, Ui& ui, QWidget* parent) : QWidget(parent), s_(s), ui_(ui) {
     plot_ = new ProfilePlot(profile_, this);
     summary_ = new QLabel(this);
     save_ = new QPushButton(QStringLiteral("Save profile..."), this);
@@ -195,7 +195,7 @@ void ProfilePane::proposePath(const std::string& path) {
 void ProfilePane::save() {
     if (profile_.samples.empty()) return;
     std::string path = path_;
-    if (!saveProfile(ui_, profile_, path)) return;
+    if (!saveProfile(s_, ui_, profile_, path)) return;
     saved_ = true;
     path_ = path;
 }

@@ -12,6 +12,7 @@
 
 #include "display/profile.h"
 #include "platform/ui.h"
+#include "state/app_state.h"
 
 class QLabel;
 class QPainter;
@@ -29,7 +30,8 @@ void paintProfilePlot(QPainter& painter, const QRect& area, const Profile& p);
 
 class ProfilePane : public QWidget {
 public:
-    ProfilePane(Ui& ui, QWidget* parent);
+    // s is read by the save, to keep it off the data file shown.
+    ProfilePane(const AppState& s, Ui& ui, QWidget* parent);
 
     // Shows p from the next paint on; the save writes it.
     void setProfile(Profile p);
@@ -44,6 +46,7 @@ public:
     QWidget* plot() const { return plot_; }
 
 private:
+    const AppState& s_;
     Ui& ui_;
     Profile profile_;
     std::string path_;

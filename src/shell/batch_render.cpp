@@ -16,6 +16,7 @@
 #include "display/picture_file.h"
 #include "display/point_inspection.h"
 #include "display/profile.h"
+#include "platform/file_identity.h"
 #include "platform/replace_file.h"
 #include "shell/dlg_data.h"
 #include "shell/file_chooser.h"
@@ -350,41 +351,6 @@ std::string optionsHelp() {
         wrapInto(out, left, row.help, kHelpTextColumn);
     }
     return out;
-}
-
-// What tells two files apart for the check that no output replaces an
-// input or another output.
-struct FileKey {
-    bool exists = false;
-    bool regular = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string path;  // absolute, normalised, links followed as a write follows them
-};
-
-FileKey fileKey(const std::string& path) {
-    namespace fs = std::filesystem;
-    FileKey k;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        k.exists = true;
-        k.regular = S_ISREG(st.st_mode);
-        k.device = st.st_dev;
-        k.inode = st.st_ino;
-    }
-    std::string target = replacementTarget(path);
-    std::error_code ec;
-    fs::path absolute = fs::absolute(target.empty() ? path : target, ec);
-    fs::path normal = fs::weakly_canonical(absolute, ec);
-    k.path = (ec ? absolute.lexically_normal() : normal).string();
-    return k;
-}
-
-// A device or a pipe (/dev/null, /dev/stdout) may take several outputs:
-// writing to it replaces nothing.
-bool sameFile(const FileKey& a, const FileKey& b) {
-    if (a.exists && b.exists) return a.regular && b.regular && a.device == b.device && a.inode == b.inode;
-    return a.path == b.path;
 }
 
 std::string checkOutputs(const RenderOptions& o) {

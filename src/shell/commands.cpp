@@ -17,6 +17,7 @@
 #include "shell/dlg_scale.h"
 #include "shell/file_chooser.h"
 #include "shell/open_data_file.h"
+#include "shell/save_target.h"
 #include "shell/view_nav.h"
 #include "state/config.h"
 
@@ -147,6 +148,8 @@ void onLoadConfig(AppState& s, Ui& ui) {
 void onSaveConfig(AppState& s, Ui& ui) {
     std::string path = s.configFileName;
     if (!chooseFile(ui, 1, "Save config file", configFilter(), path)) return;
+    // Not replacing is a cancel: the name stays what it was.
+    if (!mayWriteTo(s, ui, path)) return;
     s.configFileName = path;
     // A save that did not happen must not be reported as done.
     if (writeConfig(s) == StageResult::Done)
@@ -294,11 +297,7 @@ void onExportImage(AppState& s, Ui& ui) {
     std::filesystem::path proposal(headerFileName(s));
     proposal.replace_extension(".png");
     std::string path = proposal.string();
-    if (!chooseFile(ui, 1, "Export image", pictureFilter(), path)) return;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) &&
-        ui.messageBox(path + " already exists.\nDo you want to replace it?", Buttons::YesNo) != Answer::Yes)
-        return;
+    if (!chooseFile(ui, 1, "Export image", pictureFilter(), path) || !mayWriteTo(s, ui, path)) return;
     if (!ui.saveViewImage(path)) {
         showMessage(ui, "The image could not be saved to\n" + path + "\n\nThe file, if there was one, is unchanged.");
         return;

@@ -1,8 +1,7 @@
 #include "shell/profile_file.h"
 
-#include <filesystem>
-
 #include "shell/file_chooser.h"
+#include "shell/save_target.h"
 #include "shell/state_fields.h"
 
 namespace gridtint {
@@ -31,15 +30,12 @@ std::string profileCsv(const Profile& p) {
     return out;
 }
 
-bool saveProfile(Ui& ui, const Profile& p, std::string& path) {
+bool saveProfile(const AppState& s, Ui& ui, const Profile& p, std::string& path) {
     static const std::vector<FileFilter> filter = {{"CSV files", "*.csv"}, {"All Files", "*.*"}};
     std::string chosen = path;
     if (!chooseFile(ui, 1, "Save profile", filter, chosen)) return false;
     path = chosen;
-    std::error_code ec;
-    if (std::filesystem::exists(chosen, ec) &&
-        ui.messageBox(chosen + " already exists.\nDo you want to replace it?", Buttons::YesNo) != Answer::Yes)
-        return false;
+    if (!mayWriteTo(s, ui, chosen)) return false;
     if (!replaceFileContents(chosen, profileCsv(p))) {
         showMessage(ui,
                     "The profile could not be saved to\n" + chosen + "\n\nThe file, if there was one, is unchanged.");

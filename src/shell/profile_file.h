@@ -10,6 +10,7 @@
 #include "display/profile.h"
 #include "platform/replace_file.h"
 #include "platform/ui.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 
@@ -20,10 +21,10 @@ bool writeProfileCsv(const Profile& p, const ByteSink& sink);
 std::string profileCsv(const Profile& p);
 
 // The window's save: a file chooser ("Save profile", CSV files) proposing
-// `path`, a question before replacing a file, the write through
+// `path`, the check of mayWriteTo (save_target.h) against s, the write through
 // replaceFileContents, "Saved PATH" in the status bar after it, and a message
 // when it failed (the old file is then unchanged). True when written; path
 // becomes the file chosen, so the next save proposes it again.
-bool saveProfile(Ui& ui, const Profile& p, std::string& path);
+bool saveProfile(const AppState& s, Ui& ui, const Profile& p, std::string& path);
 
 }  // namespace gridtint

@@ -159,7 +159,8 @@ TEST(ProfilePane, TheLineIsDrawnOverTheMapAndTheCurveBreaksAtGaps) {
 
 TEST(ProfilePane, SaveProfileWritesTheShownSamples) {
     HeadlessUi ui;
-    ProfilePane pane(ui, nullptr);
+    auto s = std::make_unique<AppState>();
+    ProfilePane pane(*s, ui, nullptr);
     EXPECT_FALSE(pane.saveButton()->isEnabled());
     EXPECT_EQ(pane.saveButton()->text(), "Save profile...");
     Profile p;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -343,6 +344,72 @@ TEST(Commands, SaveConfigReportsOnlyWhatHappened) {
     runCommand(cmd::kSaveConfig, *f.s, f.ui);
     ASSERT_EQ(f.ui.messages().size(), 1u);
     EXPECT_NE(f.ui.messages()[0].text.find("could not be saved"), std::string::npos);
+}
+
+// Every save of the window: a new file is written without a question, an
+// existing one only after Yes, and the data file of the map shown (by any
+// name or link) never, after a message that names it.
+TEST(Commands, EverySaveAsksBeforeReplacingAndKeepsTheDataFileShown) {
+    struct Save {
+        const char* name;
+        int id;
+    } saves[] = {{"Save config", cmd::kSaveConfig}, {"Export image", cmd::kExportImage}};
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.name);
+        Loaded f;
+        const std::string data = f.dir.file("grid.dat");
+        const std::string link = f.dir.file("link.gcnf");
+        const std::string hard = f.dir.file("hard.gcnf");
+        std::filesystem::create_symlink(data, link);
+        std::filesystem::create_hard_link(data, hard);
+        const std::string configBefore = f.s->configFileName;
+        // Whatever the user would answer, the map's own file stays.
+        for (const std::string& path : {data, link, hard, f.dir.path().string() + "/./grid.dat"}) {
+            SCOPED_TRACE(path);
+            f.ui.clear();
+            f.ui.scriptFiles({path});
+            f.ui.scriptAnswers({Answer::Yes});
+            runCommand(save.id, *f.s, f.ui);
+            ASSERT_EQ(f.ui.messages().size(), 1u);
+            EXPECT_EQ(f.ui.messages()[0].text,
+                      path + " is the data file of the map shown.\nIt is not replaced: save under another name.");
+            EXPECT_EQ(f.ui.messages()[0].buttons, Buttons::Ok);
+        }
+        EXPECT_EQ(testing::TempDir::read(data), kGrid);
+        EXPECT_TRUE(f.ui.savedViews().empty());
+        EXPECT_EQ(f.s->configFileName, configBefore);
+
+        // Another existing file: No keeps it, Yes replaces it.
+        const std::string other = f.dir.write("other.gcnf", "old");
+        f.ui.clear();
+        f.ui.scriptFiles({other, other});
+        f.ui.scriptAnswers({Answer::No, Answer::Yes});
+        runCommand(save.id, *f.s, f.ui);
+        ASSERT_EQ(f.ui.messages().size(), 1u);
+        EXPECT_EQ(f.ui.messages()[0].text, other + " already exists.\nDo you want to replace it?");
+        EXPECT_EQ(f.ui.messages()[0].buttons, Buttons::YesNo);
+        EXPECT_EQ(testing::TempDir::read(other), "old");
+        runCommand(save.id, *f.s, f.ui);
+        ASSERT_EQ(f.ui.messages().size(), save.id == cmd::kSaveConfig ? 3u : 2u);
+        if (save.id == cmd::kSaveConfig) {
+            EXPECT_EQ(testing::TempDir::read(other), formatConfig(*f.s));
+        } else {
+            EXPECT_EQ(f.ui.savedViews(), std::vector<std::string>{other});
+        }
+    }
+}
+
+// Before any load the window names the data file Open would read: a save
+// over it asks with its name.
+TEST(Commands, ASaveOverTheDataFileNamedBeforeALoadSaysSo) {
+    Loaded f(false);
+    f.s->dataFileName = f.dir.write("named.dat", kGrid);
+    f.ui.scriptFiles({f.s->dataFileName});
+    f.ui.scriptAnswers({Answer::No});
+    runCommand(cmd::kSaveConfig, *f.s, f.ui);
+    ASSERT_EQ(f.ui.messages().size(), 1u);
+    EXPECT_EQ(f.ui.messages()[0].text, f.s->dataFileName + " is the data file shown.\nDo you want to replace it?");
+    EXPECT_EQ(testing::TempDir::read(f.s->dataFileName), kGrid);
 }
 
 TEST(Commands, SettingsDialogsRepaintAsTheirChainsSay) {

@@ -214,9 +214,10 @@ TEST(SaveProfile, WritesTheChosenFileAsksBeforeReplacingAndReportsAFailure) {
     Profile p;
     p.samples = {{0, 1, 2, 3}, {1, 2, 2, NAN}};
     HeadlessUi ui;
+    auto s = std::make_unique<AppState>();
     std::string path = d.file("proposed.csv");
     ui.scriptFiles({d.file("a.csv")});
-    EXPECT_TRUE(saveProfile(ui, p, path));
+    EXPECT_TRUE(saveProfile(*s, ui, p, path));
     EXPECT_EQ(path, d.file("a.csv"));
     EXPECT_EQ(testing::TempDir::read(path), profileCsv(p));
     EXPECT_EQ(ui.chooserTitles().back(), "Save profile");
@@ -224,19 +225,26 @@ TEST(SaveProfile, WritesTheChosenFileAsksBeforeReplacingAndReportsAFailure) {
     // Cancelled, or not replacing: the file stays.
     const std::string old = d.write("old.csv", "old");
     ui.scriptFiles({""});
-    EXPECT_FALSE(saveProfile(ui, p, path));
+    EXPECT_FALSE(saveProfile(*s, ui, p, path));
     ui.scriptFiles({old});
     ui.scriptAnswers({Answer::No});
-    EXPECT_FALSE(saveProfile(ui, p, path));
+    EXPECT_FALSE(saveProfile(*s, ui, p, path));
     EXPECT_EQ(testing::TempDir::read(old), "old");
     EXPECT_EQ(ui.messages().back().text, old + " already exists.\nDo you want to replace it?");
     // A folder that does not exist: a message, no success.
     const std::string nowhere = d.file("no/such/folder/p.csv");
     ui.scriptFiles({nowhere});
-    EXPECT_FALSE(saveProfile(ui, p, path));
+    EXPECT_FALSE(saveProfile(*s, ui, p, path));
     EXPECT_EQ(ui.messages().back().text,
               "The profile could not be saved to\n" + nowhere + "\n\nThe file, if there was one, is unchanged.");
     EXPECT_FALSE(std::filesystem::exists(nowhere));
+    // The data file of the map shown is never replaced.
+    s->loadedFileName = d.write("shown.dat", "0 0 1\n");
+    ui.scriptFiles({s->loadedFileName});
+    ui.scriptAnswers({Answer::Yes});
+    EXPECT_FALSE(saveProfile(*s, ui, p, path));
+    EXPECT_EQ(testing::TempDir::read(s->loadedFileName), "0 0 1\n");
+    EXPECT_EQ(ui.messages().back().buttons, Buttons::Ok);
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "platform/file_identity.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/replace_file.h"
+
+namespace gridtint {
+
+FileKey fileKey(const std::string& path) {
+    namespace fs = std::filesystem;
+    FileKey k;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        k.exists = true;
+        k.regular = S_ISREG(st.st_mode);
+        k.device = st.st_dev;
+        k.inode = st.st_ino;
+    }
+    std::string target = replacementTarget(path);
+    std::error_code ec;
+    fs::path absolute = fs::absolute(target.empty() ? path : target, ec);
+    fs::path normal = fs::weakly_canonical(absolute, ec);
+    k.path = (ec ? absolute.lexically_normal() : normal).string();
+    return k;
+}
+
+bool sameFile(const FileKey& a, const FileKey& b) {
+    if (a.exists && b.exists) return a.regular && b.regular && a.device == b.device && a.inode == b.inode;
+    return a.path == b.path;
+}
+
+}  // namespace gridtint
