@@ -20,7 +20,7 @@ std::vector<double> gridValues(const AppState& s, bool positiveOnly) {
         const double* row = g[i];
         for (int j = 0; j < g.cols(); ++j) {
             double z = row[j];
-            if (!std::isfinite(z) || isEmptyCell(z) || (positiveOnly && !(z > 0))) continue;
+            if (!std::isfinite(z) || (positiveOnly && !(z > 0))) continue;
             v.push_back(z);
         }
     }

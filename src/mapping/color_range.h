@@ -18,9 +18,10 @@ namespace gridtint {
 // - autoRangePercent p with 0 < p < 50, when the grid may be read: the p-th
 //   and (100 - p)-th percentiles of its finite values (its positive ones in
 //   the log scale), interpolated between ranks, not narrowed further.
-// gridCurrent says whether dataGrid holds the data of zMin and zMax; empty
-// cells are not values. A grid without a value to use leaves the narrowing
-// of the z range.
+// gridCurrent says whether dataGrid holds the data of zMin and zMax. Every
+// finite cell is a value, -9999 included, as it is to the survey: a loaded
+// grid holds no empty cells. A grid without a value to use leaves the
+// narrowing of the z range.
 void deriveColorRange(AppState& s, bool gridCurrent);
 
 }  // namespace gridtint

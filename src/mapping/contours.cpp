@@ -52,8 +52,9 @@ using Band = std::int16_t;
 static_assert(kMaxContourLevels < 32767);
 
 // Which side of every value each node of a row lies on: the number of
-// values at or below z, or -1 for a node that breaks the lines (missing or
-// empty).
+// values at or below z, or -1 for a missing node, which breaks the lines.
+// A loaded grid holds no empty cells (the binned load repairs them all or
+// fails), so -9999 is a value like any other here.
 class Bands {
 public:
     explicit Bands(const std::vector<double>& values) : values_(values) {}
@@ -76,9 +77,7 @@ public:
             const int n = static_cast<int>(values_.size());
             const double l = last > 0 ? values_[last - 1] : -kInf;
             const double h = last < n ? values_[last] : kInf;
-            // A band holding the empty marker is searched node by node,
-            // which tells the marker apart.
-            if (!(l <= EMPTY_CELL + 1e-9 && h > EMPTY_CELL - 1e-9)) low = l, high = h;
+            low = l, high = h;
         }
     }
 
@@ -86,7 +85,7 @@ private:
     static constexpr double kInf = std::numeric_limits<double>::infinity();
 
     int of(double z) const {
-        if (isMissing(z) || isEmptyCell(z)) return -1;
+        if (isMissing(z)) return -1;
         return static_cast<int>(std::upper_bound(values_.begin(), values_.end(), z) - values_.begin());
     }
 

@@ -62,8 +62,8 @@ struct CellRange {
 // point where the straight line between its two values reaches the value;
 // a saddle cell (diagonal corners above) joins its above corners when the
 // mean of its four corners is above the value, else its below corners.
-// A cell with a missing (NaN) or empty (EMPTY_CELL) corner holds no line,
-// so lines stop at its edges. Both cells beside an edge compute its point
+// A cell with a missing (NaN) corner holds no line, so lines stop at its
+// edges; every other value, -9999 included, is traced. Both cells beside an edge compute its point
 // alike, so the pieces join into lines exactly. The result has one level
 // per value, in order, each holding its lines (none when nothing crosses
 // it). Deterministic: the same grid and values give the same lines in the

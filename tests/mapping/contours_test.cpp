@@ -97,13 +97,13 @@ std::set<std::pair<int, int>> brokenCells(const Grid<double>& g) {
     std::set<std::pair<int, int>> out;
     for (int r = 0; r < g.rows(); ++r)
         for (int c = 0; c < g.cols(); ++c)
-            if (isMissing(g[r][c]) || isEmptyCell(g[r][c]))
+            if (isMissing(g[r][c]))
                 for (int dr = -1; dr <= 0; ++dr)
                     for (int dc = -1; dc <= 0; ++dc) out.insert({c + dc, r + dr});
     return out;
 }
 
-TEST(Contours, LinesStopAtMissingAndEmptyCells) {
+TEST(Contours, LinesStopAtMissingCells) {
     struct Case {
         const char* name;
         std::vector<std::pair<int, int>> holes;  // (row, column)
@@ -111,7 +111,6 @@ TEST(Contours, LinesStopAtMissingAndEmptyCells) {
     };
     const Case cases[] = {
         {"one missing node on the circles", {{20, 34}}, kMissing},
-        {"an empty node", {{20, 34}}, EMPTY_CELL},
         {"a missing block", {{19, 30}, {20, 30}, {21, 30}, {20, 29}, {20, 31}}, kMissing},
         {"missing row", {{10, 0}, {10, 1}, {10, 2}, {10, 3}, {10, 4}, {10, 5}, {10, 6}, {10, 7}}, kMissing},
     };
@@ -144,6 +143,30 @@ TEST(Contours, LinesStopAtMissingAndEmptyCells) {
         }
         EXPECT_GT(open, 0);
     }
+}
+
+TEST(Contours, MinusNineNineNineNineIsTracedAsAValue) {
+    // A node of -9999 is a deep pit at z = 49, its neighbours at 42.25 and
+    // more: every level below them closes a small loop around it, and
+    // every line stays whole.
+    auto s = paraboloid(0.5);
+    s->dataGrid[20][34] = -9999;
+    s->contourCount = 9;
+    int levelsBelow = 0;
+    for (const ContourLevel& level : viewContours(*s)) {
+        SCOPED_TRACE(level.value);
+        int aroundThePit = 0;
+        for (const ContourLine& line : level.lines) {
+            EXPECT_TRUE(line.closed);
+            bool near = true;
+            for (const ContourPoint& p : line.points) near = near && std::fabs(p.gx - 34) < 1 && std::fabs(p.gy - 20) < 1;
+            aroundThePit += near;
+        }
+        const bool below = level.value < 42.25;
+        levelsBelow += below;
+        EXPECT_EQ(aroundThePit, below ? 1 : 0);
+    }
+    EXPECT_EQ(levelsBelow, 4);
 }
 
 TEST(Contours, SaddlesFollowTheCellMean) {

@@ -268,7 +268,7 @@ TEST(ColorRange, EachModeNarrowsItsOwnWay) {
 TEST(ColorRange, PercentileIgnoresHugeOutliers) {
     AppState s;
     testing::loadGrid(s, 100, 100, [](int r, int c) { return (r * 100 + c) % 997 == 0 ? 1e300 : r + c / 100.0; });
-    s.dataGrid[5][5] = EMPTY_CELL;  // an empty cell is not a value
+    s.dataGrid[5][5] = -9999;  // one low value more, as far off as it is
     s.dataGrid[6][6] = -kInf;
     s.autoRangePercent = 2;
     s.zMin = -kInf;

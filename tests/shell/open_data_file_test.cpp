@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "mapping/contours.h"
 #include "platform/headless_ui.h"
 #include "shell/dlg_data.h"
 #include "shell/dlg_fdata_set.h"
@@ -151,6 +154,59 @@ TEST(OpenDataFile, DataDialogHookTypesBeforeEachOk) {
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"Enter a number."});
     EXPECT_EQ(s->colorZmax, 7.5);
     EXPECT_EQ(s->autoColorRange, 0);
+}
+
+TEST(OpenDataFile, MinusNineNineNineNineIsAValueToEveryStageOfAnOrderedLoad) {
+    // A 19 x 10 grid of 0 to 18 with one node at -9999, loaded in order:
+    // the survey, the automatic range, its percentile and the contours all
+    // count that node as the value it is.
+    constexpr int kNx = 19, kNy = 10, kPitRow = 4, kPitCol = 9;
+    std::string file = "x y z\n";
+    std::vector<double> values;
+    for (int r = 0; r < kNy; ++r)
+        for (int c = 0; c < kNx; ++c) {
+            const double z = r == kPitRow && c == kPitCol ? -9999 : (c + r) % kNx;
+            values.push_back(z);
+            file += std::to_string(c) + " " + std::to_string(r) + " " + std::to_string(static_cast<int>(z)) + "\n";
+        }
+    // The percentile the range is defined by, over every value.
+    std::sort(values.begin(), values.end());
+    auto percentile = [&](double q) {
+        const double at = q * static_cast<double>(values.size() - 1);
+        const std::size_t k = static_cast<std::size_t>(at);
+        return values[k] + (values[k + 1] - values[k]) * (at - static_cast<double>(k));
+    };
+    testing::TempDir dir;
+    for (int percent : {0, 5}) {
+        SCOPED_TRACE(percent);
+        auto s = std::make_unique<AppState>();
+        s->columnCount = 3;
+        s->mapWidth = s->mapHeight = 40;
+        s->autoRangePercent = percent;
+        s->contourCount = 3;
+        HeadlessUi ui;
+        ui.scriptFiles({dir.write("pit.dat", file)});
+        ASSERT_TRUE(openDataFile(*s, ui)) << ::testing::PrintToString(ui.texts());
+        EXPECT_EQ(s->zMin, -9999);
+        EXPECT_EQ(s->dataGrid[kPitRow][kPitCol], -9999);
+        const double wantMin = percent ? percentile(0.05) : -9999 + 0.1 * (18 + 9999);
+        const double wantMax = percent ? percentile(0.95) : 18 - 0.1 * (18 + 9999);
+        EXPECT_NEAR(s->colorZmin, wantMin, 1e-9);
+        EXPECT_NEAR(s->colorZmax, wantMax, 1e-9);
+        // The pit's neighbours hold 11 to 15: every contour below 11 runs
+        // around the node instead of stopping at its cells.
+        int below = 0;
+        for (const ContourLevel& level : viewContours(*s)) {
+            if (!(level.value < 11)) continue;
+            ++below;
+            int around = 0;
+            for (const ContourLine& line : level.lines)
+                for (const ContourPoint& p : line.points)
+                    around += std::fabs(p.gx - kPitCol) < 1 && std::fabs(p.gy - kPitRow) < 1;
+            EXPECT_GE(around, 4) << level.value;
+        }
+        EXPECT_GT(below, 0);
+    }
 }
 
 }  // namespace
