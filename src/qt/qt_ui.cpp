@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <qguiapplication_platform.h>
 
 #include <algorithm>
@@ -183,7 +184,7 @@ private:
     xcb_connection_t* connection_;
 };
 
-QtUi::QtUi() : previewFrom(kPreviewFromBytes) {}
+QtUi::QtUi() : previewFrom(kPreviewFromBytes), holdFile_(qEnvironmentVariable("GRIDTINT_HOLD_READ")) {}
 QtUi::~QtUi() = default;
 
 void QtUi::setMainWindow(QWidget* w) {
@@ -332,6 +333,21 @@ void QtUi::progress(int percent) {
     // Shown at the window's next turn, whichever call brings it.
     unshownPercent_ = percent;
     letWindowIn(first);
+    holdWhileAsked();
+}
+
+// The window tests look at a read midway (its preview, its Cancel button)
+// and on a fast machine a read may end before their first screenshot. A
+// test that names a file in GRIDTINT_HOLD_READ holds every read at its
+// progress reports for as long as that file exists: the window stays live
+// and takes what stops a read, which ends the hold as well.
+void QtUi::holdWhileAsked() {
+    if (holdFile_.isEmpty()) return;
+    while (QFileInfo::exists(holdFile_) && !cancel_ && !quitting_) {
+        QEventLoop pause;
+        QTimer::singleShot(10, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
 }
 
 // A read lets the window show its progress, repaint and take input no more

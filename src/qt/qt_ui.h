@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+#include <QString>
+
 #include "platform/ui.h"
 
 class QWidget;
@@ -87,6 +89,7 @@ private:
     void beginRead();
     void endRead();
     void letWindowIn(bool now);
+    void holdWhileAsked();
 
     QWidget* main_ = nullptr;
     CChildView* view_ = nullptr;
@@ -99,6 +102,7 @@ private:
     int unshownPercent_ = -1;  // reported since that turn
     std::unique_ptr<ReadFilter> readFilter_;  // installed while a read runs
     std::unique_ptr<CloseWatch> closeWatch_;  // from setMainWindow on
+    QString holdFile_;  // a test's hold on reads (GRIDTINT_HOLD_READ)
 };
 
 }  // namespace gridtint::qt

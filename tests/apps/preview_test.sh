@@ -6,8 +6,9 @@
 # screenshot taken before the "Data" dialog comes up (which happens only
 # once the survey has read the whole file) holds a map's worth of colored
 # pixels, where before there was only the grey and white of an empty
-# window. Then the load is accepted and the program ends through File >
-# Exit. Usage: preview_test.sh PROGRAM SOURCE_DIR [SCREENSHOT]
+# window. The survey is held by the program's test hold until then, so
+# that a fast machine cannot end it before the first screenshot. Then the
+# load is accepted and the program ends through File > Exit. Usage: preview_test.sh PROGRAM SOURCE_DIR [SCREENSHOT]
 set -euo pipefail
 prog=$1
 src=$2
@@ -37,37 +38,53 @@ since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 colored() { convert "$1" -colorspace HSL -channel G -separate +channel -threshold 50% -format '%[fx:int(mean*w*h)]' info:; }
 data_dialog_open() { xdotool search --onlyvisible --name '^Data$' >/dev/null 2>&1; }
 
-"$prog" big.dat > run.log 2>&1 &
+# The program holds its reads while the file "hold" exists: the survey
+# waits at its first progress report until the preview has been seen,
+# however fast the machine reads.
+touch hold
+GRIDTINT_HOLD_READ=$PWD/hold "$prog" big.dat > run.log 2>&1 &
 pid=$!
 main=$(await gridtint)
 settings=$(await 'Data file settings')
-sleep 0.5
-import -window root before.png
-base=$(colored before.png)
+# The colored pixels of the window with its dialog, once two screenshots
+# in a row agree on them.
+base=-1
+for _ in $(seq 100); do
+    import -window root before.png
+    n=$(colored before.png)
+    [ "$n" = "$base" ] && break
+    base=$n
+done
 press "$settings" Return
 t0=$(now)
 found=""
-for i in $(seq 200); do
+for i in $(seq 600); do
     import -window root "shot$i.png"
-    # Taken while the survey still read: its "Data" dialog is not up yet.
-    data_dialog_open && break
+    data_dialog_open && fail "the survey ended while held"
     n=$(colored "shot$i.png")
     if [ "$n" -gt $((base + 40000)) ]; then
         found="shot$i.png"
         break
     fi
 done
-[ -n "$found" ] || fail "no preview on screen before the survey ended (colored pixels: before $base, last ${n:-?})"
+[ -n "$found" ] || fail "no preview on screen while the survey read (colored pixels: before $base, last ${n:-?})"
 echo "preview test: the preview was on screen by $(since "$t0") s after OK, screenshots included ($n colored pixels, $base before)"
 [ -n "$shot" ] && cp "$found" "$shot"
+# The survey reads on to its end once let go.
+data_dialog_open && fail "the survey ended while held"
+rm hold
 press "$(await Data)" Return
 for _ in $(seq 600); do
     xdotool search --onlyvisible --name 'Data file settings' >/dev/null 2>&1 || break
     sleep 0.1
 done
 xdotool search --onlyvisible --name 'Data file settings' >/dev/null 2>&1 && fail "the settings dialog stayed open"
-sleep 1
+# File > Exit; keys that come before the window has the focus back from
+# the closed dialog are given once more.
+await 'big.dat - gridtint' > /dev/null
 press "$main" alt+f x
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$pid" 2>/dev/null && press "$main" Escape Escape alt+f x
 for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$pid" 2>/dev/null && fail "the program did not end"
 wait "$pid" || fail "the program ended with status $?"

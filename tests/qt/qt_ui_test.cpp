@@ -4,9 +4,10 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
@@ -89,16 +90,24 @@ TEST(QtUi, BoxesInsideNestedGuardsShowTheArrow) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// Answers the next file chooser: chooses the type filterText, names file and
-// confirms.
-void answerNextChooser(const QString& filterText, const QString& file) {
+// Answers the next file chooser: chooses the type filterText, types name
+// into its name field and confirms. Typed, not selectFile: once the
+// chooser has the focus, selectFile leaves the name field as it was, and
+// whether it has it yet is up to the window system.
+void answerNextChooser(const QString& filterText, const QString& name) {
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, filterText, file] {
+    QObject::connect(poll, &QTimer::timeout, [poll, filterText, name] {
         auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!chooser) return;
-        chooser->selectNameFilter(filterText);
-        chooser->selectFile(file);
-        static_cast<QDialog*>(chooser)->accept();  // QFileDialog hides it, the dialog does not
+        auto* field = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (field) {
+            chooser->selectNameFilter(filterText);
+            field->setText(name);
+            static_cast<QDialog*>(chooser)->accept();  // QFileDialog hides it, the dialog does not
+        } else {
+            ADD_FAILURE() << "the chooser has no name field";
+            chooser->reject();
+        }
         poll->stop();
         poll->deleteLater();
     });
@@ -121,14 +130,18 @@ TEST(QtUi, ASaveChooserOfSeveralTypesNamesABareFileByTheTypeChosen) {
         {&pictures, "All Files (*)", "fig", "fig"},
         {&single, "Config files (*.gcnf)", "mine", "mine"},
     };
-    const QString folder = QDir::tempPath();
+    // A folder of its own: in a shared one, a file another test leaves
+    // there under a name typed here would be selected in the list.
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.chosenType) + " " + c.typed);
         QtUi ui;
-        std::string path = (folder + "/start").toStdString();
-        answerNextChooser(QString::fromUtf8(c.chosenType), folder + "/" + QString::fromUtf8(c.typed));
+        std::string path = folder.filePath(QStringLiteral("start")).toStdString();
+        answerNextChooser(QString::fromUtf8(c.chosenType), QString::fromUtf8(c.typed));
         ASSERT_TRUE(ui.chooseFile(1, "Export image", *c.filter, path));
         EXPECT_EQ(QFileInfo(QString::fromStdString(path)).fileName().toStdString(), c.result);
+        EXPECT_EQ(QFileInfo(QString::fromStdString(path)).absolutePath(), folder.path());
     }
 }
 
