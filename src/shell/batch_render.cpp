@@ -23,7 +23,7 @@
 #include "shell/open_data_file.h"
 #include "shell/palette_choice.h"
 #include "shell/profile_file.h"
-#include "shell/state_fields.h"
+#include "state/state_fields.h"
 #include "shell/view_nav.h"
 #include "state/config.h"
 
@@ -146,12 +146,8 @@ std::string checkSet(const std::string& field, const std::string& value) {
     if (!f) return "unknown field '" + field + "' in --set";
     if (!f->settable) return "field '" + field + "' is set by the program and cannot be given with --set";
     auto scratch = std::make_unique<AppState>();
-    if (!setStateField(*scratch, *f, value)) {
-        const char* want = f->type == FieldType::Int      ? "a whole number"
-                           : f->type == FieldType::Double ? "a number"
-                                                          : "a number from 0 to 0xFFFFFF";
-        return "malformed value '" + value + "' for " + field + " (" + want + " is needed)";
-    }
+    if (!setStateField(*scratch, *f, value))
+        return "malformed value '" + value + "' for " + field + " (" + fieldWants(*f) + " is needed)";
     return {};
 }
 

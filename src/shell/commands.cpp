@@ -128,12 +128,12 @@ void onLoadConfig(AppState& s, Ui& ui) {
     s.mapReady = 0;
     s.imageReady = 0;
     s.configFileName = path;
-    bool scaleLineBad = false;
-    if (readConfig(s, &scaleLineBad) == StageResult::Failed) {
+    ConfigNotes notes;
+    if (readConfig(s, &notes) == StageResult::Failed) {
         showMessage(ui, kConfigLoadFailure);
         return;
     }
-    if (scaleLineBad) showMessage(ui, kScaleLineMalformed);
+    showConfigNotes(ui, notes);
     if (s.dataLoaded == 0) return;
     {
         DlgMapCnf map(s, ui);

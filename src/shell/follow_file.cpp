@@ -9,7 +9,7 @@
 #include "mapping/view_window.h"
 #include "platform/dialog.h"
 #include "shell/open_data_file.h"
-#include "shell/state_fields.h"
+#include "state/state_fields.h"
 
 namespace gridtint {
 

@@ -2,7 +2,7 @@
 
 #include "shell/file_chooser.h"
 #include "shell/save_target.h"
-#include "shell/state_fields.h"
+#include "state/state_fields.h"
 
 namespace gridtint {
 

@@ -9,7 +9,7 @@
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "platform/headless_ui.h"
-#include "shell/state_fields.h"
+#include "state/state_fields.h"
 
 namespace gridtint {
 

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cctype>
+#include <cstdlib>
+#include <initializer_list>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "platform/replace_file.h"
 #include "platform/scan_int.h"
 #include "state/random.h"
+#include "state/state_fields.h"
 
 namespace gridtint {
 
@@ -72,56 +76,50 @@ bool readFour(std::FILE* f, int& a, int& b, int& c, int& d) {
     return true;
 }
 
-// The settings of the eighth line at their start values.
-void resetScaleLine(AppState& s) {
-    const AppState start;
-    s.scaleMode = start.scaleMode;
-    s.useCentre = start.useCentre;
-    s.colorCentre = start.colorCentre;
-    s.autoRangePercent = start.autoRangePercent;
-    s.noDataColor = start.noDataColor;
-    s.contourCount = start.contourCount;
-    s.contourColor = start.contourColor;
+// The settings of the eighth line, in its order.
+constexpr const char* kScaleLineFields[] = {"scaleMode",   "useCentre",    "colorCentre", "autoRangePercent",
+                                            "noDataColor", "contourCount", "contourColor"};
+
+bool onScaleLine(const StateField& f) {
+    for (const char* name : kScaleLineFields)
+        if (std::strcmp(name, f.name) == 0) return true;
+    return false;
 }
 
-bool contoursAtStart(const AppState& s) {
-    const AppState start;
-    return s.contourCount == start.contourCount && s.contourColor == start.contourColor;
+bool atStart(const AppState& s, std::initializer_list<const char*> names) {
+    static const AppState start;
+    for (const char* name : names)
+        if (!sameFieldValue(s, start, *findStateField(name))) return false;
+    return true;
 }
+
+bool contoursAtStart(const AppState& s) { return atStart(s, {"contourCount", "contourColor"}); }
 
 bool scaleLineAtStart(const AppState& s) {
-    const AppState start;
-    return s.scaleMode == start.scaleMode && s.useCentre == start.useCentre &&
-           std::bit_cast<std::uint64_t>(s.colorCentre) == std::bit_cast<std::uint64_t>(start.colorCentre) &&
-           s.autoRangePercent == start.autoRangePercent && s.noDataColor == start.noDataColor &&
+    return atStart(s, {"scaleMode", "useCentre", "colorCentre", "autoRangePercent", "noDataColor"}) &&
            contoursAtStart(s);
 }
 
-// The eighth line, after the seven have been read: absent (nothing but
-// white space follows), or five well-formed values in their ranges, or
-// those five and the two contour settings (a file written before contours
-// existed has five). Sets the seven settings either way, the ones the line
-// leaves out at their start values; false for a line that is there but
-// malformed.
-bool readScaleLine(std::FILE* f, AppState& s) {
-    resetScaleLine(s);
-    char line[512];
-    if (!std::fgets(line, sizeof line, f)) return true;
-    const bool whole = std::strchr(line, '\n') != nullptr || std::feof(f);
+bool accepts(const char* name, double v) { return fieldAccepts(*findStateField(name), v); }
+
+// The eighth line: five well-formed values in their ranges, or those five
+// and the two contour settings (a file written before contours existed has
+// five). False, with nothing stored, for a malformed line.
+bool readScaleLine(const std::string& line, AppState& s) {
     int mode = 0, centre = 0, percent = 0, used = 0, count = 0, usedAll = 0;
     unsigned color = 0, lineColor = 0;
     double value = 0;
-    if (!whole) return false;
-    const int fields = std::sscanf(line, "%d %d %lf %d %u %n%d %u %n", &mode, &centre, &value, &percent, &color,
-                                   &used, &count, &lineColor, &usedAll);
+    const int fields = std::sscanf(line.c_str(), "%d %d %lf %d %u %n%d %u %n", &mode, &centre, &value, &percent,
+                                   &color, &used, &count, &lineColor, &usedAll);
     if (fields == 7) {
         used = usedAll;
     } else if (fields != 5) {
         return false;
     }
     if (line[used] != '\0') return false;
-    if (mode < 0 || mode > 2 || centre < 0 || centre > 1 || !std::isfinite(value) || percent < 0 || percent > 49 ||
-        color > 0xFFFFFFu || count < 0 || lineColor > 0xFFFFFFu)
+    if (!accepts("scaleMode", mode) || !accepts("useCentre", centre) || !accepts("colorCentre", value) ||
+        !accepts("autoRangePercent", percent) || !accepts("noDataColor", color) ||
+        !accepts("contourCount", count) || !accepts("contourColor", lineColor))
         return false;
     s.scaleMode = mode, s.useCentre = centre, s.colorCentre = value, s.autoRangePercent = percent;
     s.noDataColor = color;
@@ -129,12 +127,111 @@ bool readScaleLine(std::FILE* f, AppState& s) {
     return true;
 }
 
+// Lines longer than this are not settings anyone wrote; they are reported
+// by their beginning and skipped.
+constexpr std::size_t kLineLimit = 4096;
+
+// The next line without its line feed, at most kLineLimit characters of it
+// kept; false at the end of the file.
+bool nextLine(std::FILE* f, std::string& line, bool& cut) {
+    line.clear();
+    cut = false;
+    int c = std::getc(f);
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\n'; c = std::getc(f)) {
+        if (line.size() < kLineLimit)
+            line += static_cast<char>(c);
+        else
+            cut = true;
+    }
+    return true;
+}
+
+std::string trimmed(const std::string& text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    std::size_t b = 0, e = text.size();
+    while (b < e && blank(text[b])) ++b;
+    while (e > b && blank(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
+// A "name = value" line: a name of letters, digits and underscores that
+// starts with a letter, then "=".
+bool namedLine(const std::string& line, std::string& name, std::string& value) {
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos || line.empty() || !std::isalpha(static_cast<unsigned char>(line[0]))) return false;
+    name = trimmed(line.substr(0, eq));
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    value = trimmed(line.substr(eq + 1));
+    return true;
+}
+
+// A line as a message quotes it: its beginning, in printable characters.
+std::string quoted(const std::string& line) {
+    std::string out;
+    for (char c : line.substr(0, 40)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    return line.size() > 40 ? out + "..." : out;
+}
+
+void skip(ConfigNotes* notes, const std::string& what, const std::string& why) {
+    if (!notes) return;
+    for (const auto& [seen, reason] : notes->skipped)
+        if (seen == what) return;
+    notes->skipped.emplace_back(what, why);
+}
+
+// Everything after the seven lines: the eighth line, when the first line
+// with text is not a named one, then "name = value" lines in any order.
+// Every kept setting starts at its start value, so a file written at them
+// reads as one; a line that cannot be used is noted and leaves its setting
+// there, and the settings beside it as they read.
+void readLaterLines(std::FILE* f, AppState& s, ConfigNotes* notes) {
+    for (const StateField& field : stateFields())
+        if (field.kept) resetField(s, field);
+    std::string raw, name, value;
+    bool cut = false, first = true;
+    while (nextLine(f, raw, cut)) {
+        const std::string line = trimmed(raw);
+        if (line.empty() || line[0] == '#') continue;
+        const bool named = namedLine(line, name, value);
+        if (first && !named) {
+            first = false;
+            if ((cut || !readScaleLine(line, s)) && notes) notes->scaleLineBad = true;
+            continue;
+        }
+        first = false;
+        if (!named) {
+            skip(notes, quoted(line), "not a \"name = value\" line");
+            continue;
+        }
+        const StateField* field = findStateField(name);
+        if (!field || !field->kept) {
+            skip(notes, quoted(name), "no such setting");
+        } else if (cut || !setFieldFromConfig(s, *field, value)) {
+            skip(notes, quoted(name) + " = " + quoted(value), fieldWants(*field) + " is needed");
+            resetField(s, *field);
+        }
+    }
+}
+
+// A double of the seven lines: with the design's six decimals when they
+// read back as the same double, else the shortest text that does, which
+// the seven lines' "%lf" reads just as well.
+std::string sevenLineDouble(double v) {
+    std::string six = formatText("%f", v);
+    const double back = std::strtod(six.c_str(), nullptr);
+    if (std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(v)) return six;
+    char digits[32];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+}
+
 }  // namespace
 
 StageResult readConfig(AppState& s) { return readConfig(s, nullptr); }
 
-StageResult readConfig(AppState& s, bool* scaleLineBad) {
-    if (scaleLineBad) *scaleLineBad = false;
+StageResult readConfig(AppState& s, ConfigNotes* notes) {
+    if (notes) *notes = ConfigNotes{};
     CFile f = openRead(s.configFileName);
     if (!f) return StageResult::Failed;
     std::FILE* in = f.get();
@@ -144,8 +241,16 @@ StageResult readConfig(AppState& s, bool* scaleLineBad) {
                        readFour(in, s.hLabelShiftX, s.hLabelShiftY, s.vLabelShiftX, s.vLabelShiftY) &&
                        readFour(in, s.scaleLength, s.scaleWidth, s.scaleLevels, s.scaleDecimals);
     if (!whole) return StageResult::Failed;
-    if (!readScaleLine(in, s) && scaleLineBad) *scaleLineBad = true;
+    readLaterLines(in, s, notes);
     return StageResult::Done;
+}
+
+void showConfigNotes(Ui& ui, const ConfigNotes& notes) {
+    if (notes.scaleLineBad) showMessage(ui, kScaleLineMalformed);
+    if (notes.skipped.empty()) return;
+    std::string text = "Configuration: these lines were skipped\n";
+    for (const auto& [what, why] : notes.skipped) text += "\n" + what + " (" + why + ")";
+    showMessage(ui, text + "\n\nTheir settings keep their start values");
 }
 
 std::string formatConfig(const AppState& s) {
@@ -153,23 +258,31 @@ std::string formatConfig(const AppState& s) {
     out += formatText("%d %d %d %d %d\n", s.columnCount, s.xColumn, s.yColumn, s.zColumn, s.headerLines);
     out += formatText("%d %d %d %d %d %d\n", s.mapWidth, s.mapHeight, s.mapLeft, s.mapTop, s.smoothing,
                       s.invertLevels);
-    out += formatText("%f %f\n", s.colorZmax, s.colorZmin);
-    out += formatText("%d %d %d %d %d %f\n", s.colorLevels, s.bwThreshold, s.displayMode, s.rgbOrder,
-                      s.rgbSlope, s.colorBalance);
+    out += sevenLineDouble(s.colorZmax) + " " + sevenLineDouble(s.colorZmin) + "\n";
+    out += formatText("%d %d %d %d %d ", s.colorLevels, s.bwThreshold, s.displayMode, s.rgbOrder, s.rgbSlope) +
+           sevenLineDouble(s.colorBalance) + "\n";
     out += formatText("%d %d %d %d\n", s.hTickCount, s.vTickCount, s.hTickSize, s.vTickSize);
     out += formatText("%d %d %d %d\n", s.hLabelShiftX, s.hLabelShiftY, s.vLabelShiftX, s.vLabelShiftY);
     out += formatText("%d %d %d %d\n", s.scaleLength, s.scaleWidth, s.scaleLevels, s.scaleDecimals);
-    // Left out at the start values, so such a file is the seven lines alone.
-    if (scaleLineAtStart(s)) return out;
-    char centre[32];
-    // The shortest text that reads back as the same double.
-    *std::to_chars(centre, centre + sizeof centre - 1, s.colorCentre).ptr = '\0';
-    out += formatText("%d %d %s %d %u", s.scaleMode, s.useCentre, centre, s.autoRangePercent,
-                      static_cast<unsigned>(s.noDataColor));
-    // Five values when the contours are at their start: the line a reader
-    // without contours wrote, and reads.
-    if (!contoursAtStart(s)) out += formatText(" %d %u", s.contourCount, static_cast<unsigned>(s.contourColor));
-    return out + "\n";
+    // Each later line is left out at its start value, so a file at the
+    // start settings is the seven lines alone.
+    if (!scaleLineAtStart(s)) {
+        char centre[32];
+        // The shortest text that reads back as the same double.
+        *std::to_chars(centre, centre + sizeof centre - 1, s.colorCentre).ptr = '\0';
+        out += formatText("%d %d %s %d %u", s.scaleMode, s.useCentre, centre, s.autoRangePercent,
+                          static_cast<unsigned>(s.noDataColor));
+        // Five values when the contours are at their start: the line a
+        // reader without contours wrote, and reads.
+        if (!contoursAtStart(s))
+            out += formatText(" %d %u", s.contourCount, static_cast<unsigned>(s.contourColor));
+        out += "\n";
+    }
+    static const AppState start;
+    for (const StateField& f : stateFields())
+        if (f.kept && !onScaleLine(f) && !sameFieldValue(s, start, f))
+            out += std::string(f.name) + " = " + fieldText(s, f) + "\n";
+    return out;
 }
 
 StageResult writeConfig(const AppState& s) {
@@ -180,10 +293,10 @@ void startUp(AppState& s, Ui& ui) {
     seedRandom(12345);
     s.paletteFileName = "test.pal";
     s.repairFn = RepairFn::FillFirstFound;
-    bool scaleLineBad = false;
-    if (readConfig(s, &scaleLineBad) == StageResult::Failed)
+    ConfigNotes notes;
+    if (readConfig(s, &notes) == StageResult::Failed)
         showMessage(ui, "Default configuration\n(default.gcnf) \n does not exist");
-    if (scaleLineBad) showMessage(ui, kScaleLineMalformed);
+    showConfigNotes(ui, notes);
     s.sampleFn = s.smoothing != 0 ? SampleFn::SampleWeighted : SampleFn::SampleNearest;
     if (s.displayMode == 0) showMessage(ui, "pallete file should be loaded");
 }

@@ -2,19 +2,36 @@
 // state record (file settings, map, colors, ticks, labels, scale), and an
 // eighth line with the color scale settings beyond them: scaleMode,
 // useCentre, colorCentre, autoRangePercent, noDataColor, then contourCount
-// and contourColor when the contours are not at their start. A reader that
-// knows seven lines stops before the eighth, and one that knows five values
-// of the eighth reads a file whose contours are at their start.
+// and contourColor when the contours are not at their start. Every later
+// setting follows as a "name = value" line, for each field the state-field
+// table marks as kept that is not at its start value; they may stand in any
+// order, blank lines and lines starting with # are passed over. A reader
+// that knows seven lines stops before the eighth, and one that knows five
+// values of the eighth reads a file whose contours are at their start.
 //
-// Nothing here validates values: whatever the file holds lands in the fields,
-// and the stages that use a field guard against values they cannot handle.
+// The seven lines are not validated: whatever the file holds lands in the
+// fields, and the stages that use a field guard against values they cannot
+// handle. The eighth line and the named lines are held to each field's
+// range in the table.
 #pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui.h"
 #include "state/app_state.h"
 #include "state/stage_result.h"
 
 namespace gridtint {
+
+// What readConfig passed over after the seven lines: a malformed eighth
+// line, and each named line it could not use, once per name, as the line's
+// beginning and the reason.
+struct ConfigNotes {
+    bool scaleLineBad = false;
+    std::vector<std::pair<std::string, std::string>> skipped;
+};
 
 // Reads the file named by configFileName, line by line, with scanf rules
 // (any white space separates numbers; line breaks are not enforced). Each
@@ -23,20 +40,27 @@ namespace gridtint {
 // were read, Failed when the file cannot be opened or is short; it shows
 // nothing, as its callers word the failure differently. An integer beyond
 // the int range reads as INT_MAX or INT_MIN.
+//
+// After seven whole lines every kept setting takes its start value, then
+// the value of its line: the eighth line's seven settings all together
+// (its five numbers, scaleMode 0 to 2, useCentre 0 or 1, a finite
+// colorCentre, autoRangePercent 0 to 49 and noDataColor 0 to 0xFFFFFF,
+// optionally followed by contourCount 0 or more and contourColor 0 to
+// 0xFFFFFF, and nothing else on the line), each named line alone. A line
+// that cannot be used leaves its settings at their start values and the
+// others as they read; notes, when given, tells which.
 [[nodiscard]] StageResult readConfig(AppState& s);
-// The same, telling whether an eighth line was there but malformed: five
-// numbers, scaleMode 0 to 2, useCentre 0 or 1, a finite colorCentre,
-// autoRangePercent 0 to 49 and noDataColor 0 to 0xFFFFFF, optionally
-// followed by contourCount 0 or more and contourColor 0 to 0xFFFFFF, and
-// nothing else on the line. After seven whole lines the seven settings take
-// the eighth line's values (contours left out: their start values), or
-// their start values when it is absent or malformed.
-[[nodiscard]] StageResult readConfig(AppState& s, bool* scaleLineBad);
+[[nodiscard]] StageResult readConfig(AppState& s, ConfigNotes* notes);
 
 // Shown by the callers of readConfig when the eighth line is malformed.
 inline constexpr const char* kScaleLineMalformed =
     "Configuration: the color scale line (line 8) is malformed\n\n"
     "Scale mode, centre, percentile, no-data color and contours keep their start values";
+
+// Shows what readConfig passed over: kScaleLineMalformed for the eighth
+// line, then one message naming every skipped named line; nothing when
+// the file read cleanly.
+void showConfigNotes(Ui& ui, const ConfigNotes& notes);
 
 // Writes the lines to configFileName. The new text goes to a temporary
 // file beside it that is renamed over the old one, so a failed save leaves
@@ -44,8 +68,12 @@ inline constexpr const char* kScaleLineMalformed =
 // written (shown by the caller).
 [[nodiscard]] StageResult writeConfig(const AppState& s);
 
-// The text that writeConfig writes: the seven lines, and the eighth when
-// one of its settings is not at its start value.
+// The text that writeConfig writes: the seven lines, the eighth when one of
+// its settings is not at its start value, and a named line for each other
+// kept setting that is not. The doubles of lines 3 and 4 keep the design's
+// six decimals when those read back as the same double, and are written in
+// the shortest text that does otherwise; every double reads back bit for
+// bit.
 std::string formatConfig(const AppState& s);
 
 // Runs once after the main window is shown: seeds the generator, names the

@@ -21,7 +21,7 @@
 #include "shell/batch_render.h"
 #include "shell/open_data_file.h"
 #include "shell/profile_file.h"
-#include "shell/state_fields.h"
+#include "state/state_fields.h"
 #include "state/config.h"
 #include "support/temp_dir.h"
 

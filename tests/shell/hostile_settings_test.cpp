@@ -106,7 +106,8 @@ TEST(HostileSettings, EndInTheProgramsAnswerOrAClearMessage) {
         {"NaN balance and range from a file", configWith(3, "nan -inf") + "", {}, kGrid, kExitOk, ""},
         // Contours.
         {"contours INT_MAX", "", {"contourCount=2147483647"}, kGrid, kExitOk, kNoConfig},
-        {"contours INT_MIN", "", {"contourCount=-2147483648"}, kGrid, kExitOk, kNoConfig},
+        {"contours INT_MIN", "", {"contourCount=-2147483648"}, kGrid, kExitUsage,
+         "Try 'gridtint-render --help' for more information."},
         {"contours over a NaN range", "", {"contourCount=5", "autoColorRange=0", "colorZmin=nan"}, kGrid, kExitOk,
          kNoConfig},
         {"contours on every decade of the doubles", "",

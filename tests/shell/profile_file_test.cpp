@@ -12,7 +12,7 @@
 #include "platform/headless_ui.h"
 #include "shell/batch_render.h"
 #include "shell/open_data_file.h"
-#include "shell/state_fields.h"
+#include "state/state_fields.h"
 #include "shell/view_nav.h"
 #include "state/config.h"
 #include "support/temp_dir.h"

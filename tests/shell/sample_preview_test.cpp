@@ -12,7 +12,7 @@
 #include "display/map_view.h"
 #include "platform/headless_ui.h"
 #include "shell/open_data_file.h"
-#include "shell/state_fields.h"
+#include "state/state_fields.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {

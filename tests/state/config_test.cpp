@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 
 #include "platform/headless_ui.h"
 #include "state/random.h"
+#include "state/state_fields.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {
@@ -44,7 +47,9 @@ TEST(Config, WritesTheStartValuesExactly) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
-TEST(Config, RoundTripKeepsSixDecimals) {
+// The doubles read back bit for bit: in six decimals where those are exact,
+// in the shortest exact text otherwise.
+TEST(Config, RoundTripKeepsEveryDoubleExactly) {
     TempDir dir;
     auto s = stateWithConfig(dir.file("a.gcnf"));
     s->columnCount = 7, s->xColumn = 5, s->yColumn = 6, s->zColumn = 7, s->headerLines = -2;
@@ -61,9 +66,11 @@ TEST(Config, RoundTripKeepsSixDecimals) {
     auto r = stateWithConfig(s->configFileName);
     ASSERT_EQ(readConfig(*r), StageResult::Done);
     EXPECT_EQ(formatConfig(*r), formatConfig(*s));
-    EXPECT_EQ(r->colorZmax, 12.345679);
-    EXPECT_EQ(r->colorZmin, -0.0);
-    EXPECT_EQ(r->colorBalance, 0.123457);
+    EXPECT_EQ(r->colorZmax, 12.3456789);
+    EXPECT_EQ(r->colorZmin, -0.0000004);
+    EXPECT_EQ(r->colorBalance, 0.1234567);
+    EXPECT_NE(TempDir::read(s->configFileName).find("\n12.3456789 -4e-07\n64 9 0 5 2 0.1234567\n"),
+              std::string::npos);
     EXPECT_EQ(r->headerLines, -2);
     EXPECT_EQ(r->hTickCount, -1);
     EXPECT_EQ(r->scaleDecimals, 1);
@@ -256,9 +263,9 @@ TEST(ConfigScaleLine, RoundTripsAfterTheSevenLines) {
 
     auto r = std::make_unique<AppState>();
     r->configFileName = s->configFileName;
-    bool bad = true;
-    ASSERT_EQ(readConfig(*r, &bad), StageResult::Done);
-    EXPECT_FALSE(bad);
+    ConfigNotes notes;
+    ASSERT_EQ(readConfig(*r, &notes), StageResult::Done);
+    EXPECT_FALSE(notes.scaleLineBad);
     expectScaleLine(*r, scaleLineOf(*s));
     EXPECT_EQ(formatConfig(*r), text);
 }
@@ -279,9 +286,9 @@ TEST(ConfigScaleLine, SevenLinesOrAMalformedEighthGiveStartValues) {
         auto s = std::make_unique<AppState>();
         s->configFileName = dir.write("a.gcnf", std::string(kStartFile) + c.eighth);
         s->scaleMode = 2, s->useCentre = 1, s->colorCentre = 4, s->autoRangePercent = 7, s->noDataColor = 5;
-        bool bad = !c.bad;
-        ASSERT_EQ(readConfig(*s, &bad), StageResult::Done);
-        EXPECT_EQ(bad, c.bad);
+        ConfigNotes notes;
+        ASSERT_EQ(readConfig(*s, &notes), StageResult::Done);
+        EXPECT_EQ(notes.scaleLineBad, c.bad);
         if (std::string(c.eighth).rfind("2 0", 0) == 0)
             expectScaleLine(*s, {2, 0, -1.5, 3, 0});
         else
@@ -313,9 +320,9 @@ TEST(ConfigContours, RideOnTheEighthLineAndReadFromFiveOrSevenValues) {
         EXPECT_EQ(text, std::string(kStartFile) + c.eighth);
         auto r = stateWithConfig(s->configFileName);
         r->contourCount = 7, r->contourColor = 3;
-        bool bad = true;
-        ASSERT_EQ(readConfig(*r, &bad), StageResult::Done);
-        EXPECT_FALSE(bad);
+        ConfigNotes notes;
+        ASSERT_EQ(readConfig(*r, &notes), StageResult::Done);
+        EXPECT_FALSE(notes.scaleLineBad);
         EXPECT_EQ(r->contourCount, c.count);
         EXPECT_EQ(r->contourColor, c.color);
         EXPECT_EQ(r->scaleMode, c.scaleMode);
@@ -329,9 +336,9 @@ TEST(ConfigContours, AMalformedContourPartSpoilsTheWholeLine) {
         SCOPED_TRACE(eighth);
         auto s = stateWithConfig(dir.write("a.gcnf", std::string(kStartFile) + eighth));
         s->contourCount = 7, s->contourColor = 3, s->scaleMode = 2;
-        bool bad = false;
-        ASSERT_EQ(readConfig(*s, &bad), StageResult::Done);
-        EXPECT_TRUE(bad);
+        ConfigNotes notes;
+        ASSERT_EQ(readConfig(*s, &notes), StageResult::Done);
+        EXPECT_TRUE(notes.scaleLineBad);
         EXPECT_EQ(s->contourCount, 0);
         EXPECT_EQ(s->contourColor, 0u);
         EXPECT_EQ(s->scaleMode, 0);
@@ -346,6 +353,145 @@ TEST(ConfigScaleLine, StartUpAndLoadReportAMalformedLine) {
     startUp(*s, ui);
     EXPECT_EQ(ui.texts(), std::vector<std::string>{kScaleLineMalformed});
     EXPECT_EQ(s->scaleMode, 0);
+}
+
+}  // namespace
+}  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+using testing::TempDir;
+
+// A value of f other than its start value and within its range, different
+// for each seed so that two fields never hold the same by accident.
+std::string otherValue(const StateField& f, int seed) {
+    switch (f.type) {
+        case FieldType::Int: {
+            const AppState start;
+            long long v = start.*f.intField + 1 + seed % 3;
+            if (v > f.max) v = start.*f.intField + 1;
+            if (v > f.max) v = start.*f.intField - 1;
+            return std::to_string(v);
+        }
+        case FieldType::Double: return formatDouble17(2.5e-7 * (seed + 1) + 0.1);
+        case FieldType::ColorWord: return std::to_string(0x102030 + seed);
+        case FieldType::Text: return "a \"b\"\\\t\n" + std::to_string(seed) + " \x01 ";
+        case FieldType::Selector: break;
+    }
+    return {};
+}
+
+// Every setting the table marks as kept survives a save and a load, alone
+// and all together, and a load sets a kept setting the file leaves out
+// back to its start value.
+TEST(ConfigLaterLines, EveryKeptFieldRoundTrips) {
+    TempDir dir;
+    auto all = stateWithConfig(dir.file("all.gcnf"));
+    int seed = 0;
+    std::vector<const StateField*> kept;
+    for (const StateField& f : stateFields()) {
+        if (!f.kept) continue;
+        kept.push_back(&f);
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(f.settable);
+        const std::string value = otherValue(f, seed++);
+        ASSERT_TRUE(setStateField(*all, f, value)) << value;
+        auto one = stateWithConfig(dir.file("one.gcnf"));
+        ASSERT_TRUE(setStateField(*one, f, value));
+        ASSERT_EQ(writeConfig(*one), StageResult::Done);
+        auto back = stateWithConfig(one->configFileName);
+        ConfigNotes notes;
+        ASSERT_EQ(readConfig(*back, &notes), StageResult::Done);
+        EXPECT_FALSE(notes.scaleLineBad);
+        EXPECT_TRUE(notes.skipped.empty());
+        EXPECT_TRUE(sameFieldValue(*back, *one, f));
+    }
+    ASSERT_FALSE(kept.empty());
+    ASSERT_EQ(writeConfig(*all), StageResult::Done);
+    auto back = stateWithConfig(all->configFileName);
+    for (const StateField* f : kept) ASSERT_TRUE(setStateField(*back, *f, otherValue(*f, 99)));
+    ConfigNotes notes;
+    ASSERT_EQ(readConfig(*back, &notes), StageResult::Done);
+    EXPECT_TRUE(notes.skipped.empty());
+    for (const StateField* f : kept) EXPECT_TRUE(sameFieldValue(*back, *all, *f)) << f->name;
+    EXPECT_EQ(formatConfig(*back), formatConfig(*all));
+
+    // The file at the start settings is the seven lines, and reading it puts
+    // every kept setting back at its start.
+    auto start = stateWithConfig(dir.write("start.gcnf", kStartFile));
+    ASSERT_EQ(formatConfig(*start), kStartFile);
+    back->configFileName = start->configFileName;
+    ASSERT_EQ(readConfig(*back), StageResult::Done);
+    for (const StateField* f : kept) EXPECT_TRUE(sameFieldValue(*back, *start, *f)) << f->name;
+}
+
+// Named lines stand in any order, beside blank and comment lines; one that
+// cannot be used is reported once by its name and leaves its neighbours
+// alone. The eighth line's settings may be named too.
+TEST(ConfigLaterLines, AnyOrderAndABadLineIsSkippedAlone) {
+    TempDir dir;
+    auto s = stateWithConfig(dir.write("a.gcnf", std::string(kStartFile) +
+                                                     "2 0 0 0 16777215\n"
+                                                     "\n# a comment\n"
+                                                     "autoRangePercent = 50\n"
+                                                     "noSuchSetting = 1\n"
+                                                     "  contourCount=4  \n"
+                                                     "colorCentre = nan\n"
+                                                     "noSuchSetting = 2\n"
+                                                     "just words\n"
+                                                     "mapWidth = 3\n"
+                                                     "contourColor = 0x0000FF\n"));
+    s->autoRangePercent = 7, s->colorCentre = 3;
+    ConfigNotes notes;
+    ASSERT_EQ(readConfig(*s, &notes), StageResult::Done);
+    EXPECT_FALSE(notes.scaleLineBad);
+    EXPECT_EQ(s->scaleMode, 2);
+    EXPECT_EQ(s->contourCount, 4);
+    EXPECT_EQ(s->contourColor, 0x0000FFu);
+    EXPECT_EQ(s->autoRangePercent, 0);
+    EXPECT_EQ(s->colorCentre, 0.0);
+    EXPECT_EQ(s->mapWidth, 512);  // a field of the seven lines is not a later setting
+    using Skip = std::pair<std::string, std::string>;
+    EXPECT_EQ(notes.skipped, (std::vector<Skip>{
+                                 {"autoRangePercent = 50", "a whole number from 0 to 49 is needed"},
+                                 {"noSuchSetting", "no such setting"},
+                                 {"colorCentre = nan", "a finite number is needed"},
+                                 {"just words", "not a \"name = value\" line"},
+                                 {"mapWidth", "no such setting"},
+                             }));
+    HeadlessUi ui;
+    showConfigNotes(ui, notes);
+    ASSERT_EQ(ui.texts().size(), 1u);
+    EXPECT_EQ(ui.texts()[0],
+              "Configuration: these lines were skipped\n\n"
+              "autoRangePercent = 50 (a whole number from 0 to 49 is needed)\n"
+              "noSuchSetting (no such setting)\n"
+              "colorCentre = nan (a finite number is needed)\n"
+              "just words (not a \"name = value\" line)\n"
+              "mapWidth (no such setting)\n\n"
+              "Their settings keep their start values");
+}
+
+// The range and balance keep every bit, and the design's six decimals where
+// they are exact, so a file at the start values stays as the design writes it.
+TEST(ConfigLaterLines, SevenLineDoublesReadBackBitForBit) {
+    TempDir dir;
+    const double values[] = {2.5e-7, 7.5e-7, 0.1, 1e308, -4.9e-324, 123456789.125, 1.0 / 3};
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        auto s = stateWithConfig(dir.file("a.gcnf"));
+        s->colorZmax = v, s->colorZmin = -v, s->colorBalance = v;
+        ASSERT_EQ(writeConfig(*s), StageResult::Done);
+        auto r = stateWithConfig(s->configFileName);
+        ASSERT_EQ(readConfig(*r), StageResult::Done);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(r->colorZmax), std::bit_cast<std::uint64_t>(v));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(r->colorZmin), std::bit_cast<std::uint64_t>(-v));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(r->colorBalance), std::bit_cast<std::uint64_t>(v));
+    }
+    auto s = stateWithConfig(dir.file("a.gcnf"));
+    s->colorZmax = 2.5, s->colorZmin = -1e6;
+    EXPECT_NE(formatConfig(*s).find("\n2.500000 -1000000.000000\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "shell/state_fields.h"
+#include "state/state_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +101,63 @@ TEST(StateFields, DoublesAreWrittenAsPrintfWritesThem) {
         EXPECT_EQ(formatDouble17(v), expected) << expected;
     }
     EXPECT_EQ(formatDouble17(-std::numeric_limits<double>::quiet_NaN()), "nan");
+}
+
+}  // namespace
+}  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// The configuration file's text of a value reads back as the same value,
+// texts with quotes, escapes and control characters included.
+TEST(StateFields, ConfigTextReadsBackAsTheSameValue) {
+    struct Case {
+        const char* name;
+        std::string value;
+    } cases[] = {
+        {"paletteFileName", "plain.pal"}, {"paletteFileName", "a \"b\"\\c\t\r\n\x01\x7f end "},
+        {"paletteFileName", ""},          {"colorZmax", "2.5e-07"},
+        {"colorZmax", "-0"},              {"colorZmax", "4.9406564584124654e-324"},
+        {"colorZmax", "-inf"},            {"maskColor", "0xabcdef"},
+        {"mapWidth", "-2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        const StateField& f = *findStateField(c.name);
+        auto s = std::make_unique<AppState>();
+        ASSERT_TRUE(setStateField(*s, f, c.value));
+        auto r = std::make_unique<AppState>();
+        ASSERT_TRUE(setFieldFromConfig(*r, f, fieldText(*s, f))) << fieldText(*s, f);
+        EXPECT_TRUE(sameFieldValue(*r, *s, f));
+    }
+    auto s = std::make_unique<AppState>();
+    const StateField& text = *findStateField("paletteFileName");
+    for (const char* bad : {"\"open", "\"a\"b\"", "\"\\q\"", "\"\\x4\"", "\"\\\""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(setFieldFromConfig(*s, text, bad));
+    }
+}
+
+// Each setting refuses what lies outside its range wherever it is set.
+TEST(StateFields, RangesAndFinitenessAreEnforced) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"autoRangePercent", "49", true}, {"autoRangePercent", "50", false}, {"autoRangePercent", "-1", false},
+        {"colorCentre", "nan", false},    {"colorCentre", "inf", false},     {"colorCentre", "-inf", false},
+        {"colorCentre", "1e308", true},   {"scaleMode", "3", false},         {"useCentre", "2", false},
+        {"contourCount", "-1", false},    {"contourCount", "2147483647", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.text);
+        auto s = std::make_unique<AppState>();
+        EXPECT_EQ(setStateField(*s, *findStateField(c.name), c.text), c.ok);
+    }
+    EXPECT_EQ(fieldWants(*findStateField("autoRangePercent")), "a whole number from 0 to 49");
+    EXPECT_EQ(fieldWants(*findStateField("colorCentre")), "a finite number");
 }
 
 }  // namespace

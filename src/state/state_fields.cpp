@@ -1,7 +1,9 @@
-#include "shell/state_fields.h"
+#include "state/state_fields.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <charconv>
 #include <climits>
 #include <cctype>
@@ -147,11 +149,11 @@ const std::vector<StateField>& stateFields() {
         doubleField("viewX2", &S::viewX2),
         doubleField("viewY1", &S::viewY1),
         doubleField("viewY2", &S::viewY2),
-        intField("contourCount", &S::contourCount),
+        intField("contourCount", &S::contourCount).inRange(0, INT_MAX).keptInConfig(),
         [] {
             StateField f{"contourColor", FieldType::ColorWord, true};
             f.colorField = &S::contourColor;
-            return f;
+            return f.keptInConfig();
         }(),
         doubleField("zMin", &S::zMin),
         doubleField("zMax", &S::zMax),
@@ -189,12 +191,12 @@ const std::vector<StateField>& stateFields() {
         [] {
             StateField f{"noDataColor", FieldType::ColorWord, true};
             f.colorField = &S::noDataColor;
-            return f;
+            return f.keptInConfig();
         }(),
-        intField("scaleMode", &S::scaleMode),
-        intField("useCentre", &S::useCentre),
-        doubleField("colorCentre", &S::colorCentre),
-        intField("autoRangePercent", &S::autoRangePercent),
+        intField("scaleMode", &S::scaleMode).inRange(0, 2).keptInConfig(),
+        intField("useCentre", &S::useCentre).inRange(0, 1).keptInConfig(),
+        doubleField("colorCentre", &S::colorCentre).finiteOnly().keptInConfig(),
+        intField("autoRangePercent", &S::autoRangePercent).inRange(0, 49).keptInConfig(),
         intField("paletteCount", &S::paletteCount, false),
         intField("showFrame", &S::showFrame),
         intField("showTicks", &S::showTicks),
@@ -240,12 +242,71 @@ const StateField* findStateField(const std::string& name) {
     return nullptr;
 }
 
+StateField StateField::inRange(double lo, double hi) const {
+    StateField f = *this;
+    f.min = lo, f.max = hi;
+    return f;
+}
+
+StateField StateField::finiteOnly() const {
+    StateField f = *this;
+    f.finite = true;
+    return f;
+}
+
+StateField StateField::keptInConfig() const {
+    StateField f = *this;
+    f.kept = true;
+    return f;
+}
+
+bool fieldAccepts(const StateField& f, double v) {
+    switch (f.type) {
+        case FieldType::Int:
+            return v == std::trunc(v) && v >= std::max<double>(f.min, INT_MIN) && v <= std::min<double>(f.max, INT_MAX);
+        case FieldType::Double:
+            if (std::isnan(v)) return !f.finite;
+            if (std::isinf(v) && f.finite) return false;
+            return v >= f.min && v <= f.max;
+        case FieldType::ColorWord:
+            return v == std::trunc(v) && v >= 0 && v <= 0xFFFFFF;
+        case FieldType::Text:
+        case FieldType::Selector:
+            break;
+    }
+    return false;
+}
+
+std::string fieldWants(const StateField& f) {
+    auto bound = [](double v) { return formatDouble17(v); };
+    const bool low = std::isfinite(f.min), high = std::isfinite(f.max);
+    switch (f.type) {
+        case FieldType::Int:
+            if (low && high) return "a whole number from " + bound(f.min) + " to " + bound(f.max);
+            if (low) return "a whole number from " + bound(f.min);
+            if (high) return "a whole number up to " + bound(f.max);
+            return "a whole number";
+        case FieldType::Double: {
+            std::string what = f.finite ? "a finite number" : "a number";
+            if (low && high) return what + " from " + bound(f.min) + " to " + bound(f.max);
+            if (low) return what + " from " + bound(f.min);
+            if (high) return what + " up to " + bound(f.max);
+            return what;
+        }
+        case FieldType::ColorWord: return "a number from 0 to 0xFFFFFF";
+        case FieldType::Text: return "a text";
+        case FieldType::Selector: break;
+    }
+    return "nothing (it is set by the program)";
+}
+
 bool setStateField(AppState& s, const StateField& f, const std::string& text) {
     if (!f.settable) return false;
     long long whole = 0;
     switch (f.type) {
         case FieldType::Int:
             if (!parseWhole(text, 10, whole) || whole < INT_MIN || whole > INT_MAX) return false;
+            if (!fieldAccepts(f, static_cast<double>(whole))) return false;
             s.*f.intField = static_cast<int>(whole);
             return true;
         case FieldType::ColorWord:
@@ -256,7 +317,7 @@ bool setStateField(AppState& s, const StateField& f, const std::string& text) {
             if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
             char* end = nullptr;
             double v = std::strtod(text.c_str(), &end);
-            if (!end || *end != '\0') return false;
+            if (!end || *end != '\0' || !fieldAccepts(f, v)) return false;
             s.*f.doubleField = v;
             return true;
         }
@@ -305,6 +366,110 @@ std::string stateJson(const AppState& s) {
         out += i + 1 < fields.size() ? ",\n" : "\n";
     }
     return out + "}\n";
+}
+
+std::string fieldText(const AppState& s, const StateField& f) {
+    switch (f.type) {
+        case FieldType::Int: return formatText("%d", s.*f.intField);
+        case FieldType::Double: {
+            char digits[32];
+            // Without a precision, to_chars writes the shortest text that
+            // strtod reads back as the same double.
+            return std::string(digits, std::to_chars(digits, digits + sizeof digits, s.*f.doubleField).ptr);
+        }
+        case FieldType::ColorWord: return formatText("0x%06X", static_cast<unsigned>(s.*f.colorField));
+        case FieldType::Text: {
+            std::string out = "\"";
+            for (char c : s.*f.textField) {
+                switch (c) {
+                    case '"': out += "\\\""; break;
+                    case '\\': out += "\\\\"; break;
+                    case '\t': out += "\\t"; break;
+                    case '\n': out += "\\n"; break;
+                    case '\r': out += "\\r"; break;
+                    default:
+                        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                            out += formatText("\\x%02X", static_cast<unsigned char>(c));
+                        else
+                            out += c;
+                }
+            }
+            return out + '"';
+        }
+        case FieldType::Selector: break;
+    }
+    return {};
+}
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The text between double quotes with fieldText's escapes undone; false
+// for a text without its closing quote, with something after it, or with
+// an escape fieldText does not write.
+bool unquote(const std::string& text, std::string& out) {
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+    out.clear();
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        char c = text[i];
+        if (c == '"') return false;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i + 1 >= text.size()) return false;
+        switch (text[i]) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case 't': out += '\t'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 'x': {
+                if (i + 3 >= text.size()) return false;
+                int hi = hexDigit(text[i + 1]), lo = hexDigit(text[i + 2]);
+                if (hi < 0 || lo < 0) return false;
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                break;
+            }
+            default: return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool setFieldFromConfig(AppState& s, const StateField& f, const std::string& text) {
+    if (f.type != FieldType::Text || text.empty() || text.front() != '"') return setStateField(s, f, text);
+    std::string plain;
+    return unquote(text, plain) && setStateField(s, f, plain);
+}
+
+bool sameFieldValue(const AppState& a, const AppState& b, const StateField& f) {
+    switch (f.type) {
+        case FieldType::Int: return a.*f.intField == b.*f.intField;
+        case FieldType::Double:
+            return std::bit_cast<std::uint64_t>(a.*f.doubleField) == std::bit_cast<std::uint64_t>(b.*f.doubleField);
+        case FieldType::ColorWord: return a.*f.colorField == b.*f.colorField;
+        case FieldType::Text: return a.*f.textField == b.*f.textField;
+        case FieldType::Selector: break;
+    }
+    return true;
+}
+
+void resetField(AppState& s, const StateField& f) {
+    static const AppState start;
+    if (f.intField) s.*f.intField = start.*f.intField;
+    if (f.doubleField) s.*f.doubleField = start.*f.doubleField;
+    if (f.textField) s.*f.textField = start.*f.textField;
+    if (f.colorField) s.*f.colorField = start.*f.colorField;
 }
 
 void copyNamedFields(const AppState& from, AppState& to, bool settableOnly) {

@@ -1,0 +1,97 @@
+// The scalar fields of AppState by name: setting one from text within its
+// range, and writing them all as JSON. The batch renderer's --set and
+// --state use it, and the configuration file reads and writes the fields
+// marked as kept there by the same table.
+//
+// It does not cover the grids or the palette tables. The readiness flags,
+// paletteCount and the strategy selectors are listed but cannot be set:
+// they describe what the stages built, and a false value would make the
+// painting read grids or palette entries that do not exist.
+#pragma once
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "state/app_state.h"
+
+namespace gridtint {
+
+enum class FieldType { Int, Double, Text, ColorWord, Selector };
+
+struct StateField {
+    const char* name;
+    FieldType type;
+    bool settable;
+    int AppState::*intField = nullptr;
+    double AppState::*doubleField = nullptr;
+    std::string AppState::*textField = nullptr;
+    Color AppState::*colorField = nullptr;
+    // The values the program works with (Int and Double): setStateField
+    // refuses the rest, so that whatever can be set can also be saved and
+    // read back. A Double that must be finite refuses nan and inf.
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool finite = false;
+    // Saved by writeConfig when not at its start value, as a "name = value"
+    // line after the seven lines, and read back by readConfig.
+    bool kept = false;
+
+    // The same field with a range, finite only, or kept in the configuration
+    // file; the table is written with these.
+    StateField inRange(double lo, double hi) const;
+    StateField finiteOnly() const;
+    StateField keptInConfig() const;
+};
+
+// Every scalar field, in the order of the state record.
+const std::vector<StateField>& stateFields();
+
+// Copies the fields the table names (only those --set may set, when told)
+// and the palette from one state into another.
+void copyNamedFields(const AppState& from, AppState& to, bool settableOnly);
+// The field of that name, or null.
+const StateField* findStateField(const std::string& name);
+
+// Sets field f of s from text: an Int is a whole decimal number within the
+// int range, a Double anything strtod takes in full (nan and inf included
+// unless the field is finite only), a ColorWord a number 0 to 0xFFFFFF
+// (decimal, or hexadecimal after 0x), a Text any text; Int and Double also
+// within the field's range. False, with s unchanged, for a malformed value
+// or a field that cannot be set.
+bool setStateField(AppState& s, const StateField& f, const std::string& text);
+// Whether a number is a value field f can hold (its range, finiteness and,
+// for an Int, a whole number). Dialogs that read a field their own way ask
+// this before they store it.
+bool fieldAccepts(const StateField& f, double v);
+// What setStateField wants for f, for messages: "a whole number from 1 to
+// 49", "a finite number", "a number from 0 to 0xFFFFFF", ...
+std::string fieldWants(const StateField& f);
+// The field's value as the configuration file's "name = value" line holds
+// it: an Int in decimal, a Double in the shortest text that reads back as
+// the same double, a ColorWord as 0xRRGGBB-style hexadecimal, a Text in
+// double quotes with \\, \", \t, \n, \r and \xHH escapes.
+std::string fieldText(const AppState& s, const StateField& f);
+// Sets f from such a text (a Text in quotes, or bare); as setStateField.
+bool setFieldFromConfig(AppState& s, const StateField& f, const std::string& text);
+// True when f holds the same value in a and b (doubles bit for bit).
+bool sameFieldValue(const AppState& a, const AppState& b, const StateField& f);
+// Sets f in s to its start value.
+void resetField(AppState& s, const StateField& f);
+
+// A double with 17 significant digits, exactly as printf's "%.17g", or
+// "nan", "inf", "-inf".
+std::string formatDouble17(double v);
+// The same appended to out, without a string of its own.
+void appendDouble17(std::string& out, double v);
+
+// One JSON object, one field a line, in stateFields() order. Doubles carry
+// 17 significant digits; a NaN or infinite double, which JSON cannot hold as
+// a number, is written as the string "nan", "inf" or "-inf". Selectors are
+// strings naming the function in force ("none" before one is chosen).
+// Strings are always valid UTF-8: control characters are escaped as \u00XX,
+// and each byte of a text that is not part of a UTF-8 character (a file name
+// in another encoding) is written as \u00XX of its value.
+std::string stateJson(const AppState& s);
+
+}  // namespace gridtint
