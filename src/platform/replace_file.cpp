@@ -23,19 +23,39 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The kernel's rule for following a link (fs.protected_symlinks): in a
+// folder that is sticky and writable by all, only a link of the follower or
+// of the folder's owner is followed. A rename does not follow its target's
+// link, so the rule that stops a plain write through a planted link must be
+// applied here, whatever the system's setting is.
+bool mayFollow(const std::string& link, const struct stat& linkStat) {
+    struct stat folder;
+    if (::stat(folderOf(link).c_str(), &folder) != 0) return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
+}
+
+enum class LinkEnd { Reached, Loop, Refused };
+
 // The path of the file that path names once its symbolic links are
 // followed, as far as they lead (the end may not exist yet). Empty when the
-// chain does not end.
-std::string linkTarget(std::string path) {
+// chain does not end or a link on it may not be followed.
+std::string linkTarget(std::string path, LinkEnd* why = nullptr) {
+    if (why) *why = LinkEnd::Reached;
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (!mayFollow(path, st)) {
+            if (why) *why = LinkEnd::Refused;
+            return {};
+        }
         std::string next(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
         ssize_t n = ::readlink(path.c_str(), next.data(), next.size());
         if (n <= 0 || static_cast<std::size_t>(n) >= next.size()) return {};
         next.resize(static_cast<std::size_t>(n));
         path = next[0] == '/' ? next : folderOf(path) + "/" + next;
     }
+    if (why) *why = LinkEnd::Loop;
     return {};
 }
 
@@ -134,6 +154,10 @@ bool FileReplacement::prepare(const std::string& path, const std::string& bytes)
 bool FileReplacement::prepare(const std::string& path, ByteSource produce) {
     discard();
     if (path.empty()) return false;
+    // Every link on the way is looked at first, also for a device or pipe,
+    // which is then opened by its path.
+    target_ = linkTarget(path);
+    if (target_.empty()) return false;
 
     struct stat old;
     bool exists = ::stat(path.c_str(), &old) == 0;
@@ -155,8 +179,6 @@ bool FileReplacement::prepare(const std::string& path, ByteSource produce) {
         return true;
     }
 
-    target_ = linkTarget(path);
-    if (target_.empty()) return false;
     exists = ::stat(target_.c_str(), &old) == 0;
     const std::string folder = folderOf(target_);
     int fd = -1;
@@ -207,6 +229,11 @@ bool FileReplacement::commit() {
 }
 
 std::string replacementTarget(const std::string& path) { return linkTarget(path); }
+
+bool linkRefused(const std::string& path) {
+    LinkEnd why;
+    return linkTarget(path, &why).empty() && why == LinkEnd::Refused;
+}
 
 bool replaceFileContents(const std::string& path, const std::string& bytes) {
     FileReplacement r;

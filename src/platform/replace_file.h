@@ -7,6 +7,11 @@
 // links, so a link keeps pointing at the new contents; it keeps its mode
 // (and its owner where the process may set it). Something that cannot be
 // replaced by a rename (a device, a named pipe) is written to directly.
+// Links are followed as the kernel follows them with fs.protected_symlinks
+// on, whatever the setting: in a folder that is sticky and writable by all
+// (/tmp), a link owned by someone other than the writer and the folder's
+// owner is not followed, and the write fails; the file it points at is not
+// touched.
 #pragma once
 
 #include <functional>
@@ -40,8 +45,9 @@ public:
     // Writes bytes to a temporary beside the target of path and syncs it;
     // a device or pipe is only opened (a pipe without a reader fails at
     // once instead of waiting). false, with nothing left behind, when the
-    // path names a folder, a link chain does not end, the folder cannot be
-    // written, or a write, the sync or the close fails (a full disk).
+    // path names a folder, a link chain does not end or has a link that is
+    // not followed, the folder cannot be written, or a write, the sync or
+    // the close fails (a full disk).
     bool prepare(const std::string& path, const std::string& bytes);
     // The same with the bytes made by produce as they are written. For a
     // device or pipe produce is kept and run by commit, so whatever it
@@ -68,8 +74,11 @@ private:
 
 // The file a replacement of path writes to: path with the symbolic links
 // of its last part followed as far as they lead (the end may not exist).
-// Empty when the chain does not end.
+// Empty when the chain does not end or a link on it is not followed.
 std::string replacementTarget(const std::string& path);
+// true when a replacement of path fails because a link on its chain is
+// another user's in a shared sticky folder.
+bool linkRefused(const std::string& path);
 
 // prepare and commit of one file: true when path now holds exactly bytes.
 bool replaceFileContents(const std::string& path, const std::string& bytes);

@@ -68,7 +68,9 @@ DESCRIPTION
     The outputs are written whole or not at all. An output never replaces a
     file the run reads: outputs that name the data file, the configuration
     file or the palette file, or that name one file twice, are a usage
-    error, and nothing is written.
+    error, and nothing is written. In a folder that is sticky and writable
+    by all (/tmp), a symbolic link of another user is not followed, as the
+    kernel's fs.protected_symlinks would not: writing it fails.
 
 OPTIONS
 )";
@@ -453,7 +455,10 @@ bool writeOutputs(const RenderOptions& o, const AppState& s, const std::function
     std::string failed;
     if (replaceFiles(files, failed)) return true;
     if (io.stopRequested && io.stopRequested()) return false;
-    io.errorLine(std::string(kProgram) + ": cannot write " + failed);
+    io.errorLine(std::string(kProgram) + ": cannot write " + failed +
+                 (linkRefused(failed) ? ": it is another user's link in a folder shared by all (sticky), "
+                                        "which is not followed"
+                                      : ""));
     return false;
 }
 

@@ -103,6 +103,57 @@ TEST(ReplaceFile, WritesThroughSymbolicLinksToTheirTarget) {
     EXPECT_EQ(TempDir::read(real), "new\n");
 }
 
+// A link in a folder that is sticky and writable by all is followed as the
+// kernel follows it with fs.protected_symlinks on: only when it is the
+// writer's or the folder owner's. Giving a link or a folder to another user
+// needs root.
+TEST(ReplaceFile, FollowsLinksInSharedStickyFoldersAsTheKernelDoes) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
+    const uid_t me = ::geteuid();
+    const uid_t other = 65534;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool chain;  // map.png is my link to the link of linkOwner
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a shared sticky folder", 01777, me, other, false, false},
+        {"my link to another user's link there", 01777, me, other, true, false},
+        {"my own link there", 01777, me, me, false, true},
+        {"the folder owner's link", 01777, other, other, false, true},
+        {"a writable folder without the sticky bit", 0777, me, other, false, true},
+        {"a sticky folder not writable by all", 01775, me, other, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const std::string victim = d.file("victim"), shared = d.file("shared");
+        fs::create_directory(victim);
+        fs::create_directory(shared);
+        const std::string notes = d.write("victim/notes.txt", "private\n");
+        ASSERT_EQ(::chmod(notes.c_str(), 0600), 0);
+        const std::string link = shared + "/map.png";
+        const std::string planted = c.chain ? shared + "/planted" : link;
+        fs::create_symlink(notes, planted);
+        if (c.chain) fs::create_symlink("planted", link);
+        ASSERT_EQ(::lchown(planted.c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+
+        EXPECT_EQ(replaceFileContents(link, "picture\n"), c.followed);
+        EXPECT_EQ(linkRefused(link), !c.followed);
+        EXPECT_EQ(replacementTarget(link).empty(), !c.followed);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(TempDir::read(notes), c.followed ? "picture\n" : "private\n");
+        EXPECT_EQ(modeOf(notes) & 07777, 0600u);
+        EXPECT_EQ(namesIn(victim), std::set<std::string>{"notes.txt"});
+        EXPECT_EQ(namesIn(shared).size(), c.chain ? 2u : 1u);
+    }
+}
+
 TEST(ReplaceFile, RefusesWhatCannotBeAFile) {
     TempDir d;
     fs::create_directory(d.file("folder"));
