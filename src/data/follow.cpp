@@ -57,8 +57,12 @@ bool readAt(int fd, long long offset, std::size_t n, std::string& out) {
     return true;
 }
 
-// Longer lines are not taken piecemeal: a file of them is loaded whole.
-constexpr std::size_t kLongestLine = std::size_t(64) << 20;
+// The file is read this much at a time, so that a growth of any size costs
+// this much memory beyond its records.
+constexpr std::size_t kPiece = std::size_t(4) << 20;
+
+// No plain number is this long: the careful reader takes such a token.
+constexpr std::size_t kLongestToken = 4096;
 
 int ceilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
 
@@ -126,41 +130,93 @@ bool FileFollower::takeNumber(double v) {
     const Record r{fields_[xColumn_ - 1], fields_[yColumn_ - 1], fields_[zColumn_ - 1]};
     fields_.clear();
     tracker_.add(r.x, r.y, r.z, takeLog_);
-    if (tracker_.count() == snapshotAt_) atLoad_ = tracker_;
-    pending_.push_back(r);
+    if (marking_ && binned_) {
+        placeBinned(*marking_, r);
+    } else if (marking_ && inGrid_ < loadedRecords_) {
+        ++inGrid_;  // the grid holds it already
+    } else {
+        pending_.push_back(r);
+    }
     return true;
 }
 
-bool FileFollower::parseLines(const char* p, const char* e) {
+bool FileFollower::take(const char* p, const char* e) {
     // The header's line feeds first: anything may stand in a header line.
     while (headerLeft_ > 0 && p < e) {
         const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
-        if (!lf) return true;
+        if (!lf) {
+            partial_.clear();
+            return true;
+        }
         p = lf + 1;
         --headerLeft_;
     }
+    // A number is taken once white space follows it, as the survey takes
+    // it; what follows the last white space may still grow.
+    const char* cut = e;
+    while (cut > p && !isNumberSpace(cut[-1])) --cut;
+    if (static_cast<std::size_t>(e - cut) > kLongestToken) return false;
+    std::string rest(cut, e);
     double v = 0;
-    for (;;) {
-        while (p < e && isNumberSpace(*p)) ++p;
-        if (p == e) return true;
-        // The text ends with a line feed, so every number is ended by white
-        // space inside it; one that is not plain is left to a full load.
-        const char* q = convertPlainNumber(p, e, v);
+    while (p < cut) {
+        while (p < cut && isNumberSpace(*p)) ++p;
+        if (p == cut) break;
+        // One that is not plain is left to a full load.
+        const char* q = convertPlainNumber(p, cut, v);
         if (!q) return false;
         takeNumber(v);
         p = q;
     }
+    partial_ = std::move(rest);
+    return true;
+}
+
+FileFollower::Read FileFollower::readOn(int fd, long long to, long long& counted) {
+    std::string buf;
+    while (readEnd_ < to) {
+        if (cancel_ && cancel_->load(std::memory_order_relaxed)) return Read::Stopped;
+        const std::size_t n = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(kPiece), to - readEnd_));
+        buf.reserve(partial_.size() + n + 8);
+        buf = partial_;
+        const std::size_t kept = buf.size();
+        if (!readAt(fd, readEnd_, n, buf)) return Read::Failed;
+        counted += static_cast<long long>(n);
+        readEnd_ += static_cast<long long>(n);
+        keepTail(buf.data() + kept, n);
+        buf.append(8, '\0');  // the number converter may look 8 bytes ahead
+        if (!take(buf.data(), buf.data() + buf.size() - 8)) return Read::Careful;
+    }
+    return Read::Done;
+}
+
+void FileFollower::keepTail(const char* bytes, std::size_t n) {
+    const std::size_t keep = static_cast<std::size_t>(kCheckBytes);
+    if (n >= keep) {
+        tail_.assign(bytes + (n - keep), keep);
+        return;
+    }
+    tail_.append(bytes, n);
+    if (tail_.size() > keep) tail_.erase(0, tail_.size() - keep);
 }
 
 bool FileFollower::mark(const AppState& s) {
+    if (s.dataLoaded && (s.gridNx < 1 || s.gridNy < 1 || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx)) {
+        *this = FileFollower{};
+        return fail("the grid does not match its settings");
+    }
+    return markSettings(s);
+}
+
+bool FileFollower::markSettings(const AppState& s) {
     const Counts counts = counts_;
+    const std::atomic<bool>* cancel = cancel_;
     *this = FileFollower{};
     counts_ = counts;
+    cancel_ = cancel;
     marked_ = true;
     if (!s.dataLoaded || s.loadedFileName.empty()) return fail("no data file is loaded");
     if (!recordLayoutProblem(s).empty()) return fail("the record layout is refused");
-    if (s.gridNx < 1 || s.gridNy < 1 || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx)
-        return fail("the grid does not match its settings");
+    if (s.gridNx < 1 || s.gridNy < 1) return fail("the grid does not match its settings");
     path_ = s.loadedFileName;
     columnCount_ = s.columnCount;
     xColumn_ = s.xColumn;
@@ -173,6 +229,15 @@ bool FileFollower::mark(const AppState& s) {
     xFirst_ = s.xFirst;
     headerLeft_ = std::max(0, s.headerLines);
     tracker_ = SurveyTracker(s.xFirst);
+    // What the user typed stays; the rest follows the survey. A binned
+    // load sets the steps to its cell widths, which stay while the bounds
+    // and the grid size do.
+    const unsigned typed = s.typedSurvey;
+    auto follows = [typed](unsigned bit) { return (typed & bit) == 0; };
+    follows_ = {follows(kTypedXMin),  follows(kTypedXMax),  follows(kTypedYMin),
+                follows(kTypedYMax),  follows(kTypedZMin),  follows(kTypedZMax),
+                !binned_ && follows(kTypedDx), !binned_ && follows(kTypedDy), follows(kTypedGridNx),
+                follows(kTypedGridNy), follows(kTypedXFirst), follows(kTypedDataCount)};
 
     OpenFile file(path_);
     struct stat st {};
@@ -181,59 +246,25 @@ bool FileFollower::mark(const AppState& s) {
     id_ = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
            static_cast<long long>(st.st_size)};
 
-    // Ordered: the survey as the load saw it (its record count), to tell
-    // the fields the user typed from those the survey gave.
-    const long long loadedRecords = static_cast<long long>(s.gridNx) * s.gridNy;
-    snapshotAt_ = binned_ ? -1 : s.dataCount;
-    if (binned_) placed_.assign(static_cast<std::size_t>(loadedRecords), EMPTY_CELL);
-    constexpr std::size_t kChunk = std::size_t(4) << 20;
-    std::string buf;
-    for (long long at = 0; at < id_.size;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<long long>(kChunk, id_.size - at));
-        buf = partial_;
-        partial_.clear();
-        const std::size_t before = buf.size();
-        if (!readAt(file.fd(), at, n, buf)) return fail("the file cannot be read");
-        counts_.marked += static_cast<long long>(buf.size() - before);
-        at += static_cast<long long>(n);
-        const std::size_t lf = buf.rfind('\n');
-        if (lf == std::string::npos) {
-            // Each chunk would copy the line again.
-            if (buf.size() > kLongestLine) return fail("a line is too long to follow");
-            partial_ = std::move(buf);
-            continue;
-        }
-        partial_.assign(buf, lf + 1, std::string::npos);
-        offset_ = at - static_cast<long long>(partial_.size());
-        buf.resize(lf + 1);
-        buf.append(8, '\0');  // the number converter may look 8 bytes ahead
-        if (!parseLines(buf.data(), buf.data() + lf + 1)) return fail("a number needs the careful reader");
-        if (binned_) {
-            for (const Record& r : pending_) placeBinned(s, r);
-            pending_.clear();
-            continue;
-        }
-        // The records the grid holds already; the rest wait for apply().
-        const auto held = static_cast<std::size_t>(
-            std::min<long long>(static_cast<long long>(pending_.size()), loadedRecords - inGrid_));
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(held));
-        inGrid_ += static_cast<long long>(held);
+    loadedRecords_ = static_cast<long long>(s.gridNx) * s.gridNy;
+    if (binned_) placed_.assign(static_cast<std::size_t>(loadedRecords_), EMPTY_CELL);
+    marking_ = &s;
+    const Read read = readOn(file.fd(), id_.size, counts_.marked);
+    marking_ = nullptr;
+    switch (read) {
+        case Read::Done:
+            break;
+        case Read::Failed:
+            return fail("the file cannot be read");
+        case Read::Careful:
+            return fail("a number needs the careful reader");
+        case Read::Stopped:
+            return fail("stopped");
     }
     if (headerLeft_ > 0) return fail("the header does not end");
-    if (!binned_ && inGrid_ < loadedRecords) return fail("the file holds fewer records than the grid");
-    const SurveyTracker::Result r = (atLoad_ ? *atLoad_ : tracker_).result();
+    if (!binned_ && inGrid_ < loadedRecords_) return fail("the file holds fewer records than the grid");
     if (!tracker_.hasGrid() || !tracker_.hasZ()) return fail("the survey finds no grid");
-    follows_ = {s.xMin == asAccepted(r.xMin), s.xMax == asAccepted(r.xMax), s.yMin == asAccepted(r.yMin),
-                s.yMax == asAccepted(r.yMax), s.zMin == asAccepted(r.zMin), s.zMax == asAccepted(r.zMax),
-                s.dx == asAccepted(r.dx),     s.dy == asAccepted(r.dy),     s.gridNx == r.gridNx,
-                s.gridNy == r.gridNy,         s.xFirst == r.xFirst,         s.dataCount == r.dataCount};
     if (binned_) inGrid_ = tracker_.count();
-    const long long readEnd = offset_ + static_cast<long long>(partial_.size());
-    const long long keep = std::min(kCheckBytes, readEnd);
-    tail_.clear();
-    if (!readAt(file.fd(), readEnd - keep, static_cast<std::size_t>(keep), tail_))
-        return fail("the file cannot be read");
-    counts_.marked += keep;
     return true;
 }
 
@@ -254,35 +285,28 @@ FollowChange FileFollower::check() {
         static_cast<unsigned long long>(st.st_ino) != id_.inode)
         return FollowChange::Reload;
     const long long size = static_cast<long long>(st.st_size);
-    const long long readEnd = offset_ + static_cast<long long>(partial_.size());
-    if (size < readEnd) return FollowChange::Reload;
+    if (size < readEnd_) return FollowChange::Reload;
     // A rewrite that kept the size (or grew it) shows in the bytes just
     // before what was read, where a writer that appends never comes.
     std::string before;
-    if (!readAt(file.fd(), readEnd - static_cast<long long>(tail_.size()), tail_.size(), before))
+    if (!readAt(file.fd(), readEnd_ - static_cast<long long>(tail_.size()), tail_.size(), before))
         return FollowChange::Reload;
     counts_.checked += static_cast<long long>(before.size());
     if (before != tail_) return FollowChange::Reload;
-    if (size == readEnd) return pending_.empty() ? FollowChange::None : FollowChange::Appended;
-
-    std::string buf = partial_;
-    const std::size_t kept = buf.size();
-    if (!readAt(file.fd(), readEnd, static_cast<std::size_t>(size - readEnd), buf)) return FollowChange::Unreadable;
-    counts_.appended += static_cast<long long>(buf.size() - kept);
-    tail_ += buf.substr(kept);
-    if (tail_.size() > static_cast<std::size_t>(kCheckBytes)) tail_.erase(0, tail_.size() - kCheckBytes);
-    const std::size_t lf = buf.rfind('\n');
-    if (lf == std::string::npos) {
-        partial_ = std::move(buf);
-        return pending_.empty() ? FollowChange::None : FollowChange::Appended;
-    }
-    partial_.assign(buf, lf + 1, std::string::npos);
-    offset_ = size - static_cast<long long>(partial_.size());
-    buf.resize(lf + 1);
-    buf.append(8, '\0');
-    if (!parseLines(buf.data(), buf.data() + lf + 1)) {
-        fail("a number needs the careful reader");
+    // A growth this large is read as a load reads it, with its progress
+    // and its Cancel, and without holding its records twice.
+    if (size - readEnd_ > kMostAppended) {
+        fail("the file grew too much at once");
         return FollowChange::Reload;
+    }
+    switch (readOn(file.fd(), size, counts_.appended)) {
+        case Read::Done:
+            break;
+        case Read::Failed:  // shortened while it was read
+        case Read::Careful:
+        case Read::Stopped:
+            fail("a number needs the careful reader");
+            return FollowChange::Reload;
     }
     return pending_.empty() ? FollowChange::None : FollowChange::Appended;
 }

@@ -7,17 +7,24 @@
 // It does not build the map or the image, decide the color range, run
 // dialogs or watch the file for changes; the shell and the window do. It
 // reads the file with plain positioned reads of its own (no DataStream),
-// so that an append costs the appended bytes and nothing else, and counts
-// every byte it reads.
+// a few MB at a time, so that an append costs the appended bytes and
+// nothing else, and counts every byte it reads.
 //
 // Only what the one-at-a-time reader would read identically is taken
-// incrementally: records of plain numbers (see convertPlainNumber) on
-// complete lines. Anything else (a token the careful scanner would be
-// needed for, a header that does not end, a settings combination the
-// follower does not model) makes check() ask for the whole chain again,
-// which then reads the file as any load does.
+// incrementally: plain numbers (see convertPlainNumber), each once white
+// space follows it, as the survey counts it. Anything else (a token the
+// careful scanner would be needed for, a header that does not end, a
+// growth beyond kMostAppended, a settings combination the follower does
+// not model) makes check() ask for the whole chain again, which then reads
+// the file as any load does, with its progress and its Cancel.
+//
+// Threads: a FileFollower belongs to one thread at a time; mark() may run
+// on another thread than the one that goes on with check() and apply(),
+// handed over with the usual synchronisation (a join). Only the cancel
+// flag is shared while it runs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -83,16 +90,22 @@ enum class FollowApplied {
 
 class FileFollower {
 public:
-    // Takes s as it shows its loaded file now: reads that file's complete
-    // lines from its start, surveys them and, for a binned grid, places
-    // them, so that later appends carry on from there. Survey fields of s
-    // that differ from what the survey gives (as the "Data" dialog accepts
-    // it) were typed by the user and are kept as they are from then on; the
-    // others follow the survey as the file grows. Records beyond those the
-    // grid holds are taken by the next apply(). False when the file cannot
-    // be followed piecemeal (check() then always asks for a reload); the
-    // reason is in problem().
+    // Takes s as it shows its loaded file now: reads that file's numbers
+    // from its start, surveys them and, for a binned grid, places them, so
+    // that later appends carry on from there. The survey fields that
+    // s.typedSurvey names were typed by the user and are kept as they are
+    // from then on; the others follow the survey as the file grows. Records
+    // beyond those the grid holds are taken by the next apply(). False when
+    // the file cannot be followed piecemeal (check() then always asks for a
+    // reload); the reason is in problem().
     bool mark(const AppState& s);
+    // mark() from the settings of s alone, without looking at its grids:
+    // for a copy of the settings taken while the grid stays with its
+    // owner. Stops, false, when the cancel flag is set.
+    bool markSettings(const AppState& s);
+    // A flag that, once set, stops a mark (or a check) between two pieces
+    // read; null for none. It must outlive the follower's use of it.
+    void setCancel(const std::atomic<bool>* flag) { cancel_ = flag; }
     bool marked() const { return marked_; }
     // Drops what was taken: check() asks for a reload at every change until
     // mark() runs again.
@@ -100,9 +113,13 @@ public:
     const std::string& problem() const { return problem_; }
 
     // Looks at the file: its identity, its size, the few KB before the
-    // offset read so far (to see a rewrite), and the bytes appended since.
-    // A last line without its line feed is kept back until it has one.
+    // offset read so far (to see a rewrite), and the bytes appended since,
+    // a few MB at a time. A last number without white space after it is
+    // kept back until it has some; one that grows beyond a few KB, or a
+    // growth beyond kMostAppended, asks for a reload.
     FollowChange check();
+    // The largest growth check() reads itself.
+    static constexpr long long kMostAppended = 64LL << 20;
 
     // Takes the records check() found into s: an ordered grid gains rows
     // (columns when y varies first), the cells not yet read being missing
@@ -123,8 +140,9 @@ public:
         long long marked = 0;
     };
     const Counts& bytesRead() const { return counts_; }
-    // The offset up to which complete lines were taken.
-    long long offset() const { return offset_; }
+    // The offset up to which the file's bytes were taken (a number still
+    // without white space after it is not).
+    long long offset() const { return readEnd_ - static_cast<long long>(partial_.size()); }
 
     // How many bytes before the offset check() reads again.
     static constexpr long long kCheckBytes = 4096;
@@ -138,8 +156,16 @@ private:
         double x, y, z;
     };
 
+    enum class Read { Done, Failed, Careful, Stopped };
     bool fail(const std::string& why);
-    bool parseLines(const char* p, const char* e);
+    // Reads the file from readEnd_ up to to, a piece at a time, counting
+    // the bytes into counted and taking each piece.
+    Read readOn(int fd, long long to, long long& counted);
+    // Takes text (partial_ and the bytes read after it, 8 readable bytes
+    // beyond e): the header's line feeds, then every number white space
+    // ends; what follows the last white space becomes partial_.
+    bool take(const char* p, const char* e);
+    void keepTail(const char* bytes, std::size_t n);
     bool takeNumber(double v);
     void placeBinned(const AppState& s, const Record& r);
     FollowApplied applyOrdered(AppState& s);
@@ -151,17 +177,18 @@ private:
     std::string problem_;
     std::string path_;
     Identity id_;
-    long long offset_ = 0;         // end of the complete lines taken
-    std::string partial_;          // bytes after offset_ read already, without a line feed
-    std::string tail_;             // the bytes just before offset_ + partial_, for the rewrite check
+    long long readEnd_ = 0;        // the bytes read so far
+    std::string partial_;          // the last of them, not taken yet: a number white space does not end yet
+    std::string tail_;             // the bytes just before readEnd_, for the rewrite check
+    const std::atomic<bool>* cancel_ = nullptr;
+    const AppState* marking_ = nullptr;  // while mark() reads: the state whose grid holds the records
     long long headerLeft_ = 0;     // line feeds of the header still to come
     std::vector<double> fields_;   // numbers of a record not yet complete
     int columnCount_ = 0, xColumn_ = 0, yColumn_ = 0, zColumn_ = 0;
     bool takeLog_ = false;
     bool binned_ = false;
     SurveyTracker tracker_;
-    long long snapshotAt_ = -1;            // the record count the load surveyed
-    std::optional<SurveyTracker> atLoad_;  // the survey at that count
+    long long loadedRecords_ = 0;  // the cells of the grid marked
     std::vector<Record> pending_;  // complete records not yet applied
     // The settings the grid was loaded with.
     int gridNx_ = 0, gridNy_ = 0, xFirst_ = 0;

@@ -83,7 +83,13 @@ void FileFollowWatch::update() {
     switch (outcome.kind) {
         case FollowOutcome::Appended:
         case FollowOutcome::Reloaded:
-            ui_.showStatus("Updated " + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString());
+            ui_.showStatus("Updated " + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString() +
+                           (outcome.note.empty() ? "" : ": " + outcome.note));
+            break;
+        case FollowOutcome::Stopped:
+            setOn(false);
+            if (onStopped) onStopped();
+            ui_.showStatus(outcome.note);
             break;
         case FollowOutcome::Failed:
         case FollowOutcome::Unreadable:

@@ -35,6 +35,9 @@ public:
     bool on() const { return session_.active(); }
     // After a command chain ran: another load is followed from now on.
     void afterChain();
+    // Called when following stopped by itself (the status bar says why):
+    // the window clears its check mark.
+    std::function<void()> onStopped;
     // The changes of one burst are taken together this long after its first.
     static constexpr int kGatherMs = 150;
 

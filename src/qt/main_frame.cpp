@@ -91,7 +91,10 @@ void CMainFrame::createFileFollow() {
     QAction* follow = action(cmd::kFollowFile);
     follow->setCheckable(true);
     follow->setChecked(false);
-    connect(follow, &QAction::toggled, follow_, [this](bool on) { follow_->setOn(on); });
+    connect(follow, &QAction::toggled, follow_, [this](bool on) {
+        if (on != follow_->on()) follow_->setOn(on);
+    });
+    follow_->onStopped = [follow] { follow->setChecked(false); };
 }
 
 void CMainFrame::createView() {

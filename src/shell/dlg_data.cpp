@@ -2,8 +2,18 @@
 
 #include "data/reader.h"
 #include "mapping/color_range.h"
+#include "platform/exchange.h"
 
 namespace gridtint {
+
+namespace {
+
+double asShown(double v) {
+    double out = v;
+    return scanReal(showReal(v), out) ? out : v;
+}
+
+}  // namespace
 
 DlgData::DlgData(AppState& s, Ui& ui)
     : Dialog(ui),
@@ -35,6 +45,35 @@ void DlgData::copySurvey() {
     shownNx_ = gridNx;
     shownNy_ = gridNy;
     shownCount_ = dataCount;
+    shownXMin_ = asShown(xMin);
+    shownXMax_ = asShown(xMax);
+    shownYMin_ = asShown(yMin);
+    shownYMax_ = asShown(yMax);
+    shownZMin_ = asShown(zMin);
+    shownZMax_ = asShown(zMax);
+    shownDx_ = asShown(dx);
+    shownDy_ = asShown(dy);
+    shownXFirst_ = xFirst;
+}
+
+unsigned DlgData::typedOverSurvey() const {
+    // Bit for bit: a value typed as the survey's own shown digits is no
+    // change, and a NaN typed over a NaN is none either.
+    auto typed = [](double now, double shown) { return !(now == shown || (now != now && shown != shown)); };
+    unsigned bits = 0;
+    if (dataCount != shownCount_) bits |= kTypedDataCount;
+    if (typed(xMin, shownXMin_)) bits |= kTypedXMin;
+    if (typed(xMax, shownXMax_)) bits |= kTypedXMax;
+    if (typed(yMin, shownYMin_)) bits |= kTypedYMin;
+    if (typed(yMax, shownYMax_)) bits |= kTypedYMax;
+    if (typed(zMin, shownZMin_)) bits |= kTypedZMin;
+    if (typed(zMax, shownZMax_)) bits |= kTypedZMax;
+    if (typed(dx, shownDx_)) bits |= kTypedDx;
+    if (typed(dy, shownDy_)) bits |= kTypedDy;
+    if (gridNx != shownNx_) bits |= kTypedGridNx;
+    if (gridNy != shownNy_) bits |= kTypedGridNy;
+    if (xFirst != shownXFirst_) bits |= kTypedXFirst;
+    return bits;
 }
 
 void DlgData::DoDataExchange(ExchangeTable& t) {
@@ -142,6 +181,7 @@ void DlgData::OnOK() {
     s_.zMax = zMax;
     s_.zMin = zMin;
     s_.xFirst = xFirst;
+    s_.typedSurvey = typedOverSurvey();
     s_.autoColorRange = autoColorRange;
     s_.useRepair = useRepair;
     s_.repairLoops = repairLoops;

@@ -86,6 +86,9 @@ public:
 
 private:
     void copySurvey();
+    // The TypedSurvey bits of the copy's survey values that differ from
+    // what the boxes showed of the survey.
+    unsigned typedOverSurvey() const;
 
     AppState& s_;
     // The grid size and count last shown from the survey: the grid test
@@ -93,6 +96,11 @@ private:
     int shownNx_ = 0;
     int shownNy_ = 0;
     int shownCount_ = 0;
+    // The survey's values as their boxes show them, read back: what an
+    // untouched box gives.
+    double shownXMin_ = 0, shownXMax_ = 0, shownYMin_ = 0, shownYMax_ = 0;
+    double shownZMin_ = 0, shownZMax_ = 0, shownDx_ = 0, shownDy_ = 0;
+    int shownXFirst_ = 0;
 };
 
 }  // namespace gridtint

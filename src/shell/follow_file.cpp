@@ -8,6 +8,9 @@
 #include "mapping/map_builder.h"
 #include "mapping/view_window.h"
 #include "platform/dialog.h"
+#include "platform/exchange.h"
+#include "platform/headless_ui.h"
+#include "shell/dlg_data.h"
 #include "shell/open_data_file.h"
 #include "state/state_fields.h"
 
@@ -51,6 +54,35 @@ bool keepView(AppState& s, bool wasWhole, const DataWindow& before) {
     return setViewWindow(s, before);
 }
 
+// Types the survey values the user typed over into the "Data" dialog again,
+// as they were typed. The name of the first box that does not take its
+// value, or empty.
+std::string typeAgain(const AppState& s, DlgData& d) {
+    DialogUser user(d);
+    const struct {
+        unsigned bit;
+        int box;
+        const char* name;
+        std::string text;
+    } boxes[] = {
+        {kTypedXMin, DlgData::kXMinBox, "xMin", showReal(s.xMin)},
+        {kTypedXMax, DlgData::kXMaxBox, "xMax", showReal(s.xMax)},
+        {kTypedYMin, DlgData::kYMinBox, "yMin", showReal(s.yMin)},
+        {kTypedYMax, DlgData::kYMaxBox, "yMax", showReal(s.yMax)},
+        {kTypedZMin, DlgData::kZMinBox, "zMin", showReal(s.zMin)},
+        {kTypedZMax, DlgData::kZMaxBox, "zMax", showReal(s.zMax)},
+        {kTypedDx, DlgData::kDxBox, "dx", showReal(s.dx)},
+        {kTypedDy, DlgData::kDyBox, "dy", showReal(s.dy)},
+        {kTypedDataCount, DlgData::kDataCountBox, "dataCount", std::to_string(s.dataCount)},
+        {kTypedGridNx, DlgData::kGridNxBox, "gridNx", std::to_string(s.gridNx)},
+        {kTypedGridNy, DlgData::kGridNyBox, "gridNy", std::to_string(s.gridNy)},
+    };
+    for (const auto& b : boxes)
+        if ((s.typedSurvey & b.bit) && !user.type(b.box, b.text)) return b.name;
+    if ((s.typedSurvey & kTypedXFirst) && !user.setChecked(DlgData::kXFirstCheck, s.xFirst != 0)) return "xFirst";
+    return {};
+}
+
 }  // namespace
 
 std::string AnswerMemory::kindOf(const std::string& question) {
@@ -83,8 +115,13 @@ DialogResult UnattendedUi::runModal(Dialog& dialog) {
     dialog.resetEnd();
     dialog.attachUi(*this);
     dialog.onOpen();
+    const std::size_t said = notes_.size();
     dialog.OnOK();
-    if (!dialog.ended()) dialog.OnCancel();
+    if (!dialog.ended()) {
+        // The "Data" dialog says why it keeps its values: they do not fit.
+        if (!refused_ && notes_.size() > said && dynamic_cast<DlgData*>(&dialog)) refused_ = notes_[said];
+        dialog.OnCancel();
+    }
     return dialog.result();
 }
 
@@ -95,18 +132,38 @@ void UnattendedUi::setBusyCursor(bool on) {
         busy_.reset();
 }
 
-bool reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, std::vector<std::string>& notes) {
+ReloadResult reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, std::vector<std::string>& notes) {
     UnattendedUi unattended(ui, answers);
     // The chain runs on a state of its own: until it has succeeded, the
     // view keeps painting the data and picture it had.
     auto fresh = std::make_unique<AppState>();
     copyScalars(s, *fresh);
+    fresh->typedSurvey = s.typedSurvey;
     fresh->dataFileName = s.loadedFileName;
     OpenOptions open;
     open.path = s.loadedFileName;
+    std::string untyped;
+    open.beforeDataOk = [&s, &untyped](DlgData& d) {
+        if (untyped.empty()) untyped = typeAgain(s, d);
+    };
     const bool ok = openDataFile(*fresh, unattended, open) && fresh->dataLoaded;
     notes = unattended.notes();
-    if (!ok) return false;
+    if (!untyped.empty()) {
+        notes.insert(notes.begin(), "Follow file stopped: the Data dialog does not take the " + untyped +
+                                        " typed in it again");
+        return ReloadResult::SettingsRefused;
+    }
+    if (!ok) {
+        if (!unattended.refused()) return ReloadResult::Failed;
+        notes.insert(notes.begin(), "Follow file stopped: what was typed in the Data dialog does not fit the file "
+                                    "any more (" + *unattended.refused() + ")");
+        return ReloadResult::SettingsRefused;
+    }
+    // A Yes given on the user's behalf (the grid size question) repaired
+    // this load; the user's own choice stays for every later one.
+    const bool repairedForThisLoad = fresh->useRepair != s.useRepair;
+    fresh->useRepair = s.useRepair;
+    fresh->typedSurvey = s.typedSurvey;
 
     const bool wasWhole = showsWholeSurvey(s);
     const DataWindow before = viewWindow(s);
@@ -123,7 +180,7 @@ bool reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, std::vec
         std::ignore = buildImage(s, unattended);
     }
     ui.invalidate();
-    return true;
+    return repairedForThisLoad ? ReloadResult::RepairedForThisLoad : ReloadResult::Loaded;
 }
 
 void FollowSession::start(const AppState& s) {
@@ -195,11 +252,26 @@ FollowOutcome FollowSession::appended(AppState& s, Ui& ui, const AnswerMemory& a
 
 FollowOutcome FollowSession::reload(AppState& s, Ui& ui, const AnswerMemory& answers) {
     std::vector<std::string> notes;
-    if (!reloadUnattended(s, ui, answers, notes)) {
-        // What s shows is not the file any more: every later change tries
-        // the whole chain again.
-        follower_.forget();
-        return failed(notes.empty() ? "The file could not be loaded again" : notes.front());
+    switch (reloadUnattended(s, ui, answers, notes)) {
+        case ReloadResult::Failed:
+            // What s shows is not the file any more: every later change
+            // tries the whole chain again.
+            follower_.forget();
+            return failed(notes.empty() ? "The file could not be loaded again" : notes.front());
+        case ReloadResult::SettingsRefused:
+            stop();
+            follower_.forget();
+            lastNote_.clear();
+            return {FollowOutcome::Stopped, notes.front()};
+        case ReloadResult::RepairedForThisLoad:
+            // The grid is not what the settings load: the next change
+            // loads the file again under them.
+            load_ = loadMarkOf(s);
+            follower_.forget();
+            lastNote_.clear();
+            return {FollowOutcome::Reloaded, "the records do not fill the grid: repaired for this load only"};
+        case ReloadResult::Loaded:
+            break;
     }
     load_ = loadMarkOf(s);
     std::ignore = follower_.mark(s);

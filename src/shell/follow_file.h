@@ -2,9 +2,12 @@
 // file changes. Appended records update the grid in place and the map and
 // image are built again; a file replaced, truncated or rewritten is loaded
 // again through the Open chain with nobody in front of it (its dialogs
-// accepted as filled, its questions answered as the user last answered
-// them), and the loaded data take the place of the old only when the whole
-// chain succeeded. The view window and the pick stay in both cases, and the
+// accepted as filled with what the user typed into the "Data" dialog typed
+// again, its questions answered as the user last answered them), and the
+// loaded data take the place of the old only when the whole chain
+// succeeded. A reload keeps every setting the user chose: an answer given
+// on the user's behalf serves that reload only, and when the Data dialog
+// refuses what the user typed, following stops and says why. The view window and the pick stay in both cases, and the
 // map and image are built whether autoProcess is set or not: a followed
 // file is there to be seen.
 //
@@ -57,6 +60,9 @@ public:
 
     // The texts of the OK boxes the chain would have shown, in order.
     const std::vector<std::string>& notes() const { return notes_; }
+    // The message with which the "Data" dialog first refused to close on
+    // its OK, if it did.
+    const std::optional<std::string>& refused() const { return refused_; }
 
 protected:
     void setBusyCursor(bool on) override;
@@ -65,6 +71,7 @@ private:
     Ui& inner_;
     const AnswerMemory& answers_;
     std::vector<std::string> notes_;
+    std::optional<std::string> refused_;
     std::optional<BusyCursor> busy_;  // the wait cursor on the Ui stood in for
 };
 
@@ -76,9 +83,11 @@ struct FollowOutcome {
         Reloaded,    // the file was loaded again from its start
         Failed,      // the update failed; the picture from before stays
         Unreadable,  // the file cannot be read; the picture from before stays
+        Stopped,     // following stopped (the note says why); the picture from before stays
     } kind = Nothing;
-    // For Failed and Unreadable: what to tell the user, once. Empty when it
-    // was said already.
+    // For Failed, Unreadable and Stopped: what to tell the user, once.
+    // Empty when it was said already. For Reloaded: what was different
+    // about this load, when anything was.
     std::string note;
 };
 
@@ -119,11 +128,21 @@ private:
     std::string lastNote_;  // the failure said last; said again only after a success
 };
 
+enum class ReloadResult {
+    Loaded,               // s holds the file's data under its settings
+    RepairedForThisLoad,  // the same, binned and repaired on a Yes given for
+                          // the user; useRepair keeps the user's choice
+    Failed,               // a stage failed; s as it was
+    SettingsRefused,      // the Data dialog refused what the user typed; s as it was
+};
+
 // Loads the file s shows (loadedFileName) again through the whole Open
-// chain, unattended, into a state of its own with s's settings; on success
-// its data, survey and picture replace those of s, keeping s's view window
-// (kept within the new bounds) and pick. False, with s as it was, when any
-// stage failed; notes then holds the messages.
-bool reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, std::vector<std::string>& notes);
+// chain, unattended, into a state of its own with s's settings and the
+// survey values the user typed (typedSurvey) typed again; on success its
+// data, survey and picture replace those of s, keeping s's view window
+// (kept within the new bounds), pick and settings. On failure s is as it
+// was and notes holds the messages (for SettingsRefused, first the one
+// that says why following stops).
+ReloadResult reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, std::vector<std::string>& notes);
 
 }  // namespace gridtint

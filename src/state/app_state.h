@@ -46,6 +46,22 @@ inline constexpr int kPaletteCapacity = 256;
 
 class SurveyCache;  // data/survey_cache.h
 
+// The bits of AppState::typedSurvey.
+enum TypedSurvey : unsigned {
+    kTypedDataCount = 1u << 0,
+    kTypedXMin = 1u << 1,
+    kTypedXMax = 1u << 2,
+    kTypedYMin = 1u << 3,
+    kTypedYMax = 1u << 4,
+    kTypedZMin = 1u << 5,
+    kTypedZMax = 1u << 6,
+    kTypedDx = 1u << 7,
+    kTypedDy = 1u << 8,
+    kTypedGridNx = 1u << 9,
+    kTypedGridNy = 1u << 10,
+    kTypedXFirst = 1u << 11,
+};
+
 struct AppState {
     // Data file settings.
     int columnCount = 4;
@@ -65,6 +81,10 @@ struct AppState {
     int gridNy = 0;
     int xFirst = 0;
     int takeLog = 0;
+    // Which of the survey's values above the user typed over in the "Data"
+    // dialog that stored them (TypedSurvey bits; 0: none, every value as
+    // surveyed). A reload of the same file keeps the typed ones.
+    unsigned typedSurvey = 0;
 
     // Grid loading and repair.
     int useRepair = 0;

@@ -160,7 +160,7 @@ TEST(FileFollower, RecordsBeyondTheLoadedGridComeWithTheFirstUpdate) {
 TEST(FileFollower, ReadsOnlyTheAppendedBytes) {
     Loaded l(300, 200);
     const long long size = static_cast<long long>(std::filesystem::file_size(l.path));
-    EXPECT_EQ(l.follower.bytesRead().marked, size + FileFollower::kCheckBytes);
+    EXPECT_EQ(l.follower.bytesRead().marked, size);
     const std::string more = Loaded::rows(300, 200, 204);
     l.append(more);
     ASSERT_EQ(l.follower.check(), FollowChange::Appended);
@@ -171,6 +171,56 @@ TEST(FileFollower, ReadsOnlyTheAppendedBytes) {
     EXPECT_EQ(l.s->gridNy, 204);
     EXPECT_EQ(l.s->dataGrid[203][299], 299 + 203);
     EXPECT_EQ(l.follower.offset(), size + static_cast<long long>(more.size()));
+}
+
+// A growth too large to take piecemeal (here a sparse one of 40 GB, which
+// costs neither disk nor memory) is left to a load, which reads with its
+// progress and its Cancel: the follower reads none of it.
+TEST(FileFollower, AHugeGrowthIsLeftToAReloadUnread) {
+    for (long long growth : {FileFollower::kMostAppended + 1, 40LL << 30}) {
+        SCOPED_TRACE(growth);
+        Loaded l(5, 5);
+        const auto size = std::filesystem::file_size(l.path);
+        std::error_code ec;
+        std::filesystem::resize_file(l.path, size + static_cast<std::uintmax_t>(growth), ec);
+        if (ec) {
+            GTEST_SKIP() << "no sparse file of that size here: " << ec.message();
+        }
+        EXPECT_EQ(l.follower.check(), FollowChange::Reload);
+        EXPECT_EQ(l.follower.bytesRead().appended, 0);
+        EXPECT_FALSE(l.follower.marked());
+    }
+}
+
+// A line that never ends (records written without line feeds) is taken a
+// number at a time as white space ends each, every byte read once; a token
+// without any white space in it grows only so far before a load takes it.
+TEST(FileFollower, ALineWithoutItsLineFeedIsTakenAsItGrows) {
+    Loaded l(5, 5);
+    std::string line;
+    for (int i = 0; i < 200; ++i) line += std::to_string(i % 5) + " 5 " + std::to_string(i) + " ";
+    long long appended = 0;
+    std::string note;
+    for (std::size_t at = 0; at < line.size(); at += 997) {
+        const std::string piece = line.substr(at, 997);
+        l.append(piece);
+        appended += static_cast<long long>(piece.size());
+        const FollowChange change = l.follower.check();
+        ASSERT_NE(change, FollowChange::Reload) << l.follower.problem();
+        if (change == FollowChange::Appended) {
+            ASSERT_EQ(l.follower.apply(*l.s, note), FollowApplied::Updated);
+        }
+    }
+    EXPECT_EQ(l.follower.bytesRead().appended, appended);
+    EXPECT_EQ(l.follower.offset(), static_cast<long long>(std::filesystem::file_size(l.path)));
+    EXPECT_EQ(l.s->gridNy, 5 + 40);
+    EXPECT_EQ(l.s->dataGrid[44][4], 199);
+
+    // The same token, longer at every look.
+    l.append("1");
+    for (int look = 0; look < 100 && l.follower.check() != FollowChange::Reload; ++look) l.append(std::string(100, '7'));
+    EXPECT_EQ(l.follower.check(), FollowChange::Reload);
+    EXPECT_LE(l.follower.bytesRead().appended, appended + 10000);
 }
 
 }  // namespace

@@ -244,16 +244,93 @@ TEST(FollowFile, BinnedPointsArePlacedAndRepairedAgain) {
 }
 
 // When the appended points move the bounds, every point goes elsewhere: the
-// whole chain runs again, without anyone asked.
-TEST(FollowFile, BinnedPointsBeyondTheBoundsLoadTheFileAgain) {
+// whole chain runs again, without anyone asked, and the grid size typed
+// into the Data dialog is typed again.
+TEST(FollowFile, BinnedPointsBeyondTheBoundsLoadTheFileAgainAtTheTypedSize) {
     Followed f;
     f.s->useRepair = 1;
-    const Edits size{{DlgData::kGridNxBox, "4"}, {DlgData::kGridNyBox, "4"}};
-    f.open("x y z\n0 0 1\n4 0 2\n0 4 3\n4 4 4\n", size);
+    const Edits size{{DlgData::kGridNxBox, "4"}, {DlgData::kGridNyBox, "3"}};
+    f.open("x y z\n0 0 1\n4 0 2\n0 4 3\n4 4 4\n2 1 5\n", size);
+    ASSERT_EQ(f.s->gridNx, 4);
     append(f.path, "8 8 5\n");
     EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
     EXPECT_EQ(f.s->xMax, 8);
+    EXPECT_EQ(f.s->gridNx, 4);
+    EXPECT_EQ(f.s->gridNy, 3);
     EXPECT_EQ(f.s->imageReady, 1);
+    expectSameAsFreshLoad(*f.s, f.path, size);
+    // And again from the reloaded grid.
+    append(f.path, "-2 9 7\n");
+    EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
+    EXPECT_EQ(f.s->gridNx, 4);
+    expectSameAsFreshLoad(*f.s, f.path, size);
+}
+
+// A file cut in the middle of a row, then written again as it was (as a
+// writer that starts over does): the cut file's reload is repaired on the
+// Yes given for the user, for that load only; the file as it was then
+// shows as a fresh open of it shows.
+TEST(FollowFile, AnAnswerGivenForTheUserServesOneReloadOnly) {
+    Followed f;
+    const std::string whole = "x y z\n" + rows(4, 0, 4);
+    f.open(whole);
+    ASSERT_EQ(f.s->useRepair, 0);
+    std::filesystem::resize_file(f.path, whole.size() - 7);
+    const FollowOutcome cut = f.session.update(*f.s, f.ui, f.answers);
+    EXPECT_EQ(cut.kind, FollowOutcome::Reloaded);
+    EXPECT_NE(cut.note, "");
+    EXPECT_EQ(f.s->useRepair, 0);
+    f.dir.write("live.dat", whole);
+    EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
+    EXPECT_EQ(f.s->useRepair, 0);
+    expectSameAsFreshLoad(*f.s, f.path);
+    // Followed piecemeal again from there.
+    append(f.path, rows(4, 4, 5));
+    EXPECT_EQ(f.update(), FollowOutcome::Appended);
+    expectSameAsFreshLoad(*f.s, f.path);
+}
+
+// A typed value that the Data dialog does not take again stops following,
+// and says so, rather than load the file under other settings.
+TEST(FollowFile, AReloadThatCannotKeepTheTypedValuesStopsFollowing) {
+    Followed f;
+    f.open("x y z\n" + rows(4, 0, 3), {{DlgData::kDataCountBox, "12"}});
+    f.s->typedSurvey |= kTypedDataCount;
+    f.s->dataCount = -1;  // no digits-only box takes it
+    f.dir.write("live.dat", "new x y z\n" + rows(4, 0, 5));
+    const FollowOutcome out = f.session.update(*f.s, f.ui, f.answers);
+    EXPECT_EQ(out.kind, FollowOutcome::Stopped);
+    EXPECT_NE(out.note.find("Follow file stopped"), std::string::npos) << out.note;
+    EXPECT_NE(out.note.find("dataCount"), std::string::npos) << out.note;
+    EXPECT_FALSE(f.session.active());
+    EXPECT_EQ(f.s->gridNy, 3);
+    EXPECT_EQ(f.s->imageReady, 1);
+}
+
+// Several records on a line, the file opened while its last line was
+// still being written: the survey counted the records on it that white
+// space ends, and so does the follower, binned or in file order.
+TEST(FollowFile, AFileOpenedInTheMiddleOfALineFollowsAsAFreshOpen) {
+    struct Case {
+        const char* name;
+        int useRepair;
+        Edits edits;
+        std::string opened, appended;
+    };
+    const Edits size{{DlgData::kGridNxBox, "3"}, {DlgData::kGridNyBox, "3"}};
+    const Case cases[] = {
+        {"binned", 1, size, "x y z\n0 0 1 4 0 2\n0 4 3 4 4 4 2 2", " 7 3 1 8 1 1 5\n1 3 2 3 3 1 2 1 "},
+        {"in file order", 0, {}, "x y z\n0 0 1 1 0 2 2 0 3\n0 1 4 1 1 5 2 1 6 0 2", " 7 1 2 8 2 2 9 0 3 1\n1 3 2 2 3 3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Followed f;
+        f.s->useRepair = c.useRepair;
+        f.open(c.opened, c.edits);
+        append(f.path, c.appended);
+        EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        expectSameAsFreshLoad(*f.s, f.path, c.edits);
+    }
 }
 
 TEST(FollowFile, TruncatedReplacedOrRewrittenFilesAreLoadedAgain) {
@@ -314,8 +391,10 @@ TEST(FollowFile, QuestionsAreAnsweredAsLastAnswered) {
         f.dir.write("live.dat", replaced);
         const FollowOutcome out = f.session.update(*f.s, f.ui, f.answers);
         if (given == Answer::Yes) {
+            // Repaired for this load; the setting stays the user's.
             EXPECT_EQ(out.kind, FollowOutcome::Reloaded);
-            EXPECT_EQ(f.s->useRepair, 1);
+            EXPECT_EQ(f.s->gridNy, 4);
+            EXPECT_EQ(f.s->useRepair, 0);
         } else {
             EXPECT_EQ(out.kind, FollowOutcome::Failed);
             EXPECT_EQ(f.s->gridNy, 3);
