@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -59,6 +60,7 @@ const char* readEntry(const ExchangeEntry& e, Controls& c, std::string& message)
             break;
         case ControlKind::RealBox:
             if (!scanReal(c.text(e.id), *e.realValue)) return kEnterNumber;
+            if ((e.flags & kFiniteOnly) && !std::isfinite(*e.realValue)) return kEnterNumber;
             break;
         case ControlKind::TextBox:
             *e.textValue = c.text(e.id);

@@ -28,6 +28,9 @@ enum ControlFlag : unsigned {
     kReadOnly = 1u << 1,
     kNoTabStop = 1u << 2,
     kCentred = 1u << 3,
+    // A real box whose value must be finite: nan and inf are refused as
+    // text that is not a number.
+    kFiniteOnly = 1u << 4,
 };
 
 struct RadioButton {

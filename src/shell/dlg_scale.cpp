@@ -4,6 +4,7 @@
 
 #include "mapping/color_range.h"
 #include "platform/exchange.h"
+#include "state/state_fields.h"
 
 namespace gridtint {
 
@@ -16,8 +17,11 @@ double offeredCentre(const AppState& s) {
     const double middle = s.colorZmin / 2 + s.colorZmax / 2;
     if (!std::isfinite(middle)) return s.colorCentre;
     // As the box shows it, so that reading the box back gives the offer.
+    // A middle next to the largest double shows rounded up beyond it, and
+    // would read back as inf, which the box refuses.
     double shown = middle;
-    return scanReal(showReal(middle), shown) ? shown : middle;
+    if (!scanReal(showReal(middle), shown)) return middle;
+    return std::isfinite(shown) ? shown : s.colorCentre;
 }
 
 }  // namespace
@@ -35,9 +39,13 @@ void DlgScale::DoDataExchange(ExchangeTable& t) {
     t.radioGroup("scaleMode", scaleMode,
                  {{kLinearRadio, "Linear"}, {kLogRadio, "Logarithmic"}, {kEqualizedRadio, "Equalized"}});
     t.checkBox(kUseCentreCheck, "useCentre", useCentre, kNoFlags, "Diverging around the centre");
-    t.realBox(kCentreBox, "colorCentre", colorCentre, kNoFlags, "Centre =");
+    // The centre's finiteness and the percentile's range are the settings'
+    // own, as --set and the configuration file hold them to.
+    const StateField& centre = *findStateField("colorCentre");
+    t.realBox(kCentreBox, "colorCentre", colorCentre, centre.finite ? kFiniteOnly : kNoFlags, "Centre =");
     t.integerBox(kPercentBox, "autoRangePercent", autoRangePercent, kDigitsOnly, "Percentile range =");
-    t.integerRange(0, 49);
+    const StateField& percent = *findStateField("autoRangePercent");
+    t.integerRange(static_cast<int>(percent.min), static_cast<int>(percent.max));
 }
 
 const DialogTemplate* DlgScale::dialogTemplate() const {

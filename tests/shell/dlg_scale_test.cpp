@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "platform/headless_ui.h"
@@ -57,6 +58,10 @@ TEST(DlgScale, RefusalsKeepTheDialogOpenAndTheState) {
         {"percent 50", DlgScale::kLinearRadio, false, "0", "50", 1, 0, "Enter an integer between 0 and 49."},
         {"percent emptied", DlgScale::kLinearRadio, false, "0", "", 1, 0, "Enter an integer."},
         {"centre letters", DlgScale::kLinearRadio, true, "abc", "0", 1, 0, "Enter a number."},
+        {"centre nan", DlgScale::kLinearRadio, true, "nan", "0", 1, 0, "Enter a number."},
+        {"centre inf", DlgScale::kLinearRadio, false, "inf", "0", 1, 0, "Enter a number."},
+        {"centre -infinity", DlgScale::kLinearRadio, true, "-infinity", "0", 1, 0, "Enter a number."},
+        {"centre beyond the doubles", DlgScale::kLinearRadio, true, "1e999", "0", 1, 0, "Enter a number."},
         {"log centre at zero", DlgScale::kLogRadio, true, "0", "0", 1, 1, kLogCentreNotPositive},
         {"log fixed range from zero", DlgScale::kLogRadio, false, "0", "0", 0, 0, kLogRangeNotPositive},
     };
@@ -126,6 +131,27 @@ TEST(DlgScale, TheCentreBoxOffersTheMiddleOfTheColorRange) {
         EXPECT_EQ(f.s->colorCentre, c.stored);
         EXPECT_EQ(f.s->useCentre, c.tick ? 1 : 0);
     }
+}
+
+}  // namespace
+}  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// A range at the largest double: its middle, shown with 15 digits, would
+// read back as inf; the box offers the centre in use instead, and OK closes.
+TEST(DlgScale, ARangeAtTheDoubleLimitStillCloses) {
+    Fixture f;
+    f.s->colorZmin = f.s->colorZmax = std::numeric_limits<double>::max();
+    f.s->colorCentre = 2;
+    ASSERT_EQ(f.run([&](DialogUser& u) {
+                  EXPECT_EQ(u.text(DlgScale::kCentreBox), "2");
+                  u.setChecked(DlgScale::kUseCentreCheck, true);
+              }),
+              DialogResult::Ok);
+    EXPECT_EQ(f.s->colorCentre, 2);
+    EXPECT_TRUE(f.ui.texts().empty());
 }
 
 }  // namespace
