@@ -33,6 +33,15 @@ bool BlockReader::open(const std::string& path) {
     if (!file_) return false;
     std::setvbuf(file_, nullptr, _IONBF, 0);  // we read whole blocks ourselves
     fd_ = ::fileno(file_);
+    compression_ = compressionOfOpenFile(fd_);
+    problem_.clear();
+    if (compression_ != Compression::None) {
+        decompressor_ = Decompressor::make(compression_, file_);
+        if (!decompressor_) {
+            close();
+            return false;
+        }
+    }
     at_ = nullptr;
     current_ = 0;
     pos_ = end_ = 0;
@@ -44,6 +53,8 @@ bool BlockReader::open(const std::string& path) {
 
 void BlockReader::close() {
     stopAhead();
+    decompressor_.reset();
+    compression_ = Compression::None;
     if (file_) std::fclose(file_);
     file_ = nullptr;
     fd_ = -1;
@@ -74,7 +85,14 @@ BlockReader::Filled BlockReader::fill(char* base) {
             heldCr_ = false;
         }
         std::size_t got = 0;
-        if (!fileDone_) {
+        if (!fileDone_ && decompressor_) {
+            got = decompressor_->read(base + end, block_);
+            if (got < block_) {
+                fileDone_ = true;
+                readFailed_ = decompressor_->failed();
+            }
+            fileBytes_ = decompressor_->compressedBytes();
+        } else if (!fileDone_) {
             got = std::fread(base + end, 1, block_, file_);
             if (got < block_) {
                 fileDone_ = true;
@@ -214,6 +232,8 @@ bool BlockReader::refill() {
     end_ = filled.end;
     noMore_ = filled.done;
     failed_ = filled.failed && noMore_;
+    // The decompressor is done once it failed: its words can be read here.
+    if (failed_ && decompressor_) problem_ = decompressor_->problem();
     if (progressUi_) {
         const int percent = static_cast<int>(std::min(filled.bytesRead, progressTotal_) * 100 / progressTotal_);
         if (percent != lastPercent_) {

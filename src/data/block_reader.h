@@ -14,15 +14,25 @@
 // block itself when it came to it: the same blocks, progress reports and
 // cancel questions at the same points, and a read error met only where the
 // block that met it ends.
+//
+// A compressed file (told by its first bytes, see compression.h) is read
+// through its decompressor on that same thread, so that the decompression
+// of the next blocks overlaps the reading of this one; the blocks are then
+// those of the text, and progress counts the compressed bytes taken. A
+// stream that cannot be decompressed to its end is a read error where its
+// text stops, and problem() says why.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "data/compression.h"
 #include "platform/large_buffer.h"
 #include "platform/ui.h"
 
@@ -59,6 +69,12 @@ public:
     void reportProgressTo(Ui& ui, long long fromBytes);
     // True once a read was stopped because the Ui asked for it.
     bool cancelled() const { return cancelled_; }
+    // The compression of the open file's content (None when plain).
+    Compression compression() const { return compression_; }
+    // Why the reading failed, once it did because the compressed stream
+    // could not be decompressed further (see Decompressor::problem); empty
+    // otherwise.
+    const std::string& problem() const { return problem_; }
 
     // The block: data()[pos()..end()) are the characters not yet taken, and
     // 8 zero bytes follow end() so that a number's digits may be read eight
@@ -113,6 +129,10 @@ private:
     std::function<void()> beforeRefill_;
     std::FILE* file_ = nullptr;
     int fd_ = -1;  // file_'s, looked at while blocks may be read ahead
+    Compression compression_ = Compression::None;
+    // Reads file_ in place of fread when it is compressed; used by fill alone.
+    std::unique_ptr<Decompressor> decompressor_;
+    std::string problem_;  // the decompressor's, taken over with the block that failed
     // Block number n stands in slots_[n % kSlots]; the reading is at block
     // current_, at at_.
     LargeArray<char> slots_[kSlots];

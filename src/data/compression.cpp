@@ -31,6 +31,9 @@ constexpr std::size_t kInputBlock = std::size_t(1) << 20;
 
 // The decoders take their room as 32-bit counts.
 constexpr std::size_t kMaxCall = std::size_t(1) << 30;
+// Input is given to a decoder this much at a time, so that a failure is
+// placed within that many bytes of the file.
+constexpr std::size_t kInputCall = std::size_t(1) << 16;
 
 #ifdef GRIDTINT_HAVE_ISAL
 // gzip with ISA-L's inflate, several times faster than zlib's on the text
@@ -249,6 +252,11 @@ Compression compressionOfBytes(const unsigned char* b, std::size_t n) {
     return Compression::None;
 }
 
+Compression compressionOfOpenFile(int fd) {
+    unsigned char magic[6];
+    return compressionOfBytes(magic, readMagic(fd, magic, sizeof magic));
+}
+
 Compression compressionOfFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Compression::None;
@@ -263,8 +271,7 @@ FileHead readFileHead(const std::string& path, std::size_t maxBytes) {
     CFile file(openFileToRead(path, "rb"));
     if (!file) return head;
     head.opened = true;
-    unsigned char magic[6];
-    head.compression = compressionOfBytes(magic, readMagic(::fileno(file.get()), magic, sizeof magic));
+    head.compression = compressionOfOpenFile(::fileno(file.get()));
     head.bytes.resize(maxBytes);
     std::size_t got = 0;
     if (head.compression == Compression::None) {
@@ -336,9 +343,10 @@ std::size_t Decompressor::read(char* text, std::size_t n) {
             if (failed()) break;
         }
         const unsigned char* in = input_.get() + inPos_;
-        std::size_t inLen = inEnd_ - inPos_;
+        std::size_t inLen = std::min(inEnd_ - inPos_, kInputCall);
+        const bool last = fileEnded_ && inPos_ + inLen == inEnd_;
         const std::size_t inBefore = inLen, roomBefore = room;
-        const Step step = decode(in, inLen, out, room, fileEnded_);
+        const Step step = decode(in, inLen, out, room, last);
         inPos_ += inBefore - inLen;
         taken_ += static_cast<long long>(inBefore - inLen);
         given_ += static_cast<long long>(roomBefore - room);

@@ -41,6 +41,10 @@ struct FileHead {
     // message (see Decompressor::problem), or a read error. Empty otherwise.
     std::string problem;
 };
+// The same for a file open as fd, read from its start without moving its
+// position.
+Compression compressionOfOpenFile(int fd);
+
 // Reads at most maxBytes of the content of path (the detection of a file's
 // layout looks at its first 64 KiB). Opens and closes the file itself; a
 // pipe or socket is not opened (its bytes could not be read again).

@@ -124,6 +124,13 @@ public:
     void reportProgressTo(Ui& ui, long long fromBytes = kProgressFrom) { blocks_.reportProgressTo(ui, fromBytes); }
     bool cancelled() const { return blocks_.cancelled(); }
 
+    // The compression of the open file's content, read through its
+    // decompressor (see BlockReader): None when the file is plain text.
+    Compression compression() const { return blocks_.compression(); }
+    // Why reads fail, when the compressed stream could not be decompressed
+    // to its end: cut short or damaged, and where. Empty otherwise.
+    const std::string& problem() const { return blocks_.problem(); }
+
     // The white space that separates numbers in the C locale.
     static bool isSpace(char c) { return isNumberSpace(c); }
     static bool isDigit(char c) { return isDecimalDigit(c); }

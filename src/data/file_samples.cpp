@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "data/compression.h"
 #include "data/reader.h"
 
 namespace gridtint {
@@ -244,6 +245,8 @@ bool sampleDataFile(const AppState& s, FileSamples& out, const FileSampleLimits&
     file.fd = ::open(s.dataFileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // A compressed file's records cannot be reached at an offset.
+    if (compressionOfOpenFile(file.fd) != Compression::None) return false;
     const long long size = static_cast<long long>(st.st_size);
 
     std::string head(static_cast<std::size_t>(std::min<long long>(size, static_cast<long long>(limits.headBytes))), '\0');

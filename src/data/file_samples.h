@@ -8,8 +8,9 @@
 // It does not survey, load or change AppState, and its reading is not that
 // of the C library's formatted input: it takes one record a line, and gives
 // up (returns false) on anything it cannot place, such as records spread
-// over lines, a head without a whole first row, or a last record off the
-// grid the head describes. Nothing depends on it but the look of a preview.
+// over lines, a head without a whole first row, a last record off the
+// grid the head describes, or a compressed file (which cannot be read at an
+// offset). Nothing depends on it but the look of a preview.
 //
 // Threads: the caller's only; it opens the file itself and closes it again.
 #pragma once

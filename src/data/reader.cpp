@@ -80,7 +80,9 @@ StageResult failDataInput(AppState& s, Ui& ui, const std::string& text) {
 }
 
 StageResult failDataRead(AppState& s, Ui& ui, const DataStream& in, const std::string& text) {
-    return failDataInput(s, ui, in.cancelled() ? kReadingCancelled : text);
+    if (in.cancelled()) return failDataInput(s, ui, kReadingCancelled);
+    if (!in.problem().empty()) return failDataInput(s, ui, in.problem() + "\n" + text);
+    return failDataInput(s, ui, text);
 }
 
 void reportDataOpenFailure(AppState& s, Ui& ui) {

@@ -31,7 +31,9 @@ void reportDataInputFailure(AppState& s, Ui& ui, const std::string& text);
 inline constexpr const char* kReadingCancelled = "Reading was cancelled.";
 // failDataInput for a record that could not be read from in: with text, or
 // with kReadingCancelled when the read was stopped on request. A stopped
-// read thus ends its stage as a file that cannot be read does.
+// read thus ends its stage as a file that cannot be read does. When the
+// read failed because a compressed file's stream is cut short or damaged,
+// the message says so first, and then text (which names the record).
 [[nodiscard]] StageResult failDataRead(AppState& s, Ui& ui, const DataStream& in, const std::string& text);
 // The failure of a data file that could not be opened: "File is not a
 // regular file" for a named pipe or a socket, which cannot be read from

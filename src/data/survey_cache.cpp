@@ -26,7 +26,10 @@ void SurveyCache::start(const AppState& s, const DataStream& in, std::uint64_t r
     // may end the file without a separator. A quarter of the room stays
     // for the rest of the run (map, image, canvas); a survey that fills
     // the rest stops keeping.
+    // A compressed file's text may be any size: the room alone bounds it
+    // (address space, backed only as the values come).
     std::uint64_t records = static_cast<std::uint64_t>(stamp_.size) / static_cast<std::uint64_t>(s.columnCount) + 2;
+    if (in.compression() != Compression::None) records = UINT64_MAX;
     records = std::min<std::uint64_t>(records, room / 4 * 3 / sizeof(double));
     if (records == 0) return;
     backStop_.store(false, std::memory_order_relaxed);

@@ -12,7 +12,8 @@
 // had or held, the load reads the file again, to the same grid.
 //
 // Memory: 8 bytes a record, in address space reserved for as many records
-// as the file could hold (a record takes at least one byte a field), but
+// as the file could hold (a record takes at least one byte a field; a
+// compressed file's text could be of any length), but
 // never more than three quarters of the room the process has (memoryRoom):
 // a file with more records stops the keeping, not the survey. The survey
 // hands the unused address space back when it ends, and drops everything
