@@ -31,6 +31,14 @@ bool BlockReader::open(const std::string& path) {
     close();
     file_ = openFileToRead(path, "rb");
     if (!file_) return false;
+    // A character device (/dev/zero, a terminal) may never end: a survey of
+    // it would read for ever, so it is refused as a pipe is.
+    struct stat st;
+    if (::fstat(::fileno(file_), &st) != 0 || S_ISCHR(st.st_mode)) {
+        std::fclose(file_);
+        file_ = nullptr;
+        return false;
+    }
     std::setvbuf(file_, nullptr, _IONBF, 0);  // we read whole blocks ourselves
     fd_ = ::fileno(file_);
     compression_ = compressionOfOpenFile(fd_);

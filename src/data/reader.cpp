@@ -1,8 +1,12 @@
 #include "data/reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "platform/format.h"
 
@@ -85,35 +89,45 @@ StageResult failDataRead(AppState& s, Ui& ui, const DataStream& in, const std::s
     return failDataInput(s, ui, text);
 }
 
-void reportDataOpenFailure(AppState& s, Ui& ui) {
+std::string dataOpenFailureText(const std::string& path) {
     struct stat st;
-    bool exists = ::stat(s.dataFileName.c_str(), &st) == 0;
-    if (exists && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
-        reportDataInputFailure(s, ui, "File is not a regular file");
-    else
-        reportDataInputFailure(s, ui, "File does not exist");
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == EACCES ? "File cannot be read: permission denied" : "File does not exist";
+    if (S_ISDIR(st.st_mode)) return "File is a folder, not a data file";
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)) return "File is not a regular file";
+    // It is there and of a kind that is read, so the open itself failed.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return "File cannot be read";
+    }
+    return errno == EACCES ? "File cannot be read: permission denied"
+                           : std::string("File cannot be read: ") + std::strerror(errno);
 }
+
+void reportDataOpenFailure(AppState& s, Ui& ui) { reportDataInputFailure(s, ui, dataOpenFailureText(s.dataFileName)); }
 
 StageResult failDataOpen(AppState& s, Ui& ui) {
     reportDataOpenFailure(s, ui);
     return StageResult::Failed;
 }
 
-void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& second) {
+bool readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& second) {
     // Two lines seldom need more than a small block; a long line costs more
     // reads, never another result.
     DataStream in(std::size_t(1) << 16);
     if (!in.open(s.dataFileName)) {
         reportDataOpenFailure(s, ui);
-        return;
+        return false;
     }
     bool endedAtStart = false;
     if (!readPreviewLine(in, first, endedAtStart)) {
         reportDataInputFailure(s, ui, "File Error - (1st line)");
-        return;
+        return true;
     }
     if (!readPreviewLine(in, second, endedAtStart) && !endedAtStart)
         reportDataInputFailure(s, ui, "File Error - (2nd line)");
+    return true;
 }
 
 }  // namespace gridtint

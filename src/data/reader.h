@@ -35,9 +35,15 @@ inline constexpr const char* kReadingCancelled = "Reading was cancelled.";
 // read failed because a compressed file's stream is cut short or damaged,
 // the message says so first, and then text (which names the record).
 [[nodiscard]] StageResult failDataRead(AppState& s, Ui& ui, const DataStream& in, const std::string& text);
-// The failure of a data file that could not be opened: "File is not a
-// regular file" for a named pipe or a socket, which cannot be read from
-// their start, and "File does not exist" otherwise.
+// What keeps a data file from being opened, as its message says it: "File
+// does not exist" for a missing name, "File is a folder, not a data file",
+// "File is not a regular file" for a named pipe, a socket or a character
+// device (which cannot be read from a start to an end), "File cannot be
+// read: permission denied" for a file or folder on the way that may not be
+// read, and "File cannot be read: REASON" for anything else.
+std::string dataOpenFailureText(const std::string& path);
+// The failure of a data file that could not be opened, with
+// dataOpenFailureText's message.
 void reportDataOpenFailure(AppState& s, Ui& ui);
 [[nodiscard]] StageResult failDataOpen(AppState& s, Ui& ui);
 
@@ -136,8 +142,9 @@ void skipHeader(const AppState& s, DataStream& in);
 // "File Error - (2nd line)": the file ends before the line's line feed) is
 // shown and sets dataCount to 0; the line that failed holds what was read
 // before the failure, cut the same way. A file that ends right after the
-// first line feed gives an empty second line and no message.
-void readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& second);
+// first line feed gives an empty second line and no message. Returns false
+// when the file could not be opened at all (after its message).
+bool readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& second);
 
 // Surveys dataFileName into xMin..zMax, dx, dy, gridNx, gridNy, xFirst and
 // dataCount. A record whose z is not finite (nan, inf: a missing value) is

@@ -47,8 +47,9 @@ DESCRIPTION
          goes on;
       2. the --set values, in the order given; DATAFILE then becomes the
          data file;
-      3. the preview of the file's first two lines (a line it cannot take
-         gives its message and the run goes on, as in the window);
+      3. the preview of the file's first two lines (a file it cannot open
+         ends the run after its message; a line it cannot take gives its
+         message and the run goes on, as in the window);
       4. the survey (the OK of the "Data file settings" dialog);
       5. the OK of the "Data" dialog, after the --edit values: the grid size
          question, the automatic color range, the repair strategy;
@@ -605,6 +606,8 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
     // answer and every dialog accepted as filled.
     OpenOptions open;
     open.path = o.dataFile;
+    // Nobody can fix the file between the preview and the survey here.
+    open.endWhenUnopened = true;
     if (o.hasPalette)
         open.beforeImage = [&o](AppState& st, Ui& u) { return choosePalette(st, u, o.paletteFile) == StageResult::Done; };
     if (!o.edits.empty()) open.beforeDataOk = [&o](DlgData& d) { typeEdits(d, o); };

@@ -1,5 +1,7 @@
 #include "shell/file_chooser.h"
 
+#include <filesystem>
+
 namespace gridtint {
 
 const std::vector<FileFilter>& dataFilter() {
@@ -48,8 +50,13 @@ const std::vector<std::string>& editorPrograms() {
 void openInEditor(Ui& ui, const std::string& path) {
     // The window paints but takes no input meanwhile; this says why.
     ui.showStatus(kWaitingForEditor);
+    // Absolute, so that a file named like an option ("--new-window") is
+    // still a file to every editor.
+    std::error_code ec;
+    std::string argument = std::filesystem::absolute(path, ec).string();
+    if (ec || argument.empty()) argument = path;
     for (const auto& program : editorPrograms()) {
-        if (ui.runProgram(program, path)) {
+        if (ui.runProgram(program, argument)) {
             ui.showStatus("");
             return;
         }

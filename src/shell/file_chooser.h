@@ -39,7 +39,8 @@ int chooseFile(Ui& ui, int mode, const std::string& title, const std::vector<Fil
 bool acceptChosenPath(Ui& ui, const std::string& path);
 
 // Starts the first of editorPrograms() that can be started on path (one
-// argument, no shell) and waits for it; its result is ignored. When none
+// argument, no shell, made absolute so that it never reads as an option)
+// and waits for it; its result is ignored. When none
 // can be started a message says so. Meanwhile the status bar says
 // kWaitingForEditor; afterwards it shows its idle text again.
 void openInEditor(Ui& ui, const std::string& path);

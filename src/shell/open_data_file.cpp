@@ -50,7 +50,7 @@ bool openDataFile(AppState& s, Ui& ui, const OpenOptions& o) {
     // A preview that cannot be read has shown its message; the chain goes on
     // with what was read of it.
     std::string first, second;
-    readPreviewLines(s, ui, first, second);
+    if (!readPreviewLines(s, ui, first, second) && o.endWhenUnopened) return false;
     // The survey, the "Data" dialog and loadGrid run inside the settings
     // dialog's OK (surveyAndLoadGrid), which closes only once the grid is
     // loaded: a failed survey or load keeps it open for another try.

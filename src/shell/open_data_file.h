@@ -28,6 +28,10 @@ struct OpenOptions {
     // Runs in the "Data" dialog's OK before it reads its boxes, each time
     // it is pressed. The batch renderer types its --edit values here.
     std::function<void(DlgData&)> beforeDataOk;
+    // Ends the chain (as a failed stage) when the preview could not open the
+    // file at all, instead of going on to a survey that would only say so
+    // again. The window goes on: its user may fix the file and press OK.
+    bool endWhenUnopened = false;
 };
 
 // Prepares the "Data file settings" dialog from s with the two preview lines

@@ -121,9 +121,12 @@ TEST(GridtintRender, FailedStagesPrintTheirMessagesAndWriteNothing) {
         std::vector<std::string> args;
         std::vector<std::string> err;
     } cases[] = {
-        // The preview says it first and the chain goes on, as in the window,
-        // to the survey, which says it again and ends the run.
-        {{"missing.dat"}, {kNoConfig, "gridtint: File does not exist", "gridtint: File does not exist"}},
+        // A file that cannot be opened is said once: the preview ends the run
+        // where the window would go on to its dialog.
+        {{"missing.dat"}, {kNoConfig, "gridtint: File does not exist"}},
+        {{"."}, {kNoConfig, "gridtint: File is a folder, not a data file"}},
+        // It would never end.
+        {{"/dev/zero"}, {kNoConfig, "gridtint: File is not a regular file"}},
         {{"--set", "columnCount=3", "--set", "useRepair=1", "--answer", "no", "g.dat"},
          {kNoConfig, "gridtint: GridPoints(Empty,Overwitten,Total)=(0,0,6), Continue [no]"}},
         {{"--set", "columnCount=3", "--edit", "colorZmin=low", "g.dat"}, {kNoConfig, "gridtint: Enter a number."}},
@@ -311,8 +314,7 @@ TEST(GridtintRender, APipeAsTheDataFileIsNamedForWhatItIs) {
     ASSERT_EQ(::mkfifo(dir.file("pipe.dat").c_str(), 0600), 0);
     Result r = render(dir, {"--state", "s.json", "pipe.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, (std::vector<std::string>{kNoConfig, "gridtint: File is not a regular file",
-                                               "gridtint: File is not a regular file"}));
+    EXPECT_EQ(r.err, (std::vector<std::string>{kNoConfig, "gridtint: File is not a regular file"}));
     EXPECT_FALSE(std::filesystem::exists(dir.file("s.json")));
 }
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <string>
 
 #include "platform/headless_ui.h"
+#include "support/restricted_run.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {
@@ -74,7 +76,8 @@ TEST(ReadPreviewLinesTest, ReadErrorIsAFileError) {
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"File Error reading data after header"});
 }
 
-// A folder or a named pipe is no more a data file than a missing name is.
+// A folder, a named pipe or a character device is no more a data file than
+// a missing name is, and each message says which it is.
 TEST(ReadPreviewLinesTest, MissingFileOrFolder) {
     TempDir dir;
     // A named pipe without a writer would block the opening for ever.
@@ -82,8 +85,11 @@ TEST(ReadPreviewLinesTest, MissingFileOrFolder) {
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::pair<std::string, const char*> cases[] = {
         {dir.file("absent.dat"), "File does not exist"},
-        {dir.path().string(), "File does not exist"},
+        {dir.file("absent/x.dat"), "File does not exist"},
+        {dir.path().string(), "File is a folder, not a data file"},
         {pipe, "File is not a regular file"},
+        // It never ends: a survey of it would read for ever.
+        {"/dev/zero", "File is not a regular file"},
     };
     for (const auto& [path, message] : cases) {
         SCOPED_TRACE(path);
@@ -92,12 +98,45 @@ TEST(ReadPreviewLinesTest, MissingFileOrFolder) {
         s.dataCount = 9;
         HeadlessUi ui;
         std::string first = "f", second = "s";
-        readPreviewLines(s, ui, first, second);
+        EXPECT_FALSE(readPreviewLines(s, ui, first, second));
         EXPECT_EQ(ui.texts(), std::vector<std::string>{message});
         EXPECT_EQ(s.dataCount, 0);
         EXPECT_EQ(first, "f");
         EXPECT_EQ(second, "s");
+        ui.clear();
+        EXPECT_EQ(surveyDataFile(s, ui), StageResult::Failed);
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{message});
     }
+}
+
+// A file, or a folder on the way, that the user may not read says so.
+// Root reads everything, so the reading is done as another user there.
+TEST(ReadPreviewLinesTest, UnreadableFileSaysSo) {
+    TempDir dir;
+    const std::string file = dir.write("private.dat", "0 0 1\n1 0 2\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    ASSERT_EQ(::mkdir(dir.file("closed").c_str(), 0700), 0);
+    const std::string inside = dir.write("closed/x.dat", "0 0 1\n");
+    ASSERT_EQ(::chmod(dir.file("closed").c_str(), 0), 0);
+    int r = testing::runInChild(
+        [] {
+            if (::geteuid() != 0) return 0;
+            return ::setgid(65534) == 0 && ::setuid(65534) == 0 ? 0 : testing::kRestrictionUnavailable;
+        },
+        [&] {
+            for (const std::string& path : {file, inside}) {
+                AppState s;
+                s.dataFileName = path;
+                HeadlessUi ui;
+                std::string first, second;
+                if (readPreviewLines(s, ui, first, second)) return 1;
+                if (ui.texts() != std::vector<std::string>{"File cannot be read: permission denied"}) return 2;
+            }
+            return 0;
+        });
+    ::chmod(dir.file("closed").c_str(), 0700);
+    if (r == testing::kRestrictionUnavailable) GTEST_SKIP() << "cannot read as another user";
+    EXPECT_EQ(r, 0);
 }
 
 TEST(SkipHeaderTest, StopsAtLineFeedsOrEnd) {

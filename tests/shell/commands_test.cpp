@@ -516,8 +516,18 @@ TEST(Commands, DataFileOpensInTheFirstEditorThatStarts) {
     f.ui.refusedPrograms = {editorPrograms()[0], editorPrograms()[1]};
     runCommand(cmd::kDataFile, *f.s, f.ui);
     ASSERT_EQ(f.ui.programsRun().size(), 3u);
-    EXPECT_EQ(f.ui.programsRun()[2], std::make_pair(editorPrograms()[2], f.s->dataFileName));
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(f.ui.programsRun()[2], std::make_pair(editorPrograms()[2], cwd + "/" + f.s->dataFileName));
     EXPECT_TRUE(f.ui.messages().empty());
+
+    // A file named like an option reaches the editor as a file.
+    for (const std::string name : {"--new-window", "-"}) {
+        SCOPED_TRACE(name);
+        f.s->dataFileName = name;
+        f.ui.refusedPrograms.clear();
+        runCommand(cmd::kDataFile, *f.s, f.ui);
+        EXPECT_EQ(f.ui.programsRun().back().second, cwd + "/" + name);
+    }
 
     f.ui.refusedPrograms = editorPrograms();
     runCommand(cmd::kDataFile, *f.s, f.ui);
