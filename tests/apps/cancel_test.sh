@@ -26,9 +26,12 @@ source "$3"
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 
-# Waits until the program reads big.dat past its first megabytes (60 s at
-# most). Cheap enough to poll often on a loaded machine: one listing of the
-# descriptors, then only the position of the one that reads the file.
+# Waits until the program reads big.dat (60 s at most): the survey has
+# begun, and it is held at its first progress report for as long as the
+# file "hold" exists, so that a fast machine cannot end it before the test
+# stops it. Cheap enough to poll often on a loaded machine: one listing of
+# the descriptors, then only the position of the one that reads the file
+# (the preview's samples read it without moving that).
 await_read() {
     local deadline=$(( $(date +%s) + 60 )) fd="" pos
     while [ "$(date +%s)" -lt "$deadline" ]; do
@@ -37,7 +40,7 @@ await_read() {
         fi
         if [ -n "$fd" ]; then
             pos=$(sed -n 's/^pos:[[:space:]]*//p' "/proc/$1/fdinfo/$fd" 2>/dev/null || true)
-            [ "${pos:-0}" -gt 8000000 ] && return 0
+            [ "${pos:-0}" -gt 0 ] && return 0
             [ -z "$pos" ] && fd=""
         fi
         sleep 0.01
@@ -56,6 +59,8 @@ await_exit() {
     wait "$1" || fail "the program ended with status $?"
 }
 
+touch hold
+export GRIDTINT_HOLD_READ=$PWD/hold
 "$prog" big.dat > run1.log 2>&1 &
 pid=$!
 main=$(await gridtint)
@@ -71,13 +76,11 @@ for _ in $(seq 300); do
 done
 [ -n "$box" ] || fail "no message box after Escape"
 echo "cancel test: the box came $(since "$t0") s after Escape"
-sleep 0.5
-import -window root cancelled.png
+snap cancelled
 [ -n "$shot" ] && cp cancelled.png "$shot"
 press "$box" Return
 press "$(await 'Data file settings')" Escape
-sleep 0.5
-xdotool search --onlyvisible --name 'Data file settings' >/dev/null 2>&1 && fail "the settings dialog stayed open"
+gone 'Data file settings' || fail "the settings dialog stayed open"
 # File > Exit; on a loaded machine the keys may come before the window has
 # the focus back from the closed dialog, so they are given once more.
 press "$main" alt+f x

@@ -22,16 +22,18 @@ press "$(await 'Data file settings')" Return
 press "$(await Data)" Return
 main=$(await 'test3col.dat - gridtint')
 xdotool mousemove 200 700
-sleep 2
 map() { convert "$1" -crop 512x512+401+100 +repage "$2"; }
 differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != "0" ]; }
-shot() { import -window root "$1.png"; map "$1.png" "$1-map.png"; }
-shot before
+# shot NAME [CHECK...]: the screenshot NAME.png once CHECK holds (see
+# snap), with its map cut out.
+shot() { snap "$@"; map "$1.png" "$1-map.png"; }
+has_map() { [ "$(convert "$1" -crop 512x512+401+100 -format %k info:)" -ge 100 ]; }
+map_changed() { map "$1" "$1-cut.png"; differ before-map.png "$1-cut.png"; }
+shot before has_map
 [ "$(convert before-map.png -format %k info:)" -ge 100 ] || fail "no color map on the screen"
 
 # Follow file is the last item of the View menu.
 press "$main" alt+v Up Return
-sleep 1
 shot checked
 differ before-map.png checked-map.png && fail "checking Follow file changed the map"
 
@@ -44,8 +46,7 @@ printf '%s' "${first:0:1000}" >> test3col.dat
 sleep 0.5
 printf '%s\n' "${first:1000}" >> test3col.dat
 rows 5.2 >> test3col.dat
-sleep 2
-shot after
+shot after map_changed
 differ before-map.png after-map.png || fail "the map did not change after records were appended"
 
 # Nothing asked and nothing said in a box: the main window is the only one.
@@ -56,8 +57,7 @@ for title in 'Data file settings' Data gridtint 'Open data file'; do
 done
 
 press "$main" ctrl+q
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+ended "$pid" || fail "Ctrl+Q did not end the program"
 wait "$pid" || fail "the program ended with status $?"
 echo "follow test: the map followed the appended rows without a dialog"
 DRIVE

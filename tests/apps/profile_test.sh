@@ -23,14 +23,15 @@ differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != "0" ]; }
 "$prog" > program.log 2>&1 &
 pid=$!
 main=$(await gridtint)
-sleep 1
+snap start painted
 xdotool mousemove 200 750
 press "$main" ctrl+o
 press "$(await 'Open data file')" Return
 press "$(await 'Data file settings')" Return
 press "$(await Data)" Return
-sleep 2
-import -window root before.png
+await 'test3col.dat - gridtint' > /dev/null
+has_map() { [ "$(convert "$1" -format %k info:)" -ge 100 ]; }
+snap before has_map
 [ "$(convert before.png -format %k info:)" -ge 100 ] || fail "no color map on the screen"
 [ "$(curve before.png)" -eq 0 ] || fail "a curve before any line was drawn"
 xdotool search --onlyvisible --name '^Profile$' >/dev/null 2>&1 && fail "the Profile pane shows before a line is drawn"
@@ -39,35 +40,34 @@ xdotool search --onlyvisible --name '^Profile$' >/dev/null 2>&1 && fail "the Pro
 xdotool mousemove 430 580 keydown shift
 xdotool mousedown 1
 for x in 450 480 520 560 600; do xdotool mousemove "$x" $((1010 - x)); sleep 0.1; done
-sleep 1.5
-import -window root dragging.png
+curve_of() { [ "$(curve "$2")" -ge "$1" ]; }
+snap dragging curve_of 50
 [ "$(curve dragging.png)" -ge 50 ] || fail "no curve while dragging ($(curve dragging.png) pixels)"
 for x in 650 700 750 800 880; do xdotool mousemove "$x" $((1010 - x)); sleep 0.1; done
-sleep 1.5
-import -window root longer.png
-xdotool mouseup 1 keyup shift
-sleep 1.5
-import -window root drawn.png
-n=$(curve drawn.png)
-[ "$n" -ge 100 ] || fail "no curve after the release ($n pixels)"
 pane() { convert "$1" -crop 1280x230+0+620 +repage "$2"; }
+pane_moved() { pane "$1" "$1-pane.png"; ! same dragging-pane.png "$1-pane.png"; }
 pane dragging.png dragging-pane.png
-pane longer.png longer-pane.png
-differ dragging-pane.png longer-pane.png || fail "the curve did not follow the pointer"
+snap longer pane_moved
+xdotool mouseup 1 keyup shift
 # The line over the map: black where it crosses the middle of the drag.
 pixel() { convert "$1" -crop "1x1+$2+$3" -format '%[hex:u.p{0,0}]' info:; }
+drawn() { curve_of 100 "$1" && [ "$(pixel "$1" 655 355)" = "000000" ]; }
+snap drawn drawn
+n=$(curve drawn.png)
+[ "$n" -ge 100 ] || fail "no curve after the release ($n pixels)"
+pane longer.png longer-pane.png
+differ dragging-pane.png longer-pane.png || fail "the curve did not follow the pointer"
 [ "$(pixel drawn.png 655 355)" = "000000" ] || fail "no line over the map ($(pixel drawn.png 655 355))"
 
 # A plain click still picks a point; the line and the curve stay.
 xdotool mousemove 700 250 click 1
-sleep 1.5
-import -window root clicked.png
+boxed() { curve_of 100 "$1" && ! same drawn.png "$1"; }
+snap clicked boxed
 [ "$(curve clicked.png)" -ge 100 ] || fail "the curve went away after a plain click"
 differ drawn.png clicked.png || fail "a plain click showed no point box"
 
 press "$main" ctrl+q
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+ended "$pid" || fail "Ctrl+Q did not end the program"
 wait "$pid" || fail "the program ended with status $?"
 echo "profile test: curve of $n pixels"
 DRIVE

@@ -34,7 +34,7 @@ box() { await gridtint; }
 "$prog" > program.log 2>&1 &
 pid=$!
 main=$(await gridtint)
-sleep 1
+snap start painted
 xdotool mousemove 200 750
 press "$main" ctrl+o
 press "$(await 'Open data file')" Return
@@ -44,8 +44,7 @@ main=$(await 'test3col.dat - gridtint')
 
 choose "Down Down" 'Save config file' "$PWD/test3col.dat"
 refusal=$(box)
-sleep 1
-import -window root refused.png
+snap refused
 press "$refusal" Return
 cmp -s test3col.dat "$src/examples/test3col.dat" || fail "Save config replaced the data file shown"
 
@@ -56,15 +55,13 @@ cmp -s test3col.dat "$src/examples/test3col.dat" || fail "Export image replaced 
 
 choose "Down Down" 'Save config file' "$PWD/other.gcnf"
 question=$(box)
-sleep 1
-import -window root question.png
+snap question
 press "$question" Escape
-for _ in $(seq 50); do xdotool search --onlyvisible --name '^gridtint$' >/dev/null 2>&1 || break; sleep 0.1; done
+gone gridtint || fail "the question stayed after Escape"
 [ "$(cat other.gcnf)" = "old settings" ] || fail "Save config replaced other.gcnf after No"
 
 press "$main" ctrl+q
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+ended "$pid" || fail "Ctrl+Q did not end the program"
 wait "$pid" || fail "the program ended with status $?"
 echo "save test: the data file shown stayed, No kept the other file"
 DRIVE

@@ -18,20 +18,20 @@ source "$2"
 "$prog" > program.log 2>&1 &
 pid=$!
 main=$(await gridtint)
-sleep 1
+snap start painted
 xdotool mousemove 640 400
 press "$main" alt+f Return
 press "$(await 'Open data file')" Return
 press "$(await 'Data file settings')" Return
 press "$(await Data)" Return
 await 'test3col.dat - gridtint' > /dev/null
-sleep 2
-import -window root shot.png
-colors=$(convert shot.png -format %k info:)
-[ "$colors" -ge 200 ] || fail "no color map on the screen ($colors colors)"
 # The view's client area starts at (1, 50) on this screen; the map lies at
 # (400, 50) in it, 512 x 512.
 pixel() { convert "$1" -crop "1x1+$2+$3" -format '%[hex:u.p{0,0}]' info:; }
+colorful() { [ "$(convert "$1" -format %k info:)" -ge 200 ]; }
+snap shot colorful
+colors=$(convert shot.png -format %k info:)
+[ "$colors" -ge 200 ] || fail "no color map on the screen ($colors colors)"
 [ "$(pixel shot.png 657 356)" != "FFFFFF" ] || fail "the map's centre is white"
 [ "$(pixel shot.png 801 356)" != "FFFFFF" ] || fail "the map's right half is white"
 
@@ -40,8 +40,8 @@ pixel() { convert "$1" -crop "1x1+$2+$3" -format '%[hex:u.p{0,0}]' info:; }
 press "$main" alt+f Right Right Down Down Down Return
 press "$(await 'Map configuration')" ctrl+a 2 5 6 Return
 press "$(await 'Map Display - Image settings')" Tab Tab space Return
-sleep 1.5
-import -window root settings.png
+narrow() { [ "$(pixel "$1" 801 356)" = "FFFFFF" ]; }
+snap settings narrow
 [ "$(pixel settings.png 657 356)" != "FFFFFF" ] || fail "no map after Map settings"
 [ "$(pixel settings.png 801 356)" = "FFFFFF" ] || fail "the map is not 256 pixels wide"
 saturation=$(convert settings.png -crop 250x500+403+103 -colorspace HSL -channel G -separate +channel \
@@ -53,28 +53,26 @@ saturation=$(convert settings.png -crop 250x500+403+103 -colorspace HSL -channel
 ticks() { convert "$1" -crop 257x14+401+613 -colorspace Gray -format '%[fx:mean]' info:; }
 press "$main" alt+f Right Right Down Down Down Down Down Down Down Return
 press "$(await 'Axes Settings')" ctrl+a 1 0 Return
-sleep 1.5
-import -window root axes.png
+fewer_than_before() { awk -v a="$(ticks settings.png)" -v b="$(ticks "$1")" 'BEGIN { exit !(b < a) }'; }
+snap axes fewer_than_before
 awk -v a="$(ticks settings.png)" -v b="$(ticks axes.png)" 'BEGIN { exit !(b < a) }' ||
     fail "no more ticks after Axes settings ($(ticks settings.png) -> $(ticks axes.png))"
 # Contours: eight lines over the map change pixels inside it and nowhere
 # else.
 press "$main" alt+f Right Right Down Down Down Down Down Down Return
 press "$(await 'Contours')" ctrl+a 8 Return
-sleep 1.5
-import -window root contours.png
 changed() { compare -metric AE -crop "$3" "$1" "$2" null: 2>&1 || true; }
+lined() { [ "$(changed axes.png "$1" 254x510+402+52)" -ge 200 ]; }
+snap contours lined
 inside=$(changed axes.png contours.png 254x510+402+52)
 [ "$inside" -ge 200 ] || fail "no contour lines on the map ($inside pixels changed)"
 [ "$(changed axes.png contours.png 380x500+0+100)" = "0" ] || fail "contours changed pixels left of the map"
 # The color scale dialog opens from the Map menu and cancels.
 press "$main" alt+f Right Right Down Down Down Down Down Return
 press "$(await 'Color scale')" Escape
-sleep 0.5
-xdotool search --onlyvisible --name '^Color scale$' >/dev/null 2>&1 && fail "the Color scale dialog stayed open after Escape"
+gone 'Color scale' || fail "the Color scale dialog stayed open after Escape"
 press "$main" alt+f x
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "File > Exit did not end the program"
+ended "$pid" || fail "File > Exit did not end the program"
 wait "$pid" || fail "the program ended with status $?"
 echo "window test: map painted ($colors colors), program ended"
 DRIVE

@@ -18,44 +18,49 @@ source "$2"
 "$prog" > program.log 2>&1 &
 pid=$!
 main=$(await gridtint)
-sleep 1
+snap start painted
 xdotool mousemove 200 700
 press "$main" ctrl+o
 press "$(await 'Open data file')" Return
 press "$(await 'Data file settings')" Return
 press "$(await Data)" Return
-sleep 2
+await 'test3col.dat - gridtint' > /dev/null
 # The map lies at (401, 100) on this screen, 512 x 512; the labels of the
 # horizontal axis below it, those of the vertical axis left of it.
 map() { convert "$1" -crop 512x512+401+100 +repage "$2"; }
 labels() { convert "$1" \( -clone 0 -crop 560x40+380+618 \) \( -clone 0 -crop 80x540+320+90 \) -delete 0 -append +repage "$2"; }
 differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != "0" ]; }
-shot() { sleep 1.5; import -window root "$1.png"; map "$1.png" "$1-map.png"; labels "$1.png" "$1-labels.png"; }
-shot first
+# shot NAME [CHECK...]: the screenshot NAME.png once CHECK holds (see snap),
+# with its map and its labels cut out.
+shot() { snap "$@"; map "$1.png" "$1-map.png"; labels "$1.png" "$1-labels.png"; }
+# Checks of a screenshot against an earlier one's map and labels.
+moved_from() { map "$2" "$2-cut.png"; labels "$2" "$2-cutl.png"; ! same "$1-map.png" "$2-cut.png" && ! same "$1-labels.png" "$2-cutl.png"; }
+back_at() { map "$2" "$2-cut.png"; labels "$2" "$2-cutl.png"; same "$1-map.png" "$2-cut.png" && same "$1-labels.png" "$2-cutl.png"; }
+has_map() { [ "$(convert "$1" -crop 512x512+401+100 -format %k info:)" -ge 100 ]; }
+shot first has_map
 [ "$(convert first-map.png -format %k info:)" -ge 100 ] || fail "no color map on the screen"
 
 xdotool mousemove 600 250
 xdotool click --repeat 3 --delay 150 4
-shot zoomed
+shot zoomed moved_from first
 differ first-map.png zoomed-map.png || fail "the wheel did not change the map"
 differ first-labels.png zoomed-labels.png || fail "the wheel did not change the axis labels"
 
 xdotool mousemove 600 250 mousedown 1
 for x in 620 640 660 680 700; do xdotool mousemove "$x" 280; sleep 0.1; done
 xdotool mouseup 1
-shot panned
+shot panned moved_from zoomed
 differ zoomed-map.png panned-map.png || fail "dragging did not pan the map"
 differ zoomed-labels.png panned-labels.png || fail "dragging did not change the axis labels"
 
 xdotool mousemove 200 700
 press "$main" Home
-shot home
+shot home back_at first
 differ first-map.png home-map.png && fail "Home did not bring the first map back"
 differ first-labels.png home-labels.png && fail "Home did not bring the first labels back"
 
 press "$main" ctrl+q
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+ended "$pid" || fail "Ctrl+Q did not end the program"
 wait "$pid" || fail "the program ended with status $?"
 echo "zoom test: zoomed, panned and back home"
 DRIVE

@@ -72,11 +72,9 @@ struct Frame {
     }
 };
 
-// On a real display the pointer's events arrive a little later.
-bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 100 && !done(); ++i) QTest::qWait(20);
-    return done();
-}
+// On a real display the pointer's events arrive a little later, and on a
+// loaded machine much later: the limit is only there to end a failing test.
+bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
 std::vector<std::string> itemsOf(QMenu* menu) {
     std::vector<std::string> out;
