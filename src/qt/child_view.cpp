@@ -88,7 +88,11 @@ void CChildView::readProgress(int percent) {
     } else if (percent < 0 && readHold_) {
         readHold_ = false;
         endHold();
+    } else {
+        return;
     }
+    // A page with no picture before it says whether a read runs.
+    if (held() && shown_.width() == 0 && !showsPreview()) updateInked(QRect(QPoint(0, 0), contentsRect().size()));
 }
 
 // A hold begins before its chain changes anything, so the state still
@@ -172,9 +176,13 @@ RasterSurface CChildView::heldPicture(QRect& inked) {
     RasterSurface page(0, 0);
     page.reset(client.width(), client.height(), kWhite, shown_.order());
     if (shown_.width() == 0 || shown_.height() == 0) {
-        page.setTextRenderer(&text_);
-        page.TextOut(10, 10, "Reading...");
-        page.setTextRenderer(nullptr);
+        // Only a read is worth a word: while a dialog or a question waits
+        // for the user, nothing is being done.
+        if (readHold_) {
+            page.setTextRenderer(&text_);
+            page.TextOut(10, 10, "Reading...");
+            page.setTextRenderer(nullptr);
+        }
         inked = inkedPart(page);
         return page;
     }

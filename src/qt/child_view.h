@@ -6,7 +6,8 @@
 // While a stage runs it may have half built what a paint would read (a
 // read lets the window repaint meanwhile, a dialog or a question opens
 // halfway through a chain). Under a hold the view shows the last picture it
-// showed before, and a plain "Reading..." page when it has shown none. That
+// showed before; when it has shown none, white paper, with "Reading..."
+// on it while a read runs. That
 // picture is all it keeps; it handles no commands (the frame does) and owns
 // no data.
 //

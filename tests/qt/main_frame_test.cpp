@@ -596,22 +596,41 @@ TEST(MainFrame, APreviewShowsUnderTheHoldUntilWithdrawnOrTheHoldEnds) {
     EXPECT_TRUE(clientShot(view) == before);
 }
 
-TEST(MainFrame, APaintWhileAStageRunsBeforeAnyPictureShowsAPlainPage) {
+// Before any picture, a held view shows white paper while dialogs wait for
+// the user (the start-up open's two), and says "Reading..." only while a
+// read runs; the window is repainted as the read begins and ends.
+TEST(MainFrame, APageBeforeAnyPictureSaysReadingOnlyWhileAReadRuns) {
     AppState s;
     QtUi ui;
     CChildView view(s, ui, nullptr);
     view.resize(300, 200);
+    // Held from before its first paint, as the window is at start.
     const CChildView::Hold hold(&view);
-    const QImage shot = clientShot(&view);
-    RasterSurface page(shot.width(), shot.height());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QRect client = view.contentsRect();
+    RasterSurface white(client.width(), client.height());
+    RasterSurface reading(client.width(), client.height());
     ViewTextRenderer text;
-    text.drawText(page, 10, 10, "Reading...");
-    ASSERT_EQ(shot.size(), QSize(page.width(), page.height()));
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            ASSERT_EQ(rgbColor(c.red(), c.green(), c.blue()), page.pixel(x, y)) << x << ", " << y;
-        }
+    text.drawText(reading, 10, 10, "Reading...");
+    auto shows = [&](const RasterSurface& page) {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        const QImage shot = view.screen()->grabWindow(view.winId()).toImage().copy(client);
+        if (shot.size() != QSize(page.width(), page.height())) return false;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (rgbColor(c.red(), c.green(), c.blue()) != page.pixel(x, y)) return false;
+            }
+        return true;
+    };
+    EXPECT_TRUE(shows(white)) << "while a dialog waits";
+    view.readProgress(0);
+    EXPECT_TRUE(shows(reading)) << "as the read begins";
+    view.readProgress(40);
+    EXPECT_TRUE(shows(reading)) << "while it runs";
+    view.readProgress(-1);
+    EXPECT_TRUE(shows(white)) << "after it, while the next dialog waits";
 }
 
 TEST(MainFrame, CommandsRunTheirChainsAndExitCloses) {
