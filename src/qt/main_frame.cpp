@@ -137,6 +137,7 @@ void CMainFrame::createActions() {
     fit->setCheckable(true);
     fit->setChecked(false);
     connect(fit, &QAction::toggled, this, [this](bool on) {
+        fitScaleLength_ = -1;
         if (on) fitToWindow();
     });
 }
@@ -145,7 +146,11 @@ void CMainFrame::fitToWindow() {
     if (!action(cmd::kFitToWindow)->isChecked() || view_->held()) return;
     const QMargins frame = view_->contentsMargins();
     const QSize room = scroll_->viewport()->size().shrunkBy(frame);
-    std::ignore = fitMapToView(s_, ui_, room.width(), room.height());
+    // A low window shortens the scale; the length asked for (at the start
+    // of fitting, or typed since) comes back as the window grows again.
+    if (fitScaleLength_ < 0 || s_.scaleLength != fittedScaleLength_) fitScaleLength_ = s_.scaleLength;
+    std::ignore = fitMapToView(s_, ui_, room.width(), room.height(), fitScaleLength_);
+    fittedScaleLength_ = s_.scaleLength;
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

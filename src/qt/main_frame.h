@@ -88,6 +88,9 @@ private:
     QtUi& ui_;
     CChildView* view_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    // Fit to window: the scale's length wanted, and the one the last fit set.
+    int fitScaleLength_ = -1;
+    int fittedScaleLength_ = -1;
     QToolBar* toolBar_ = nullptr;
     QLabel* readyPane_ = nullptr;
     QLabel* readoutPane_ = nullptr;

@@ -88,25 +88,72 @@ bool showWindow(AppState& s, Ui& ui, const DataWindow& w) {
     return s.mapReady >= (hadMap ? 1 : 0) && s.imageReady >= (hadImage ? 1 : 0);
 }
 
-bool fitMapToView(AppState& s, Ui& ui, int width, int height) {
-    constexpr int kLeast = 16;
-    int canvasW = 0, canvasH = 0;
-    canvasSizeFor(s, canvasW, canvasH);
-    // What the picture needs beside the map stays the same as the map grows
-    // or shrinks (the scale and labels hang off its edges).
-    const long long mapW = std::max<long long>(kLeast, static_cast<long long>(width) - (canvasW - s.mapWidth));
-    const long long mapH = std::max<long long>(kLeast, static_cast<long long>(height) - (canvasH - s.mapHeight));
-    const int w = static_cast<int>(std::min<long long>(mapW, 4096));
-    const int h = static_cast<int>(std::min<long long>(mapH, 4096));
-    if (w == s.mapWidth && h == s.mapHeight) return false;
+namespace {
+
+// The largest size from least to most for which need(size) stays within
+// room, need growing with the size; least when none does.
+template <class Need>
+int largestFitting(int least, int most, long long room, Need need) {
+    if (need(least) > room) return least;
+    while (least < most) {
+        const int mid = least + (most - least + 1) / 2;
+        if (need(mid) <= room) least = mid;
+        else most = mid - 1;
+    }
+    return least;
+}
+
+}  // namespace
+
+bool fitMapToView(AppState& s, Ui& ui, int width, int height, int scaleLength) {
+    constexpr int kLeast = 16, kMost = 4096;
+    const int oldW = s.mapWidth, oldH = s.mapHeight, oldScale = s.scaleLength;
+    // What hangs off the map (the scale, its labels, the axes' labels) does
+    // not shrink with it: the scale keeps its length below a low map. So
+    // the picture is measured at each size tried rather than worked out
+    // from one measurement; its height does not depend on the map's width
+    // nor its width on the map's height.
+    auto measure = [&](int& cw, int& ch) { canvasSizeFor(s, cw, ch); };
+    auto pictureHeight = [&](int h) {
+        s.mapHeight = h;
+        int cw = 0, ch = 0;
+        measure(cw, ch);
+        return static_cast<long long>(ch);
+    };
+    s.scaleLength = scaleLength;
+    int h = largestFitting(kLeast, kMost, height, pictureHeight);
+    if (pictureHeight(h) > height && scaleLength > 0) {
+        // The scale alone outreaches the room: it runs no lower than the
+        // map then, and the two grow together.
+        h = largestFitting(kLeast, kMost, height, [&](int tried) {
+            s.scaleLength = std::min(scaleLength, tried);
+            return pictureHeight(tried);
+        });
+        s.scaleLength = std::min(scaleLength, h);
+    }
+    s.mapHeight = h;
+    const int w = largestFitting(kLeast, kMost, width, [&](int tried) {
+        s.mapWidth = tried;
+        int cw = 0, ch = 0;
+        measure(cw, ch);
+        return static_cast<long long>(cw);
+    });
+    s.mapWidth = w;
+    if (w == oldW && h == oldH) {
+        if (s.scaleLength == oldScale) return false;
+        ui.invalidate();
+        return true;
+    }
     const bool hadMap = s.mapReady != 0;
     const bool hadImage = s.imageReady != 0;
-    s.mapWidth = w;
-    s.mapHeight = h;
     // The narrowest window depends on the map's size.
     std::ignore = setViewWindow(s, viewWindow(s));
     rebuild(s, ui, hadMap, hadImage);
     return true;
+}
+
+bool fitMapToView(AppState& s, Ui& ui, int width, int height) {
+    return fitMapToView(s, ui, width, height, s.scaleLength);
 }
 
 bool showWholeMap(AppState& s, Ui& ui) {

@@ -45,10 +45,15 @@ bool zoomToScreenRect(AppState& s, Ui& ui, int sx0, int sy0, int sx1, int sy1);
 // do. False only when a rebuild failed (after its message).
 bool showWindow(AppState& s, Ui& ui, const DataWindow& w);
 
-// View > "Fit to window": mapWidth and mapHeight chosen so that the whole
-// picture (map, axes, scale, point box) fits a client area of width x height,
-// keeping everything else where it is; at least 16 pixels a side. Rebuilds as
-// the other steps do. True when the map size changed.
+// View > "Fit to window": mapWidth and mapHeight, each the largest from 16
+// to 4096, for which the whole picture (header, map, axes and their labels,
+// the color scale with its labels, point box) fits a client area of width x
+// height, keeping everything else where it is. The scale gets scaleLength
+// pixels; where the room is too low for a scale that long beside any map,
+// it runs as long as the map instead (scaleLength is set accordingly).
+// Rebuilds as the other steps do. True when the map size or the scale's
+// length changed. Without scaleLength: the scale's own length.
+bool fitMapToView(AppState& s, Ui& ui, int width, int height, int scaleLength);
 bool fitMapToView(AppState& s, Ui& ui, int width, int height);
 
 // Home and View > "Whole map": the survey's bounds again.

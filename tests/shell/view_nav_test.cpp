@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/canvas_size.h"
 #include "display/map_view.h"
 #include "display/point_inspection.h"
 #include "platform/format.h"
@@ -139,6 +140,60 @@ TEST(ViewNav, ALoadShowsTheWholeSurveyAgain) {
     EXPECT_EQ(f.s->viewX2, f.s->xMax);
     EXPECT_EQ(f.s->viewY1, f.s->yMin);
     EXPECT_EQ(f.s->viewY2, f.s->yMax);
+}
+
+TEST(ViewNav, FitToWindowFitsTheWholePictureScaleIncluded) {
+    // Rooms from a low window, where the scale's 250 pixels outreach the
+    // map and its axis, to a roomy one: the picture fits, and one more
+    // pixel of map either way would not.
+    // A room too low for the scale beside any map gets a scale as long as
+    // the map.
+    struct Case {
+        const char* name;
+        int width, height, scaleLength;
+        bool scaleShortened;
+    };
+    const Case cases[] = {
+        {"1024 x 600 with a pane below", 1024, 340, 250, false},
+        {"a pane taller still", 1024, 280, 250, true},
+        {"a long scale", 1024, 600, 560, true},
+        {"roomy", 1600, 1000, 250, false},
+        {"smaller than the fixed parts", 300, 120, 250, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened f;
+        f.s->scaleLength = c.scaleLength;
+        std::ignore = fitMapToView(*f.s, f.ui, c.width, c.height);
+        if (c.scaleShortened) {
+            EXPECT_EQ(f.s->scaleLength, std::min(c.scaleLength, f.s->mapHeight));
+        } else {
+            EXPECT_EQ(f.s->scaleLength, c.scaleLength);
+        }
+        EXPECT_EQ(f.s->imageReady, 1);
+        int w = 0, h = 0;
+        canvasSizeFor(*f.s, w, h);
+        if (f.s->mapWidth > 16) {
+            EXPECT_LE(w, c.width);
+        }
+        if (f.s->mapHeight > 16) {
+            EXPECT_LE(h, c.height);
+        }
+        const int mapW = f.s->mapWidth, mapH = f.s->mapHeight;
+        f.s->mapWidth = mapW + 1;
+        canvasSizeFor(*f.s, w, h);
+        EXPECT_GT(w, c.width);
+        f.s->mapWidth = mapW;
+        f.s->mapHeight = mapH + 1;
+        canvasSizeFor(*f.s, w, h);
+        EXPECT_GT(h, c.height);
+        f.s->mapHeight = mapH;
+        // A second fit to the same room changes nothing; a roomy one gives
+        // the scale its length back.
+        EXPECT_FALSE(fitMapToView(*f.s, f.ui, c.width, c.height, c.scaleLength));
+        std::ignore = fitMapToView(*f.s, f.ui, 1600, 1200, c.scaleLength);
+        EXPECT_EQ(f.s->scaleLength, c.scaleLength);
+    }
 }
 
 }  // namespace
