@@ -4,9 +4,11 @@
 #include <climits>
 #include <memory>
 #include <cmath>
+#include <thread>
 
 #include "data/reader.h"
 #include "data/repair.h"
+#include "data/scatter_grid.h"
 #include "data/survey_cache.h"
 #include "platform/format.h"
 #include "state/convert.h"
@@ -160,6 +162,19 @@ void useCellSteps(AppState& s) {
     s.dy = binnedStep(s.yMin, s.yMax, s.gridNy);
 }
 
+// The binned grid's nodes: those that hold a value now hold a record's, the
+// others are for the repair to fill.
+std::shared_ptr<GridOrigin> binnedOrigin(const AppState& s) {
+    auto o = std::make_shared<GridOrigin>();
+    o->rows = s.gridNy;
+    o->cols = s.gridNx;
+    const std::size_t cells = std::size_t(s.gridNx) * std::size_t(s.gridNy);
+    o->origin.resize(cells);
+    const double* grid = s.dataGrid.data();
+    for (std::size_t i = 0; i < cells; ++i) o->origin[i] = isEmptyCell(grid[i]) ? NodeOrigin::Repaired : NodeOrigin::DataPoint;
+    return o;
+}
+
 StageResult runRepair(AppState& s, Ui& ui) {
     int passes, empty;
     {
@@ -175,10 +190,94 @@ StageResult runRepair(AppState& s, Ui& ui) {
     return StageResult::Done;
 }
 
+// Every record read before the end of the file with a finite x, y and z
+// (z after takeLog), numbered in file order; false on a record that cannot
+// be read before that end. `unplaced` counts the records whose x or y is not
+// finite.
+bool readPoints(AppState& s, DataStream& in, std::vector<GriddedPoint>& points, long long& unplaced) {
+    unplaced = 0;
+    double x = 0, y = 0, z = 0;
+    long long record = 0;
+    int pending = readDataRecord(s, in, x, y, z);
+    while (!in.eof()) {
+        if (pending != 0) return false;
+        // A missing z places nothing, as in the binned load.
+        if (!std::isfinite(x) || !std::isfinite(y))
+            ++unplaced;
+        else if (std::isfinite(z))
+            points.push_back({x, y, z, record, 1});
+        ++record;
+        pending = readDataRecord(s, in, x, y, z);
+    }
+    return true;
+}
+
+const char* methodName(int method) {
+    return method == static_cast<int>(GridMethod::Natural) ? "Natural neighbour interpolation"
+                                                           : "Linear interpolation";
+}
+
+// What the gridding left out or merged, in one message; empty when nothing.
+std::string scatterReport(const ScatterOutcome& o, long long unplaced) {
+    std::string text;
+    if (o.duplicates > 0)
+        text = formatText("%lld duplicate points (same x and y) averaged into %lld", o.duplicates, o.merged);
+    if (unplaced > 0) {
+        if (!text.empty()) text += "\n";
+        text += formatText("%lld records without a finite x and y left out", unplaced);
+    }
+    return text;
+}
+
 }  // namespace
+
+StageResult loadGridScattered(AppState& s, Ui& ui) {
+    s.surveyValues.reset();
+    s.gridOrigin.reset();
+    s.dataLoaded = 0;
+    s.mapReady = 0;
+    s.imageReady = 0;
+    if (prepareGrid(s, ui) == StageResult::Failed) return StageResult::Failed;
+    DataStream in;
+    if (openData(s, ui, in) == StageResult::Failed) return StageResult::Failed;
+    std::vector<GriddedPoint> points;
+    long long unplaced = 0;
+    ScatterOutcome outcome;
+    auto origin = std::make_shared<GridOrigin>();
+    {
+        // The message of a failed read is shown while the wait cursor is still on.
+        BusyCursor busy(ui);
+        bool read = false;
+        try {
+            read = readPoints(s, in, points, unplaced);
+        } catch (const std::bad_alloc&) {
+            return failDataInput(s, ui, "Memory allocation failure");
+        }
+        if (!read) return failDataRead(s, ui, in, "Data reading error");
+        in.close();
+        const long long usable = static_cast<long long>(points.size());
+        const ScatterGridSpec spec{s.gridNx, s.gridNy, s.xMin, s.xMax, s.yMin, s.yMax};
+        const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        outcome = gridScattered(std::move(points), spec, static_cast<GridMethod>(s.gridMethod), s.gapDistance,
+                                s.dataGrid.data(), *origin, threads);
+        if (outcome.status == ScatterStatus::NoMemory) return failDataInput(s, ui, "Memory allocation failure");
+        if (outcome.status == ScatterStatus::NoTriangle)
+            return failDataInput(
+                s, ui,
+                formatText("%s needs three points not all on one line: the file has %lld with a finite x, y and z",
+                           methodName(s.gridMethod), usable));
+    }
+    const std::string report = scatterReport(outcome, unplaced);
+    if (!report.empty()) showMessage(ui, report);
+    s.gridOrigin = std::move(origin);
+    markLoaded(s);
+    useCellSteps(s);
+    return StageResult::Done;
+}
 
 StageResult loadGridOrdered(AppState& s, Ui& ui) {
     s.dataLoaded = 0;
+    s.gridOrigin.reset();
     // The values of the survey serve only while the settings and the file
     // are the ones surveyed; the header then skips as it did for the survey.
     // Whatever happens, the state holds none of them afterwards.
@@ -230,6 +329,7 @@ StageResult loadGridOrdered(AppState& s, Ui& ui) {
 
 StageResult loadGridBinned(AppState& s, Ui& ui) {
     s.surveyValues.reset();
+    s.gridOrigin.reset();
     s.dataLoaded = 0;
     s.mapReady = 0;
     s.imageReady = 0;
@@ -247,6 +347,7 @@ StageResult loadGridBinned(AppState& s, Ui& ui) {
     }
 
     const int empty = countEmptyCells(s);
+    s.gridOrigin = binnedOrigin(s);
     const std::string question = formatText("GridPoints(Empty,Overwitten,Total)=(%d,%d,%d), Continue",
                                             empty, overwrites, s.gridNx * s.gridNy);
     if (ui.messageBox(question, Buttons::YesNo) != Answer::Yes) return StageResult::Failed;
@@ -260,6 +361,8 @@ StageResult loadGridBinned(AppState& s, Ui& ui) {
 
 StageResult loadGrid(AppState& s, Ui& ui) {
     resetViewWindow(s);  // a new grid is first seen whole
+    if (s.gridMethod == static_cast<int>(GridMethod::Linear) || s.gridMethod == static_cast<int>(GridMethod::Natural))
+        return loadGridScattered(s, ui);
     // Only the binned load can place records that do not follow the grid.
     return s.useRepair ? loadGridBinned(s, ui) : loadGridOrdered(s, ui);
 }

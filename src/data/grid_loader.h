@@ -34,8 +34,22 @@ namespace gridtint {
 // Failed on a failure message, on No, or when empty cells remain.
 [[nodiscard]] StageResult loadGridBinned(AppState& s, Ui& ui);
 
-// The load the settings ask for: loadGridBinned when useRepair is set, else
-// loadGridOrdered. Every chain that loads the grid loads it through here.
+// Grids the records by gridMethod (linear or natural neighbour, see
+// scatter_grid.h) onto gridNx x gridNy nodes spread from xMin to xMax and
+// yMin to yMax as the binned load's: every record with a finite x, y and z
+// takes part, inside the bounds or not; nodes outside the points' hull (or
+// beyond gapDistance) are missing. Shows, once, how many duplicate points
+// were averaged and how many records lacked a finite x or y, when any.
+// Done with dataLoaded 1, gridOrigin set, dx and dy the node steps, dataCount
+// unchanged; Failed after a message (those of the binned load's reading,
+// and "... needs three points not all on one line ..." when the points span
+// no triangle) with dataCount 0.
+[[nodiscard]] StageResult loadGridScattered(AppState& s, Ui& ui);
+
+// The load the settings ask for: loadGridScattered when gridMethod is
+// linear (1) or natural neighbour (2), else loadGridBinned when useRepair
+// is set, else loadGridOrdered. Every chain that loads the grid loads it
+// through here.
 [[nodiscard]] StageResult loadGrid(AppState& s, Ui& ui);
 
 // The nearest cell of (x, y) within the surveyed bounds, the gridNx nodes

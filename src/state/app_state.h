@@ -17,6 +17,7 @@
 #include "platform/color.h"
 #include "state/finite_bounds.h"
 #include "state/grid.h"
+#include "state/grid_origin.h"
 
 namespace gridtint {
 
@@ -90,6 +91,14 @@ struct AppState {
     int useRepair = 0;
     int repairMode = 0;
     int repairLoops = 32;
+    // How scattered points become the grid (GridMethod): 0 the binned load
+    // above, 1 linear on their Delaunay triangulation, 2 natural neighbour.
+    // gapDistance > 0 leaves nodes farther than it from every point without
+    // data (0: off). showOrigin adds where a value came from to the point
+    // box and the readout of a binned grid too (the two methods always do).
+    int gridMethod = 0;
+    double gapDistance = 0;
+    int showOrigin = 0;
 
     // Map settings.
     int mapWidth = 512;
@@ -176,6 +185,10 @@ struct AppState {
     // deleter, which lets this header leave the type incomplete; the state
     // is never copied, so nothing shares it.
     std::shared_ptr<SurveyCache> surveyValues;
+    // Where each node of dataGrid came from, when the load that made it
+    // knows (grid_origin.h); null after an ordered load, whose nodes are
+    // all data points (or missing values). Every load replaces it.
+    std::shared_ptr<const GridOrigin> gridOrigin;
 
     // Readiness flags.
     int dataLoaded = 0;
@@ -200,6 +213,10 @@ struct AppState {
     int pickScreenY = 0;
     int pickMapX = 0;
     int pickMapY = 0;
+    // The file lines of the points the pick's triangle names, found when the
+    // click was taken (-1 where a line could not be found); empty when the
+    // pick names none.
+    std::vector<long long> pickLines;
 
     AppState() = default;
     // There is exactly one record per session; copying it would duplicate

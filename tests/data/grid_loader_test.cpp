@@ -723,3 +723,62 @@ TEST(CancelledReadTest, EndsTheStageAsAFailedReadWithItsOwnMessage) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// The scattered load: records become points wherever they lie, what it
+// merged or left out is said once, and files that span no triangle are
+// refused with a message.
+TEST_F(LoaderTest, TheScatteredLoadGridsThePointsAndSaysWhatItLeftOut) {
+    struct Case {
+        const char* name;
+        int method;
+        std::string records;
+        StageResult result;
+        std::vector<std::string> texts;
+    };
+    const std::string square = "0 0 1\n2 0 3\n0 1 2\n2 1 4\n";
+    const Case cases[] = {
+        {"linear", 1, square, StageResult::Done, {}},
+        {"natural", 2, square, StageResult::Done, {}},
+        {"duplicates and bad coordinates", 1, square + "2 1 6\n2 1 8\nnan 1 5\n1 inf 5\n0 0 3\n1 0.5 nan\n",
+         StageResult::Done,
+         {"3 duplicate points (same x and y) averaged into 2\n2 records without a finite x and y left out"}},
+        {"on a line", 1, "0 0 1\n1 0.5 2\n2 1 3\n", StageResult::Failed,
+         {"Linear interpolation needs three points not all on one line: the file has 3 with a finite x, y and z"}},
+        {"two points", 2, "0 0 1\n2 1 3\n", StageResult::Failed,
+         {"Natural neighbour interpolation needs three points not all on one line: the file has 2 with a finite "
+          "x, y and z"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessUi fresh;
+        s.gridMethod = c.method;
+        s.dx = 17;
+        useFile("x y z\n" + c.records);
+        ASSERT_EQ(loadGrid(s, fresh), c.result);
+        EXPECT_EQ(fresh.texts(), c.texts);
+        EXPECT_FALSE(fresh.busy());
+        if (c.result == StageResult::Failed) {
+            EXPECT_EQ(s.dataLoaded, 0);
+            EXPECT_EQ(s.dataCount, 0);
+            EXPECT_FALSE(s.gridOrigin);
+            s.dataCount = 6;
+            continue;
+        }
+        EXPECT_EQ(s.dataLoaded, 1);
+        EXPECT_EQ(s.dx, 1.0);  // the node steps
+        EXPECT_EQ(s.dy, 1.0);
+        ASSERT_TRUE(s.gridOrigin);
+        // z = 1 + x + y on the corners, (0, 0) averaged to 2 with duplicates:
+        // the middle of the bottom edge is interpolated.
+        EXPECT_DOUBLE_EQ(s.dataGrid[0][1], c.records.size() > square.size() ? 2.5 : 2.0);
+        EXPECT_EQ(s.gridOrigin->at(0, 1), NodeOrigin::Interpolated);
+        EXPECT_EQ(s.gridOrigin->at(0, 0), NodeOrigin::DataPoint);
+        EXPECT_EQ(s.gridOrigin->method, static_cast<GridMethod>(c.method));
+    }
+}
+
+}  // namespace
+}  // namespace gridtint

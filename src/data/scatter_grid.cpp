@@ -1,0 +1,198 @@
+#include "data/scatter_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numeric>
+#include <thread>
+
+#include "data/triangulation.h"
+#include "state/app_state.h"
+
+namespace gridtint {
+
+namespace {
+
+// A power of two that brings coordinates as large as 1e300 (or as small as
+// 1e-300) near 1, where the triangle weights and the areas of the natural
+// neighbours cannot overflow; multiplying by it is exact, so the
+// triangulation is the one of the points as read.
+double coordinateScale(const std::vector<GriddedPoint>& points, const ScatterGridSpec& spec) {
+    double most = std::max({std::fabs(spec.xMin), std::fabs(spec.xMax), std::fabs(spec.yMin), std::fabs(spec.yMax)});
+    for (const GriddedPoint& p : points) most = std::max({most, std::fabs(p.x), std::fabs(p.y)});
+    if (!(most > 0) || !std::isfinite(most)) return 1;
+    int exponent = 0;
+    std::frexp(most, &exponent);
+    if (exponent < 400 && exponent > -400) return 1;
+    return std::ldexp(1.0, -exponent);
+}
+
+// The node positions along one axis, the end ones on the bounds.
+std::vector<double> nodePositions(double lo, double hi, int nodes, double scale) {
+    std::vector<double> at(static_cast<std::size_t>(std::max(nodes, 0)));
+    const double a = lo * scale, b = hi * scale;
+    const double step = nodes > 1 ? (b - a) / (nodes - 1) : 0;
+    for (int i = 0; i < nodes; ++i) at[static_cast<std::size_t>(i)] = i == nodes - 1 && nodes > 1 ? b : a + i * step;
+    return at;
+}
+
+// Merges equal points into the one the triangulation kept: z the mean,
+// count how many, record the first. Returns how many were merged away and
+// into how many.
+void mergeEqualPoints(std::vector<GriddedPoint>& points, const Triangulation& t, ScatterOutcome& outcome) {
+    std::vector<std::size_t> order(points.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (points[a].x != points[b].x) return points[a].x < points[b].x;
+        if (points[a].y != points[b].y) return points[a].y < points[b].y;
+        return a < b;
+    });
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i + 1;
+        while (j < order.size() && points[order[j]].x == points[order[i]].x && points[order[j]].y == points[order[i]].y)
+            ++j;
+        if (j - i > 1) {
+            std::size_t keep = order[i];
+            for (std::size_t k = i; k < j; ++k)
+                if (t.kept(order[k])) keep = order[k];
+            // The mean of values of any size: summed as fractions of the count.
+            const double n = static_cast<double>(j - i);
+            double mean = 0;
+            long long first = points[order[i]].record;
+            for (std::size_t k = i; k < j; ++k) {
+                mean += points[order[k]].z / n;
+                first = std::min(first, points[order[k]].record);
+            }
+            for (std::size_t k = i; k < j; ++k) points[order[k]].count = 0;
+            points[keep].z = mean;
+            points[keep].record = first;
+            points[keep].count = static_cast<long long>(j - i);
+            outcome.duplicates += static_cast<long long>(j - i - 1);
+            ++outcome.merged;
+        }
+        i = j;
+    }
+}
+
+struct Job {
+    const Triangulation& t;
+    const std::vector<GriddedPoint>& points;
+    const std::vector<double>& xs;
+    const std::vector<double>& ys;
+    GridMethod method;
+    double gap2;  // squared and scaled; 0 for none
+    double scale;
+    double* grid;
+    GridOrigin& origin;
+};
+
+void gridRows(const Job& job, int rowBegin, int rowEnd) {
+    const std::size_t nx = job.xs.size();
+    Triangulation::Walk walk;
+    std::vector<std::pair<int, double>> neighbours;
+    for (int r = rowBegin; r < rowEnd; ++r) {
+        const double y = job.ys[static_cast<std::size_t>(r)];
+        for (std::size_t c = 0; c < nx; ++c) {
+            const double x = job.xs[c];
+            const std::size_t at = static_cast<std::size_t>(r) * nx + c;
+            double value = kMissing;
+            Triangulation::Place place;
+            if (job.method == GridMethod::Linear) {
+                std::array<int, 3>& corner = job.origin.triangle[at];
+                double w[3];
+                place = job.t.triangleAt(x, y, walk, corner.data(), w);
+                if (place == Triangulation::Place::Outside) {
+                    corner = {-1, -1, -1};
+                } else {
+                    value = place == Triangulation::Place::OnPoint
+                                ? job.points[static_cast<std::size_t>(corner[0])].z
+                                : w[0] * job.points[static_cast<std::size_t>(corner[0])].z +
+                                      w[1] * job.points[static_cast<std::size_t>(corner[1])].z +
+                                      w[2] * job.points[static_cast<std::size_t>(corner[2])].z;
+                }
+            } else {
+                place = job.t.naturalAt(x, y, walk, neighbours);
+                if (place == Triangulation::Place::OnPoint) {
+                    value = job.points[static_cast<std::size_t>(neighbours.front().first)].z;
+                } else if (place == Triangulation::Place::Inside) {
+                    value = 0;
+                    for (const auto& [i, w] : neighbours) value += w * job.points[static_cast<std::size_t>(i)].z;
+                }
+            }
+            if (place != Triangulation::Place::Outside && job.gap2 > 0) {
+                const GriddedPoint& p = job.points[static_cast<std::size_t>(job.t.nearest(x, y, walk))];
+                const double ddx = p.x * job.scale - x, ddy = p.y * job.scale - y;
+                if (ddx * ddx + ddy * ddy > job.gap2) {
+                    place = Triangulation::Place::Outside;
+                    value = kMissing;
+                }
+            }
+            job.grid[at] = value;
+            job.origin.origin[at] = place == Triangulation::Place::Outside ? NodeOrigin::Missing
+                                    : place == Triangulation::Place::OnPoint ? NodeOrigin::DataPoint
+                                                                              : NodeOrigin::Interpolated;
+        }
+    }
+}
+
+}  // namespace
+
+ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterGridSpec& spec, GridMethod method,
+                             double gap, double* grid, GridOrigin& origin, int threads) {
+    ScatterOutcome outcome;
+    if (method == GridMethod::Binned || spec.nx < 1 || spec.ny < 1) {
+        outcome.status = ScatterStatus::NoTriangle;
+        return outcome;
+    }
+    try {
+        const double scale = coordinateScale(points, spec);
+        std::unique_ptr<Triangulation> t;
+        {
+            std::vector<double> x(points.size()), y(points.size());
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                x[i] = points[i].x * scale;
+                y[i] = points[i].y * scale;
+            }
+            t = Triangulation::build(x.data(), y.data(), points.size());
+        }
+        if (!t) {
+            outcome.status = ScatterStatus::NoTriangle;
+            return outcome;
+        }
+        if (t->keptCount() < points.size()) mergeEqualPoints(points, *t, outcome);
+
+        const std::size_t nodes = static_cast<std::size_t>(spec.nx) * static_cast<std::size_t>(spec.ny);
+        GridOrigin out;
+        out.method = method;
+        out.rows = spec.ny;
+        out.cols = spec.nx;
+        out.origin.assign(nodes, NodeOrigin::Missing);
+        if (method == GridMethod::Linear) out.triangle.assign(nodes, {-1, -1, -1});
+        const std::vector<double> xs = nodePositions(spec.xMin, spec.xMax, spec.nx, scale);
+        const std::vector<double> ys = nodePositions(spec.yMin, spec.yMax, spec.ny, scale);
+        const double g = gap * scale;
+        const double gap2 = g > 0 && std::isfinite(g * g) ? g * g : 0;
+        const Job job{*t, points, xs, ys, method, gap2, scale, grid, out};
+
+        const int parts = std::clamp(threads, 1, std::max(1, spec.ny));
+        std::vector<std::thread> helpers;
+        auto band = [&](int k) { return static_cast<int>(static_cast<long long>(spec.ny) * k / parts); };
+        for (int k = 1; k < parts; ++k) {
+            try {
+                helpers.emplace_back([&job, b = band(k), e = band(k + 1)] { gridRows(job, b, e); });
+            } catch (const std::system_error&) {
+                gridRows(job, band(k), band(k + 1));  // no thread to be had: this one does it
+            }
+        }
+        gridRows(job, band(0), band(1));
+        for (std::thread& h : helpers) h.join();
+        t.reset();
+        if (method == GridMethod::Linear) out.points = std::move(points);
+        origin = std::move(out);
+    } catch (const std::bad_alloc&) {
+        outcome.status = ScatterStatus::NoMemory;
+    }
+    return outcome;
+}
+
+}  // namespace gridtint

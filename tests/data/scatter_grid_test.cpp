@@ -1,0 +1,218 @@
+#include "data/scatter_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "state/app_state.h"
+
+namespace gridtint {
+namespace {
+
+double plane(double x, double y) { return 2 * x - 3 * y + 7; }
+
+// Random points in the disc of radius 1 around (0, 0), z on a plane.
+std::vector<GriddedPoint> discPoints(int n, unsigned seed, double scale = 1) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<GriddedPoint> points;
+    while (static_cast<int>(points.size()) < n) {
+        const double x = u(rng), y = u(rng);
+        if (x * x + y * y > 1) continue;
+        points.push_back({x * scale, y * scale, plane(x, y), static_cast<long long>(points.size()), 1});
+    }
+    return points;
+}
+
+struct Gridded {
+    ScatterOutcome outcome;
+    std::vector<double> grid;
+    GridOrigin origin;
+};
+
+Gridded run(std::vector<GriddedPoint> points, const ScatterGridSpec& spec, GridMethod method, double gap = 0,
+            int threads = 3) {
+    Gridded g;
+    g.grid.assign(static_cast<std::size_t>(spec.nx) * static_cast<std::size_t>(spec.ny), -1.0);
+    g.outcome = gridScattered(std::move(points), spec, method, gap, g.grid.data(), g.origin, threads);
+    return g;
+}
+
+// Both methods reproduce a plane inside the hull (natural neighbours have
+// linear precision), and leave the corners of the square around the disc,
+// outside the hull, missing.
+TEST(GridScattered, BothMethodsReproduceAPlaneInsideTheHullAndLeaveTheRestMissing) {
+    const ScatterGridSpec spec{41, 31, -1, 1, -1, 1};
+    for (GridMethod method : {GridMethod::Linear, GridMethod::Natural}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        const Gridded g = run(discPoints(2000, 3), spec, method);
+        ASSERT_EQ(g.outcome.status, ScatterStatus::Done);
+        EXPECT_EQ(g.outcome.duplicates, 0);
+        int inside = 0;
+        for (int r = 0; r < spec.ny; ++r) {
+            for (int c = 0; c < spec.nx; ++c) {
+                const double x = -1 + c * 2.0 / 40, y = -1 + r * 2.0 / 30;
+                const double v = g.grid[static_cast<std::size_t>(r * spec.nx + c)];
+                const NodeOrigin o = g.origin.at(r, c);
+                if (x * x + y * y > 1.0001) {
+                    EXPECT_TRUE(std::isnan(v)) << r << ", " << c;
+                    EXPECT_EQ(o, NodeOrigin::Missing);
+                } else if (x * x + y * y < 0.95) {
+                    ++inside;
+                    EXPECT_NEAR(v, plane(x, y), 1e-9) << r << ", " << c;
+                    EXPECT_EQ(o, NodeOrigin::Interpolated);
+                }
+            }
+        }
+        EXPECT_GT(inside, 800);
+        EXPECT_EQ(g.origin.triangle.empty(), method != GridMethod::Linear);
+    }
+}
+
+// The triangle named for a node holds it, and its weights give the value.
+TEST(GridScattered, TheLinearMethodNamesTheTriangleOfEachNode) {
+    const ScatterGridSpec spec{9, 9, -0.5, 0.5, -0.5, 0.5};
+    const Gridded g = run(discPoints(50, 11), spec, GridMethod::Linear);
+    ASSERT_EQ(g.outcome.status, ScatterStatus::Done);
+    ASSERT_EQ(g.origin.points.size(), 50u);
+    for (int r = 0; r < spec.ny; ++r) {
+        for (int c = 0; c < spec.nx; ++c) {
+            SCOPED_TRACE(::testing::Message() << r << ", " << c);
+            const auto& t = g.origin.triangle[static_cast<std::size_t>(r * spec.nx + c)];
+            if (g.origin.at(r, c) == NodeOrigin::Missing) continue;
+            const double x = -0.5 + c / 8.0, y = -0.5 + r / 8.0;
+            const GriddedPoint &a = g.origin.points[t[0]], &b = g.origin.points[t[1]], &p = g.origin.points[t[2]];
+            // Signed areas of the node against each edge: all of one sign.
+            auto side = [&](const GriddedPoint& u, const GriddedPoint& v) {
+                return (v.x - u.x) * (y - u.y) - (v.y - u.y) * (x - u.x);
+            };
+            const double s1 = side(a, b), s2 = side(b, p), s3 = side(p, a);
+            EXPECT_TRUE((s1 >= -1e-12 && s2 >= -1e-12 && s3 >= -1e-12) || (s1 <= 1e-12 && s2 <= 1e-12 && s3 <= 1e-12));
+        }
+    }
+}
+
+// A node on a point is that point, exactly; equal points are averaged into
+// one and counted.
+TEST(GridScattered, NodesOnPointsAreDataPointsAndEqualPointsAreAveraged) {
+    std::vector<GriddedPoint> points = {
+        {0, 0, 1, 0, 1}, {2, 0, 5, 1, 1}, {0, 2, 9, 2, 1}, {2, 2, 3, 3, 1},
+        {2, 2, 7, 4, 1}, {1, 1, 4.25, 5, 1}, {2, 2, 8, 6, 1}, {0, 0, 3, 7, 1},
+    };
+    const ScatterGridSpec spec{3, 3, 0, 2, 0, 2};
+    for (GridMethod method : {GridMethod::Linear, GridMethod::Natural}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        const Gridded g = run(points, spec, method);
+        ASSERT_EQ(g.outcome.status, ScatterStatus::Done);
+        EXPECT_EQ(g.outcome.duplicates, 3);
+        EXPECT_EQ(g.outcome.merged, 2);
+        EXPECT_EQ(g.grid[0], 2);  // (1 + 3) / 2
+        EXPECT_EQ(g.grid[8], 6);  // (3 + 7 + 8) / 3
+        EXPECT_EQ(g.grid[4], 4.25);
+        for (int k : {0, 2, 4, 6, 8}) EXPECT_EQ(g.origin.origin[static_cast<std::size_t>(k)], NodeOrigin::DataPoint) << k;
+        EXPECT_EQ(g.origin.at(0, 1), NodeOrigin::Interpolated);
+        if (method == GridMethod::Linear) {
+            const GriddedPoint& corner = g.origin.points[static_cast<std::size_t>(g.origin.triangle[8][0])];
+            EXPECT_EQ(corner.count, 3);
+            EXPECT_EQ(corner.record, 3);  // the first of the three in the file
+            EXPECT_EQ(corner.z, 6);
+        }
+    }
+}
+
+// Inputs that span no triangle are refused and leave the grid alone; huge
+// and tiny coordinates grid as their scaled copies do.
+TEST(GridScattered, DegenerateAndExtremeInputs) {
+    struct Case {
+        const char* name;
+        std::vector<GriddedPoint> points;
+    };
+    std::vector<GriddedPoint> sameMany(100000, GriddedPoint{1, 1, 2, 0, 1});
+    const Case refused[] = {
+        {"no point", {}},
+        {"two points", {{0, 0, 1, 0, 1}, {1, 1, 2, 1, 1}}},
+        {"all on a line", {{0, 0, 1, 0, 1}, {1, 1, 2, 1, 1}, {2, 2, 3, 2, 1}, {5, 5, 3, 3, 1}}},
+        {"three equal", {{0, 0, 1, 0, 1}, {0, 0, 2, 1, 1}, {0, 0, 3, 2, 1}}},
+        {"many equal", sameMany},
+    };
+    const ScatterGridSpec spec{5, 5, 0, 2, 0, 2};
+    for (const Case& c : refused) {
+        for (GridMethod method : {GridMethod::Linear, GridMethod::Natural, GridMethod::Binned}) {
+            SCOPED_TRACE(::testing::Message() << c.name << " method " << static_cast<int>(method));
+            const Gridded g = run(c.points, spec, method);
+            EXPECT_EQ(g.outcome.status, ScatterStatus::NoTriangle);
+            EXPECT_EQ(g.grid, std::vector<double>(25, -1.0));
+            EXPECT_TRUE(g.origin.origin.empty());
+        }
+    }
+    for (double scale : {1e300, 1e-300, 1e150}) {
+        for (GridMethod method : {GridMethod::Linear, GridMethod::Natural}) {
+            SCOPED_TRACE(::testing::Message() << scale << " method " << static_cast<int>(method));
+            const ScatterGridSpec unit{21, 21, -1, 1, -1, 1};
+            const ScatterGridSpec big{21, 21, -scale, scale, -scale, scale};
+            const Gridded a = run(discPoints(300, 5), unit, method);
+            const Gridded b = run(discPoints(300, 5, scale), big, method);
+            ASSERT_EQ(b.outcome.status, ScatterStatus::Done);
+            for (std::size_t k = 0; k < a.grid.size(); ++k) {
+                if (std::isnan(a.grid[k])) {
+                    EXPECT_TRUE(std::isnan(b.grid[k])) << k;
+                } else {
+                    EXPECT_NEAR(b.grid[k], a.grid[k], 1e-9) << k;
+                }
+            }
+        }
+    }
+}
+
+// A gap distance leaves nodes farther than it from every point missing; 0,
+// a negative, a NaN or a huge one is no gap.
+TEST(GridScattered, TheGapDistanceMakesNodesFarFromEveryPointMissing) {
+    // A square's corners and its centre: the nodes near the middle of the
+    // edges lie 1 from the nearest point.
+    const std::vector<GriddedPoint> points = {
+        {0, 0, 0, 0, 1}, {4, 0, 0, 1, 1}, {0, 4, 0, 2, 1}, {4, 4, 0, 3, 1}, {2, 2, 1, 4, 1}};
+    const ScatterGridSpec spec{5, 5, 0, 4, 0, 4};
+    struct Case {
+        double gap;
+        int missing;
+    };
+    // Node distances to the nearest point: 0 at the five points, 1 next to
+    // the corners and the centre, sqrt 2 at (1,1)-like nodes ... (2,0): 2.
+    const Case cases[] = {{0, 0}, {-1, 0}, {NAN, 0}, {1e308, 0}, {INFINITY, 0}, {1.5, 4}, {0.5, 20}};
+    for (GridMethod method : {GridMethod::Linear, GridMethod::Natural}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "gap " << c.gap << " method " << static_cast<int>(method));
+            const Gridded g = run(points, spec, method, c.gap);
+            ASSERT_EQ(g.outcome.status, ScatterStatus::Done);
+            int missing = 0;
+            for (std::size_t k = 0; k < g.grid.size(); ++k) {
+                const bool m = g.origin.origin[k] == NodeOrigin::Missing;
+                EXPECT_EQ(std::isnan(g.grid[k]), m) << k;
+                missing += m;
+            }
+            EXPECT_EQ(missing, c.missing);
+        }
+    }
+}
+
+// The rows split among threads give the grid one thread gives.
+TEST(GridScattered, ThreadsChangeNothing) {
+    const ScatterGridSpec spec{60, 47, -1, 1, -1, 1};
+    for (GridMethod method : {GridMethod::Linear, GridMethod::Natural}) {
+        const Gridded one = run(discPoints(500, 9), spec, method, 0, 1);
+        const Gridded many = run(discPoints(500, 9), spec, method, 0, 7);
+        ASSERT_EQ(one.grid.size(), many.grid.size());
+        for (std::size_t k = 0; k < one.grid.size(); ++k) {
+            if (std::isnan(one.grid[k])) {
+                EXPECT_TRUE(std::isnan(many.grid[k]));
+            } else {
+                EXPECT_EQ(one.grid[k], many.grid[k]) << k;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gridtint
