@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cfloat>
 #include <cstdint>
 #include <charconv>
 #include <climits>
@@ -166,9 +167,9 @@ const std::vector<StateField>& stateFields() {
         intField("useRepair", &S::useRepair),
         intField("repairMode", &S::repairMode),
         intField("repairLoops", &S::repairLoops),
-        intField("gridMethod", &S::gridMethod),
-        doubleField("gapDistance", &S::gapDistance),
-        intField("showOrigin", &S::showOrigin),
+        intField("gridMethod", &S::gridMethod).inRange(0, 2).keptInConfig(),
+        doubleField("gapDistance", &S::gapDistance).finiteOnly().inRange(0, DBL_MAX).keptInConfig(),
+        intField("showOrigin", &S::showOrigin).inRange(0, 1).keptInConfig(),
         intField("mapWidth", &S::mapWidth),
         intField("mapHeight", &S::mapHeight),
         intField("mapLeft", &S::mapLeft),
