@@ -264,7 +264,15 @@ bool FileFollower::markSettings(const AppState& s) {
     if (headerLeft_ > 0) return fail("the header does not end");
     if (!binned_ && inGrid_ < loadedRecords_) return fail("the file holds fewer records than the grid");
     if (!tracker_.hasGrid() || !tracker_.hasZ()) return fail("the survey finds no grid");
-    if (binned_) inGrid_ = tracker_.count();
+    if (binned_) {
+        inGrid_ = tracker_.count();
+        // Points written after the load are placed already; the grid takes
+        // them with the first apply(). (A repaired grid counts its cells, so
+        // it is taken again once: no harm.)
+        const SurveyTracker::Result r = tracker_.result();
+        behind_ = r.dataCount != s.dataCount || !surveyStaysPut(s, r) ||
+                  (follows_.zMin && s.zMin != asAccepted(r.zMin)) || (follows_.zMax && s.zMax != asAccepted(r.zMax));
+    }
     return true;
 }
 
@@ -308,7 +316,7 @@ FollowChange FileFollower::check() {
             fail("a number needs the careful reader");
             return FollowChange::Reload;
     }
-    return pending_.empty() ? FollowChange::None : FollowChange::Appended;
+    return pending_.empty() && !behind_ ? FollowChange::None : FollowChange::Appended;
 }
 
 void FileFollower::followSurvey(AppState& s, const SurveyTracker::Result& r) const {
@@ -388,6 +396,7 @@ FollowApplied FileFollower::applyBinned(AppState& s, std::string& repairText) {
     if (!surveyStaysPut(s, r)) return FollowApplied::Reload;
     for (const Record& rec : pending_) placeBinned(s, rec);
     pending_.clear();
+    behind_ = false;
     std::copy(placed_.begin(), placed_.end(), s.dataGrid.data());
     const int empty = countEmptyCells(s);
     followSurvey(s, r);

@@ -190,6 +190,7 @@ private:
     SurveyTracker tracker_;
     long long loadedRecords_ = 0;  // the cells of the grid marked
     std::vector<Record> pending_;  // complete records not yet applied
+    bool behind_ = false;          // binned: placed points the grid does not show yet
     // The settings the grid was loaded with.
     int gridNx_ = 0, gridNy_ = 0, xFirst_ = 0;
     // Which survey fields follow the survey (not typed by the user).

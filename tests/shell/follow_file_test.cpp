@@ -333,6 +333,20 @@ TEST(FollowFile, AFileOpenedInTheMiddleOfALineFollowsAsAFreshOpen) {
     }
 }
 
+// Points written after the load and before following began are placed by
+// the mark; the first update shows them.
+TEST(FollowFile, BinnedPointsWrittenBeforeFollowingBeganComeWithTheFirstUpdate) {
+    const Edits size{{DlgData::kGridNxBox, "3"}, {DlgData::kGridNyBox, "3"}};
+    Followed f;
+    f.s->useRepair = 1;
+    f.path = f.dir.write("live.dat", "x y z\n0 0 1\n4 0 2\n0 4 3\n4 4 4\n");
+    ASSERT_TRUE(openAccepted(*f.s, f.ui, f.path, size, &f.answers));
+    append(f.path, "2 2 9\n1 3 5\n");
+    f.session.start(*f.s);
+    EXPECT_EQ(f.update(), FollowOutcome::Appended);
+    expectSameAsFreshLoad(*f.s, f.path, size);
+}
+
 TEST(FollowFile, TruncatedReplacedOrRewrittenFilesAreLoadedAgain) {
     struct Case {
         const char* name;
