@@ -285,7 +285,8 @@ void FileFollower::placeBinned(const AppState& s, const Record& r) {
 }
 
 FollowChange FileFollower::check() {
-    if (!marked_) return FollowChange::Reload;
+    // A file that is gone is said to be so, whether it was taken or not.
+    if (!marked_) return !path_.empty() && ::access(path_.c_str(), F_OK) != 0 ? FollowChange::Unreadable : FollowChange::Reload;
     OpenFile file(path_);
     struct stat st {};
     if (!file.ok() || ::fstat(file.fd(), &st) != 0) return FollowChange::Unreadable;

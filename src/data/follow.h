@@ -116,7 +116,8 @@ public:
     // offset read so far (to see a rewrite), and the bytes appended since,
     // a few MB at a time. A last number without white space after it is
     // kept back until it has some; one that grows beyond a few KB, or a
-    // growth beyond kMostAppended, asks for a reload.
+    // growth beyond kMostAppended, asks for a reload. Unmarked, it asks
+    // for one at every look, unless the file it last took is gone.
     FollowChange check();
     // The largest growth check() reads itself.
     static constexpr long long kMostAppended = 64LL << 20;

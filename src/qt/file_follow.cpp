@@ -18,9 +18,39 @@ FileFollowWatch::FileFollowWatch(AppState& s, QtUi& ui, std::function<void(const
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { changed(); });
     // Every answer counts, also those given in chains run before following.
     ui_.onAnswer = [this](const std::string& question, Answer answer) { answers_.remember(question, answer); };
+    session_.runMark = [this](std::shared_ptr<PendingMark> mark) { runMark(std::move(mark)); };
+    startMark_ = [this](std::function<void()> work) {
+        joinMark();
+        markThread_ = std::thread(std::move(work));
+    };
 }
 
-FileFollowWatch::~FileFollowWatch() { ui_.onAnswer = nullptr; }
+FileFollowWatch::~FileFollowWatch() {
+    ui_.onAnswer = nullptr;
+    session_.stop();  // a mark under way stops at its next piece
+    joinMark();
+}
+
+void FileFollowWatch::joinMark() {
+    if (markThread_.joinable()) markThread_.join();
+}
+
+void FileFollowWatch::runMark(std::shared_ptr<PendingMark> mark) {
+    // The result comes back as an event of this object: one still queued
+    // when it is destroyed goes with it.
+    startMark_([this, mark] {
+        mark->run();
+        QMetaObject::invokeMethod(this, [this, mark] { markDone(mark); }, Qt::QueuedConnection);
+    });
+}
+
+void FileFollowWatch::markDone(const std::shared_ptr<PendingMark>& mark) {
+    if (!session_.finishMark(mark)) return;
+    // Records written (or the file removed) while it was read are taken
+    // at once.
+    watchLoadedFile();
+    changed();
+}
 
 void FileFollowWatch::setOn(bool on) {
     gather_.stop();
@@ -32,16 +62,12 @@ void FileFollowWatch::setOn(bool on) {
     }
     session_.start(s_);
     watchLoadedFile();
-    // Records written while the load ran (or its dialogs were open) are
-    // taken at once, not with the next change.
-    if (session_.follower().marked()) changed();
 }
 
 void FileFollowWatch::afterChain() {
     if (!on() || updating_) return;
-    const bool loadedAnew = session_.afterChain(s_);
+    session_.afterChain(s_);
     watchLoadedFile();
-    if (loadedAnew && session_.follower().marked()) changed();
 }
 
 void FileFollowWatch::watchLoadedFile() {

@@ -7,9 +7,15 @@
 // What an update does is FollowSession's; this class only watches, waits
 // and reports. It keeps the answers the user gives to questions, which an
 // unattended reload gives again.
+//
+// The first read of a followed file goes through the whole file: it runs
+// on a thread of this object's own while the window goes on painting and
+// taking input, and its result is taken back on the window's thread.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -43,10 +49,18 @@ public:
 
     const FollowSession& session() const { return session_; }
 
+    // Starts work (a mark, and its way back to the window's thread) away
+    // from the window's thread; the default runs it on the thread of this
+    // object's own. Tests hold it to see the window go on meanwhile.
+    void setMarkStarter(std::function<void(std::function<void()>)> starter) { startMark_ = std::move(starter); }
+
 private:
     void watchLoadedFile();
     void changed();
     void update();
+    void runMark(std::shared_ptr<PendingMark> mark);
+    void markDone(const std::shared_ptr<PendingMark>& mark);
+    void joinMark();
 
     AppState& s_;
     QtUi& ui_;
@@ -57,6 +71,8 @@ private:
     FollowSession session_;
     AnswerMemory answers_;
     bool updating_ = false;
+    std::function<void(std::function<void()>)> startMark_;
+    std::thread markThread_;
 };
 
 }  // namespace gridtint::qt

@@ -183,11 +183,45 @@ ReloadResult reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, 
     return repairedForThisLoad ? ReloadResult::RepairedForThisLoad : ReloadResult::Loaded;
 }
 
+void PendingMark::run() { std::ignore = follower_.markSettings(*settings_); }
+
 void FollowSession::start(const AppState& s) {
     active_ = true;
     lastNote_.clear();
     load_ = loadMarkOf(s);
-    std::ignore = follower_.mark(s);
+    markLoaded(s);
+}
+
+void FollowSession::stop() {
+    active_ = false;
+    if (pending_) pending_->cancel();
+    pending_.reset();
+}
+
+void FollowSession::markLoaded(const AppState& s) {
+    if (pending_) pending_->cancel();
+    pending_.reset();
+    // A grid that does not match its settings fails at once.
+    if (!runMark || !s.dataLoaded || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx) {
+        std::ignore = follower_.mark(s);
+        return;
+    }
+    follower_.forget();
+    auto mark = std::make_shared<PendingMark>();
+    mark->settings_ = std::make_unique<AppState>();
+    copyScalars(s, *mark->settings_);
+    mark->settings_->typedSurvey = s.typedSurvey;
+    mark->follower_.setCancel(&mark->cancel_);
+    pending_ = mark;
+    runMark(std::move(mark));
+}
+
+bool FollowSession::finishMark(const std::shared_ptr<PendingMark>& mark) {
+    if (!mark || mark != pending_) return false;
+    pending_.reset();
+    follower_ = std::move(mark->follower_);
+    follower_.setCancel(nullptr);
+    return true;
 }
 
 FollowSession::LoadMark FollowSession::loadMarkOf(const AppState& s) {
@@ -208,7 +242,7 @@ FollowOutcome FollowSession::failed(const std::string& note) {
 }
 
 FollowOutcome FollowSession::update(AppState& s, Ui& ui, const AnswerMemory& answers) {
-    if (!active_) return {};
+    if (!active_ || pending_) return {};
     switch (follower_.check()) {
         case FollowChange::None:
             return {};
@@ -274,7 +308,7 @@ FollowOutcome FollowSession::reload(AppState& s, Ui& ui, const AnswerMemory& ans
             break;
     }
     load_ = loadMarkOf(s);
-    std::ignore = follower_.mark(s);
+    markLoaded(s);
     lastNote_.clear();
     return {FollowOutcome::Reloaded, {}};
 }

@@ -13,9 +13,16 @@
 //
 // It does not watch the file or read the clock; the window does both and
 // calls update() when the file may have changed.
+//
+// Threads: everything here runs on one thread, except PendingMark::run
+// (see FollowSession::runMark), which touches only its PendingMark until
+// it is handed back.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,12 +98,41 @@ struct FollowOutcome {
     std::string note;
 };
 
+// The first read of a followed file, which goes through the whole file,
+// to run away from the thread that owns the session: it holds a copy of
+// the settings it needs, reads only them and the file, and goes back to
+// the session with FollowSession::finishMark.
+class PendingMark {
+public:
+    // On any thread, once.
+    void run();
+    // From any thread: the read stops at its next piece.
+    void cancel() { cancel_.store(true, std::memory_order_relaxed); }
+
+private:
+    friend class FollowSession;
+    std::unique_ptr<AppState> settings_;
+    FileFollower follower_;
+    std::atomic<bool> cancel_{false};
+};
+
 class FollowSession {
 public:
+    // Where marks run: unset, each runs at once on the caller's thread;
+    // set, each is handed to it, and the owner gives it back with
+    // finishMark on the session's thread once run() has returned. Until
+    // then update() does nothing.
+    std::function<void(std::shared_ptr<PendingMark>)> runMark;
+
     // Starts following the file s shows now.
     void start(const AppState& s);
-    void stop() { active_ = false; }
+    void stop();
     bool active() const { return active_; }
+    // True while a mark handed to runMark has not come back.
+    bool marking() const { return pending_ != nullptr; }
+    // Takes the follower a mark made, unless the session moved on since
+    // (stopped, or another load was started): true when it was taken.
+    bool finishMark(const std::shared_ptr<PendingMark>& mark);
 
     // Looks at the file and brings s up to date with it, as described
     // above. The caller shows the outcome and repaints (ui.invalidate() is
@@ -121,8 +157,11 @@ private:
     FollowOutcome appended(AppState& s, Ui& ui, const AnswerMemory& answers);
     FollowOutcome reload(AppState& s, Ui& ui, const AnswerMemory& answers);
     FollowOutcome failed(const std::string& note);
+    // Marks what s shows, at once or through runMark.
+    void markLoaded(const AppState& s);
 
     bool active_ = false;
+    std::shared_ptr<PendingMark> pending_;
     FileFollower follower_;
     LoadMark load_;
     std::string lastNote_;  // the failure said last; said again only after a success

@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/headless_ui.h"
 #include "qt/main_frame.h"
@@ -98,6 +100,30 @@ TEST(FileFollowWatch, AFileGoneKeepsThePictureAndSaysSo) {
     f.dir.write("new.dat", "new x y z\n" + rows(0, 7));
     std::filesystem::rename(f.dir.file("new.dat"), f.path);
     EXPECT_TRUE(waitFor([&] { return f.s->gridNy == 7; }));
+}
+
+// The first read of the followed file, which goes through all of it, is
+// not the window's: while it is held the window's events go on, and once
+// it ends the records written meanwhile come in.
+TEST(FileFollowWatch, TheFirstReadLeavesTheWindowFree) {
+    Followed f;
+    std::function<void()> held;
+    f.frame.fileFollow()->setMarkStarter([&held](std::function<void()> work) { held = std::move(work); });
+    f.frame.action(cmd::kFollowFile)->trigger();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(f.frame.fileFollow()->session().marking());
+
+    // The window's event loop goes on meanwhile.
+    bool turned = false;
+    QTimer::singleShot(0, &f.frame, [&turned] { turned = true; });
+    EXPECT_TRUE(waitFor([&] { return turned; }));
+    f.append(rows(4, 6));
+    EXPECT_EQ(f.s->gridNy, 4);
+
+    std::thread reader(std::move(held));
+    reader.join();
+    EXPECT_TRUE(waitFor([&] { return f.s->gridNy == 6; }));
+    EXPECT_FALSE(f.frame.fileFollow()->session().marking());
 }
 
 }  // namespace
