@@ -1,7 +1,10 @@
 #include "platform/file_identity.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/replace_file.h"
@@ -24,6 +27,14 @@ FileKey fileKey(const std::string& path) {
     fs::path normal = fs::weakly_canonical(absolute, ec);
     k.path = (ec ? absolute.lexically_normal() : normal).string();
     return k;
+}
+
+bool writeProtected(const std::string& path) {
+    const std::string target = replacementTarget(path);
+    struct stat st;
+    if (target.empty() || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::geteuid() == 0) return (st.st_mode & 0222) == 0;
+    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
 bool sameFile(const FileKey& a, const FileKey& b) {

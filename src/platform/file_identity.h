@@ -30,4 +30,10 @@ FileKey fileKey(const std::string& path);
 bool sameFile(const FileKey& a, const FileKey& b);
 inline bool sameFile(const std::string& a, const std::string& b) { return sameFile(fileKey(a), fileKey(b)); }
 
+// true for a regular file at the end of path's links that the process may
+// not write to by its mode, which a replacement (a rename) would replace
+// all the same. Root may write to anything, so for root a file that nobody
+// may write to counts: one its owner marked read-only (mode 444).
+bool writeProtected(const std::string& path);
+
 }  // namespace gridtint

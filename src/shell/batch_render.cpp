@@ -83,7 +83,8 @@ EXIT STATUS
     1   a stage failed (after its message), or an output could not be
         written; after a failed stage no output is written
     2   usage error: unknown option or field, malformed value, an output
-        that names an input or another output
+        that names an input or another output, a write-protected output
+        without --force
 
 EXAMPLES
     gridtint-render --output map.png survey.dat
@@ -306,6 +307,13 @@ const std::vector<OptionRow>& optionTable() {
          "value, also off the view); the samples the window takes for a line drawn on the same view, with the same "
          "map size and --view. Numbers carry 17 significant digits.",
          takeProfile},
+        {"force", nullptr,
+         "replace an output file that is write-protected (one the run has no write permission for, or, for root, "
+         "one without any write permission); without it such a file is refused and nothing is written",
+         [](const std::string&, RenderOptions& o) {
+             o.force = true;
+             return std::string();
+         }},
         {"help", nullptr, "show this text and exit",
          [](const std::string&, RenderOptions& o) {
              o.help = true;
@@ -380,6 +388,10 @@ std::string checkOutputs(const RenderOptions& o) {
             if (sameFile(out.key, outputs[j].key))
                 return outputs[j].what + " and " + out.what + " name the same file '" + out.path +
                        "'; each output needs a file of its own";
+        // The rename would replace it without a word, where a plain write
+        // would be refused.
+        if (!o.force && writeProtected(out.path))
+            return out.what + " '" + out.path + "' is write-protected; give --force to replace it";
     }
     return {};
 }

@@ -54,6 +54,7 @@ struct RenderOptions {
     bool hasProfile = false;  // --profile X1,Y1,X2,Y2:FILE
     double profileLine[4] = {};
     std::string profileFile;
+    bool force = false;  // --force: write-protected outputs are replaced too
 };
 
 struct RenderServices {
@@ -91,7 +92,8 @@ std::vector<std::string> renderOptionNames();
 // the outputs: one that names the data, configuration or palette file, or
 // the same file as another output (the same file when it exists, the same
 // path after following links otherwise; a device or pipe may take several),
-// is refused. False with error set to a one-line reason for a usage error.
+// is refused, and so is a write-protected output without --force. False
+// with error set to a one-line reason for a usage error.
 // Uses getopt_long, so it is not reentrant.
 bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& options, std::string& error);
 

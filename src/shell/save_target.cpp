@@ -16,9 +16,9 @@ bool mayWriteTo(const AppState& s, Ui& ui, const std::string& path) {
     // lstat: a dangling link is replaced too, and should be asked about.
     if (::lstat(path.c_str(), &st) != 0) return true;
     const bool dataFile = s.loadedFileName.empty() && sameFile(key, fileKey(s.dataFileName));
-    const std::string question =
-        dataFile ? path + " is the data file shown.\nDo you want to replace it?"
-                 : path + " already exists.\nDo you want to replace it?";
+    const std::string question = dataFile               ? path + " is the data file shown.\nDo you want to replace it?"
+                                 : writeProtected(path) ? path + " is write-protected.\nDo you want to replace it?"
+                                                        : path + " already exists.\nDo you want to replace it?";
     return ui.messageBox(question, Buttons::YesNo) == Answer::Yes;
 }
 

@@ -16,9 +16,11 @@ namespace gridtint {
 // without a question. The file the map shown was loaded from: false after
 // a message that names it (also while a reload is pending or failed, since
 // Follow file keeps reading it). The data file the window names before any
-// load: a Yes/No question that names it. Any other existing file (a folder
-// or a device too, whose write then reports its own failure): "PATH already
-// exists.\nDo you want to replace it?". true only on Yes.
+// load: a Yes/No question that names it. A write-protected file
+// (writeProtected of file_identity.h): "PATH is write-protected.\nDo you want
+// to replace it?". Any other existing file (a folder or a device too, whose
+// write then reports its own failure): "PATH already exists.\nDo you want to
+// replace it?". true only on Yes.
 bool mayWriteTo(const AppState& s, Ui& ui, const std::string& path);
 
 }  // namespace gridtint

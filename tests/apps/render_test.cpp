@@ -167,7 +167,9 @@ TEST(GridtintRender, FullDiskAndReadOnlyFolderKeepEveryOldFile) {
     // 0 when the run failed on `failing` and left the folder as it was.
     auto runAndCheck = [&](const std::vector<std::string>& outArgs, const std::string& failing,
                            const std::set<std::string>& extra) {
-        std::vector<std::string> args = {"--set", "columnCount=3", "--canvas", "600x400"};
+        // --force: the old files are root's when the run is another user's,
+        // and it is the folder's failure that is looked at here.
+        std::vector<std::string> args = {"--force", "--set", "columnCount=3", "--canvas", "600x400"};
         args.insert(args.end(), outArgs.begin(), outArgs.end());
         args.push_back("g.dat");
         Result r = render(dir, args);
@@ -304,6 +306,36 @@ TEST(GridtintRender, OutputsNeverReplaceTheInputOrEachOther) {
         EXPECT_EQ(testing::TempDir::read(dir.file("g.dat")), kGrid);
         EXPECT_EQ(testing::TempDir::read(dir.file("default.gcnf")), "3 1 2 3 1\n");
         EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
+    }
+}
+
+// A write-protected output (mode 444 in a writable folder, also behind a
+// link) is refused unless --force is given: the rename would otherwise
+// replace it silently where a plain write would be refused. With --force it
+// is replaced and keeps its mode.
+TEST(GridtintRender, AWriteProtectedOutputIsReplacedOnlyWithForce) {
+    for (const char* output : {"old.png", "link.png"}) {
+        SCOPED_TRACE(output);
+        testing::TempDir dir;
+        dir.write("g.dat", kGrid);
+        const std::string old = dir.write("old.png", "old");
+        ASSERT_EQ(::chmod(old.c_str(), 0444), 0);
+        ASSERT_EQ(::symlink("old.png", dir.file("link.png").c_str()), 0);
+        Result r = render(dir, {"--set", "columnCount=3", "--state", "s.json", "--output", output, "g.dat"});
+        EXPECT_EQ(r.status, 2);
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err[0], std::string("gridtint-render: --output '") + output +
+                                "' is write-protected; give --force to replace it");
+        EXPECT_EQ(testing::TempDir::read(old), "old");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("s.json")));
+
+        r = render(dir, {"--force", "--set", "columnCount=3", "--output", output, "g.dat"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(testing::TempDir::read(old).substr(1, 3), "PNG");
+        struct stat st;
+        ASSERT_EQ(::stat(old.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.png")));
     }
 }
 

@@ -223,7 +223,9 @@ TEST_F(ExamplePicture, AFailedWriteLeavesNoFileAndSaysSo) {
         const int status = testing::runWithReadOnlyFolder(folder, [&] {
             std::string cmd = "'" GRIDTINT_RENDER_PROGRAM "'";
             for (const auto& a : args_) cmd += " " + quoted(a);
-            cmd += " --output " + quoted(path) + " " + quoted(examples_ + "test3col.dat") + " 2> " +
+            // --force: old.pdf is root's when another user runs this, and it
+            // is the folder's failure that is looked at here.
+            cmd += " --force --output " + quoted(path) + " " + quoted(examples_ + "test3col.dat") + " 2> " +
                    quoted(dir_.file("err.txt")) + " > /dev/null";
             return run(cmd);
         });

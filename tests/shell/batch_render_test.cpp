@@ -480,9 +480,11 @@ TEST(BatchRender, OutputsAreReplacedAllOrNone) {
         if (std::distance(std::filesystem::directory_iterator(folder), {}) != 4) return 4;
         return 0;
     };
+    // --force: the old files are root's when another user runs the child,
+    // and it is the write's own failure that is looked at here.
     auto args = [&](const std::string& png) {
-        return std::vector<std::string>{"--state", folder + "/s.json", "--grid", folder + "/g.txt", "--map",
-                                        folder + "/m.txt", "--output", png};
+        return std::vector<std::string>{"--force", "--state", folder + "/s.json", "--grid", folder + "/g.txt",
+                                        "--map", folder + "/m.txt", "--output", png};
     };
     const char* codes = "1: success reported, 2: wrong message, 3: an old file changed, 4: a file added";
 

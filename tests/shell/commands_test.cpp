@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -399,17 +400,28 @@ TEST(Commands, EverySaveAsksBeforeReplacingAndKeepsTheDataFileShown) {
     }
 }
 
-// Before any load the window names the data file Open would read: a save
-// over it asks with its name.
-TEST(Commands, ASaveOverTheDataFileNamedBeforeALoadSaysSo) {
+// The question says what the file is: the data file the window names
+// before any load (the one Open would read), or a write-protected file.
+TEST(Commands, TheQuestionBeforeASaveSaysWhatTheFileIs) {
     Loaded f(false);
     f.s->dataFileName = f.dir.write("named.dat", kGrid);
-    f.ui.scriptFiles({f.s->dataFileName});
-    f.ui.scriptAnswers({Answer::No});
-    runCommand(cmd::kSaveConfig, *f.s, f.ui);
-    ASSERT_EQ(f.ui.messages().size(), 1u);
-    EXPECT_EQ(f.ui.messages()[0].text, f.s->dataFileName + " is the data file shown.\nDo you want to replace it?");
-    EXPECT_EQ(testing::TempDir::read(f.s->dataFileName), kGrid);
+    const std::string locked = f.dir.write("locked.gcnf", "old");
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {f.s->dataFileName, " is the data file shown.\nDo you want to replace it?"},
+        {locked, " is write-protected.\nDo you want to replace it?"},
+    };
+    for (const auto& [path, question] : cases) {
+        SCOPED_TRACE(path);
+        const std::string before = testing::TempDir::read(path);
+        f.ui.clear();
+        f.ui.scriptFiles({path});
+        f.ui.scriptAnswers({Answer::No});
+        runCommand(cmd::kSaveConfig, *f.s, f.ui);
+        ASSERT_EQ(f.ui.messages().size(), 1u);
+        EXPECT_EQ(f.ui.messages()[0].text, path + question);
+        EXPECT_EQ(testing::TempDir::read(path), before);
+    }
 }
 
 TEST(Commands, SettingsDialogsRepaintAsTheirChainsSay) {
