@@ -1,15 +1,20 @@
 // The data reader on arbitrary file contents: the preview lines, the survey,
 // then the load in file order and the binned load with its repair, as the
 // Open command runs them. The first bytes choose the record layout and the
-// repair settings, so that every path of the reader is reachable.
+// repair settings, so that every path of the reader is reachable, and
+// whether the rest is written as it is or compressed (gzip, bzip2, xz,
+// zstd), whole or cut short, so that the decompressors run under the
+// reader on streams that are whole, cut and (from the seeds) damaged.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "data/compression.h"
 #include "data/grid_loader.h"
 #include "data/reader.h"
 #include "fuzz_file.h"
 #include "platform/headless_ui.h"
+#include "support/compress.h"
 
 namespace {
 
@@ -27,7 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace gridtint;
     if (size < kSettingBytes) return 0;
     const std::string& path = fuzz::inputPath("data");
-    if (!fuzz::writeInput(path, data + kSettingBytes, size - kSettingBytes)) return 0;
+    const Compression kinds[] = {Compression::Gzip, Compression::Bzip2, Compression::Xz, Compression::Zstd};
+    if (data[0] >> 7) {
+        std::string bytes = testing::compressedBytes(
+            kinds[(data[0] >> 5) & 3],
+            std::string(reinterpret_cast<const char*>(data + kSettingBytes), size - kSettingBytes), true);
+        // Cut short at a point the settings choose, or whole.
+        if (const unsigned cut = (data[0] >> 3) & 3) bytes.resize(bytes.size() * cut / 4);
+        if (!fuzz::writeInput(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) return 0;
+    } else if (!fuzz::writeInput(path, data + kSettingBytes, size - kSettingBytes)) {
+        return 0;
+    }
 
     auto s = std::make_unique<AppState>();
     s->dataFileName = path;

@@ -352,6 +352,9 @@ FollowApplied FileFollower::apply(AppState& s, std::string& repairText) {
 }
 
 FollowApplied FileFollower::applyOrdered(AppState& s) {
+    // A grid turned to its axes grows at its first row or column: the
+    // whole grid moves, which a load from the start lays out.
+    if (s.xDescending || s.yDescending) return FollowApplied::Reload;
     const SurveyTracker::Result r = tracker_.result();
     // The first row (or column) fixes the layout; a survey that now reads
     // it otherwise would load another grid.

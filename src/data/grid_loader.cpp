@@ -118,6 +118,24 @@ bool takeOrdered(AppState& s, SurveyCache& cache) {
     return enough;
 }
 
+// The grid read in file order, turned so that it is true to its axes: a
+// file that runs down x (or y) filled its columns (rows) from the top, and
+// they are reversed, so that column 0 holds xMin and row 0 yMin, as the
+// samplers, the point box and the contours take it. The step of a reversed
+// axis is then its node step, positive, instead of the survey's difference
+// of the last record from the first.
+void orientToAxes(AppState& s) {
+    const int nx = s.gridNx, ny = s.gridNy;
+    if (s.xDescending && nx > 1) {
+        for (int r = 0; r < ny; ++r) std::reverse(s.dataGrid[r], s.dataGrid[r] + nx);
+        s.dx = (s.xMax - s.xMin) / (nx - 1);
+    }
+    if (s.yDescending && ny > 1) {
+        for (int r = 0, t = ny - 1; r < t; ++r, --t) std::swap_ranges(s.dataGrid[r], s.dataGrid[r] + nx, s.dataGrid[t]);
+        s.dy = (s.yMax - s.yMin) / (ny - 1);
+    }
+}
+
 // Places every record read before the end of the file; false on a record
 // that cannot be read before that end.
 bool placeRecords(AppState& s, DataStream& in, int& overwrites) {
@@ -321,6 +339,7 @@ StageResult loadGridOrdered(AppState& s, Ui& ui) {
         read = cache ? takeOrdered(s, *cache) : readOrdered(s, in);
     if (!read) return failDataRead(s, ui, in, "Data reading error");
     in.close();
+    orientToAxes(s);
     markLoaded(s);
     s.mapReady = 0;
     s.imageReady = 0;

@@ -18,7 +18,12 @@ namespace gridtint {
 // keeps it as NaN in its cell, the binned load places nothing for it.
 
 // Reads exactly gridNx * gridNy records into dataGrid, ignoring their x and
-// y and whatever follows them. Done with dataLoaded 1 and mapReady,
+// y and whatever follows them. They are laid in file order, row by row or
+// column by column as xFirst says, from column 0 and row 0 when x and y
+// rise along the file; a coordinate that falls (xDescending, yDescending)
+// fills from its last column (row) instead, so that column 0 is always
+// xMin and row 0 yMin, and its step becomes the node step (xMax - xMin) /
+// (gridNx - 1) (likewise for y), positive. Done with dataLoaded 1 and mapReady,
 // imageReady 0; Failed after a message ("Memory allocation failure", "File
 // does not exist", "File Error while skipping header", "Data reading error",
 // or a refused record layout or grid size below 1 x 1) with dataCount 0.

@@ -19,6 +19,7 @@ bool differs(double a, double b) { return std::fabs(a - b) > 1e-10; }
 struct Found {
     double xMin, xMax, yMin, yMax, zMin, zMax, dx, dy;
     int gridNx, gridNy, xFirst;
+    double x1, y1;  // the first record's
 
     // Until a finite z is met the z range is empty (zMin above zMax), and
     // the state keeps the z range it had.
@@ -45,6 +46,10 @@ struct Found {
         s.gridNx = gridNx;
         s.gridNy = gridNy;
         s.xFirst = xFirst;
+        // A step stays negative only for a coordinate that falls from the
+        // first record's (an unset one keeps every record at x1).
+        s.xDescending = dx < 0 && differs(xMin, x1) ? 1 : 0;
+        s.yDescending = dy < 0 && differs(yMin, y1) ? 1 : 0;
     }
 };
 
@@ -93,7 +98,7 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     cache.add(finiteOrMissing(z1));
     z1 = finiteOrMissing(recordZ(s, z1));
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    Found f{x1, x1, y1, y1, kInf, -kInf, -1.0, -1.0, 0, 0, s.xFirst};
+    Found f{x1, x1, y1, y1, kInf, -kInf, -1.0, -1.0, 0, 0, s.xFirst, x1, y1};
     f.takeZ(z1);
 
     double x = x1, y = y1, z = z1;

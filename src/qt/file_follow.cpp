@@ -60,13 +60,24 @@ void FileFollowWatch::setOn(bool on) {
         session_.stop();
         return;
     }
+    if (refused()) return;
     session_.start(s_);
     watchLoadedFile();
 }
 
+bool FileFollowWatch::refused() {
+    const std::string why = followRefusal(s_);
+    if (why.empty()) return false;
+    gather_.stop();
+    session_.stop();
+    if (onStopped) onStopped();
+    showMessage(ui_, why);
+    return true;
+}
+
 void FileFollowWatch::afterChain() {
     if (!on() || updating_) return;
-    session_.afterChain(s_);
+    if (session_.afterChain(s_) && refused()) return;
     watchLoadedFile();
 }
 

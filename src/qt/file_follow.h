@@ -55,6 +55,9 @@ public:
     void setMarkStarter(std::function<void(std::function<void()>)> starter) { startMark_ = std::move(starter); }
 
 private:
+    // Stops following, after saying why, when the loaded file cannot be
+    // followed (see followRefusal); false when it can.
+    bool refused();
     void watchLoadedFile();
     void changed();
     void update();

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <tuple>
 
+#include "data/compression.h"
 #include "mapping/color_range.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
@@ -311,6 +312,13 @@ FollowOutcome FollowSession::reload(AppState& s, Ui& ui, const AnswerMemory& ans
     markLoaded(s);
     lastNote_.clear();
     return {FollowOutcome::Reloaded, {}};
+}
+
+std::string followRefusal(const AppState& s) {
+    const Compression c = compressionOfFile(s.loadedFileName);
+    if (c == Compression::None) return {};
+    return std::string("The data file is compressed (") + compressionName(c) +
+           "): a compressed file cannot be followed, and Follow file is off";
 }
 
 }  // namespace gridtint

@@ -184,4 +184,9 @@ enum class ReloadResult {
 // that says why following stops).
 ReloadResult reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, std::vector<std::string>& notes);
 
+// Why the file s shows (loadedFileName) cannot be followed, as the message
+// that says so; empty when it can. A compressed file cannot: what is
+// appended to it is not text, and its text can only be had from its start.
+std::string followRefusal(const AppState& s);
+
 }  // namespace gridtint

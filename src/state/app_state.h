@@ -81,6 +81,11 @@ struct AppState {
     int gridNx = 0;
     int gridNy = 0;
     int xFirst = 0;
+    // Whether x (y) decreases along the file, as the last survey found it
+    // (the first record that differs from the first one in x lies below
+    // it): the ordered load then lays each record where its coordinates
+    // say, column 0 at xMin and row 0 at yMin, as for a file that rises.
+    int xDescending = 0, yDescending = 0;
     int takeLog = 0;
     // Which of the survey's values above the user typed over in the "Data"
     // dialog that stored them (TypedSurvey bits; 0: none, every value as

@@ -163,6 +163,8 @@ const std::vector<StateField>& stateFields() {
         intField("gridNx", &S::gridNx),
         intField("gridNy", &S::gridNy),
         intField("xFirst", &S::xFirst),
+        intField("xDescending", &S::xDescending, false),
+        intField("yDescending", &S::yDescending, false),
         intField("takeLog", &S::takeLog),
         intField("useRepair", &S::useRepair),
         intField("repairMode", &S::repairMode),

@@ -452,3 +452,35 @@ TEST(FollowFile, FollowsWhatTheLastChainLoaded) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// Only the first bytes of the file count, whatever its name.
+TEST(FollowRefusal, ACompressedFileIsRefusedWithItsKindNamed) {
+    testing::TempDir dir;
+    AppState s;
+    const struct {
+        std::string bytes;
+        const char* kind;  // nullptr: followed
+    } cases[] = {
+        {std::string("\x1f\x8b\x08\0\0\0\0\0", 8), "gzip"},
+        {"BZh91AY&SY", "bzip2"},
+        {std::string("\xFD" "7zXZ\0\0", 7), "xz"},
+        {std::string("\x28\xb5\x2f\xfd\0", 5), "zstd"},
+        {"x y z\n0 0 5\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        s.loadedFileName = dir.write("data.dat.gz", c.bytes);
+        const std::string why = followRefusal(s);
+        if (!c.kind) {
+            EXPECT_EQ(why, "");
+            continue;
+        }
+        EXPECT_EQ(why, std::string("The data file is compressed (") + c.kind +
+                           "): a compressed file cannot be followed, and Follow file is off");
+    }
+}
+
+}  // namespace
+}  // namespace gridtint

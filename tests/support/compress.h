@@ -30,20 +30,20 @@ inline std::string gzipBytes(const std::string& text, int level = 6) {
     return out;
 }
 
-inline std::string bzip2Bytes(const std::string& text) {
+inline std::string bzip2Bytes(const std::string& text, int blockSize = 9) {
     unsigned int size = static_cast<unsigned int>(text.size() + text.size() / 100 + 600);
     std::string out(size, '\0');
     if (BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(text.data()),
-                                 static_cast<unsigned int>(text.size()), 9, 0, 0) != BZ_OK)
+                                 static_cast<unsigned int>(text.size()), blockSize, 0, 0) != BZ_OK)
         throw std::runtime_error("bzip2");
     out.resize(size);
     return out;
 }
 
-inline std::string xzBytes(const std::string& text) {
+inline std::string xzBytes(const std::string& text, uint32_t preset = 6) {
     std::string out(lzma_stream_buffer_bound(text.size()), '\0');
     std::size_t pos = 0;
-    if (lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(text.data()),
+    if (lzma_easy_buffer_encode(preset, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(text.data()),
                                 text.size(), reinterpret_cast<uint8_t*>(out.data()), &pos, out.size()) != LZMA_OK)
         throw std::runtime_error("xz");
     out.resize(pos);
@@ -51,10 +51,10 @@ inline std::string xzBytes(const std::string& text) {
 }
 
 // With the content checksum, which the zstd tool writes by default.
-inline std::string zstdBytes(const std::string& text) {
+inline std::string zstdBytes(const std::string& text, int level = 3) {
     std::string out(ZSTD_compressBound(text.size()), '\0');
     ZSTD_CCtx* c = ZSTD_createCCtx();
-    ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, 3);
+    ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, level);
     ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 1);
     const std::size_t n = ZSTD_compress2(c, out.data(), out.size(), text.data(), text.size());
     ZSTD_freeCCtx(c);
@@ -63,12 +63,13 @@ inline std::string zstdBytes(const std::string& text) {
     return out;
 }
 
-inline std::string compressedBytes(Compression kind, const std::string& text) {
+// fast: the quickest levels, for many small inputs.
+inline std::string compressedBytes(Compression kind, const std::string& text, bool fast = false) {
     switch (kind) {
-        case Compression::Gzip: return gzipBytes(text);
-        case Compression::Bzip2: return bzip2Bytes(text);
-        case Compression::Xz: return xzBytes(text);
-        case Compression::Zstd: return zstdBytes(text);
+        case Compression::Gzip: return gzipBytes(text, fast ? 1 : 6);
+        case Compression::Bzip2: return bzip2Bytes(text, fast ? 1 : 9);
+        case Compression::Xz: return xzBytes(text, fast ? 0 : 6);
+        case Compression::Zstd: return zstdBytes(text, fast ? 1 : 3);
         case Compression::None: break;
     }
     return text;
