@@ -2,8 +2,9 @@
 // the rest of its bytes arrive, in two appends, must end with the data, the
 // survey, the color range, the map and the image that opening the whole
 // file gives under the same settings. The first bytes choose the record
-// layout, the header, the load (in file order or binned, with a typed grid
-// size or the survey's), the log of z and where the file is cut.
+// layout, the header, the load (in file order, binned or triangulated,
+// with a typed grid size or the survey's), the log of z and where the file
+// is cut.
 //
 // Questions are answered alike on both sides: No to a grid size that does
 // not match the records (a fresh open of a half-written row stops there,
@@ -40,7 +41,7 @@ public:
 };
 
 struct Settings {
-    int columnCount, xColumn, yColumn, zColumn, headerLines, takeLog, useRepair, repairMode;
+    int columnCount, xColumn, yColumn, zColumn, headerLines, takeLog, useRepair, repairMode, gridMethod;
     int typedNx, typedNy;  // 0: as surveyed
 };
 
@@ -54,6 +55,7 @@ std::unique_ptr<AppState> stateFor(const Settings& k) {
     s->takeLog = k.takeLog;
     s->useRepair = k.useRepair;
     s->repairMode = k.repairMode;
+    s->gridMethod = k.gridMethod;
     s->mapWidth = 24;
     s->mapHeight = 20;
     return s;
@@ -87,6 +89,8 @@ void expectSame(const AppState& followed, const AppState& fresh) {
     if (same) {
         const std::size_t cells = std::size_t(fresh.dataGrid.rows()) * std::size_t(fresh.dataGrid.cols());
         for (std::size_t i = 0; i < cells && same; ++i) same = sameDouble(followed.dataGrid.data()[i], fresh.dataGrid.data()[i]);
+        same = same && (followed.gridOrigin == nullptr) == (fresh.gridOrigin == nullptr) &&
+               (!fresh.gridOrigin || followed.gridOrigin->origin == fresh.gridOrigin->origin);
         const std::size_t pixels = std::size_t(fresh.mapWidth) * std::size_t(fresh.mapHeight);
         same = same && followed.imageReady && fresh.imageReady &&
                sameBits(followed.imageGrid.data(), fresh.imageGrid.data(), pixels * sizeof(Color));
@@ -113,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     k.takeLog = (data[1] >> 2) & 1;
     k.useRepair = (data[1] >> 3) & 1;
     k.repairMode = ((data[1] >> 4) & 1);  // first found or average: the random fill draws differently per load
-    if (k.useRepair && (data[1] & 0x20)) {
+    k.gridMethod = (data[1] >> 6) % 3;  // binned, linear, natural neighbour
+    if ((k.useRepair || k.gridMethod) && (data[1] & 0x20)) {
         k.typedNx = 1 + data[2] % 6;
         k.typedNy = 1 + (data[2] >> 3) % 6;
     }

@@ -217,6 +217,8 @@ bool FileFollower::markSettings(const AppState& s) {
     if (!s.dataLoaded || s.loadedFileName.empty()) return fail("no data file is loaded");
     if (!recordLayoutProblem(s).empty()) return fail("the record layout is refused");
     if (s.gridNx < 1 || s.gridNy < 1) return fail("the grid does not match its settings");
+    // A triangulation is made from all the points at once.
+    if (s.gridMethod != 0) return fail("scattered points are gridded whole");
     path_ = s.loadedFileName;
     columnCount_ = s.columnCount;
     xColumn_ = s.xColumn;
@@ -342,7 +344,7 @@ FollowApplied FileFollower::apply(AppState& s, std::string& repairText) {
     repairText.clear();
     if (!marked_ || !tracker_.hasGrid() || !tracker_.hasZ()) return FollowApplied::Reload;
     // The settings the follower took the grid with must still be in force.
-    if (s.gridNx != gridNx_ || s.gridNy != gridNy_ || s.xFirst != xFirst_ || (s.useRepair != 0) != binned_ ||
+    if (s.gridNx != gridNx_ || s.gridNy != gridNy_ || s.xFirst != xFirst_ || (s.useRepair != 0) != binned_ || s.gridMethod != 0 ||
         (s.takeLog != 0) != takeLog_ || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx)
         return FollowApplied::Reload;
     const FollowApplied done = binned_ ? applyBinned(s, repairText) : applyOrdered(s);
@@ -402,6 +404,7 @@ FollowApplied FileFollower::applyBinned(AppState& s, std::string& repairText) {
     pending_.clear();
     behind_ = false;
     std::copy(placed_.begin(), placed_.end(), s.dataGrid.data());
+    s.gridOrigin = binnedOrigin(s);
     const int empty = countEmptyCells(s);
     followSurvey(s, r);
     if (empty == 0) {

@@ -180,19 +180,6 @@ void useCellSteps(AppState& s) {
     s.dy = binnedStep(s.yMin, s.yMax, s.gridNy);
 }
 
-// The binned grid's nodes: those that hold a value now hold a record's, the
-// others are for the repair to fill.
-std::shared_ptr<GridOrigin> binnedOrigin(const AppState& s) {
-    auto o = std::make_shared<GridOrigin>();
-    o->rows = s.gridNy;
-    o->cols = s.gridNx;
-    const std::size_t cells = std::size_t(s.gridNx) * std::size_t(s.gridNy);
-    o->origin.resize(cells);
-    const double* grid = s.dataGrid.data();
-    for (std::size_t i = 0; i < cells; ++i) o->origin[i] = isEmptyCell(grid[i]) ? NodeOrigin::Repaired : NodeOrigin::DataPoint;
-    return o;
-}
-
 StageResult runRepair(AppState& s, Ui& ui) {
     int passes, empty;
     {
@@ -248,6 +235,17 @@ std::string scatterReport(const ScatterOutcome& o, long long unplaced) {
 }
 
 }  // namespace
+
+std::shared_ptr<GridOrigin> binnedOrigin(const AppState& s) {
+    auto o = std::make_shared<GridOrigin>();
+    o->rows = s.gridNy;
+    o->cols = s.gridNx;
+    const std::size_t cells = std::size_t(s.gridNx) * std::size_t(s.gridNy);
+    o->origin.resize(cells);
+    const double* grid = s.dataGrid.data();
+    for (std::size_t i = 0; i < cells; ++i) o->origin[i] = isEmptyCell(grid[i]) ? NodeOrigin::Repaired : NodeOrigin::DataPoint;
+    return o;
+}
 
 StageResult loadGridScattered(AppState& s, Ui& ui) {
     s.surveyValues.reset();

@@ -8,6 +8,8 @@
 // while the repair runs, and is always restored.
 #pragma once
 
+#include <memory>
+
 #include "platform/ui.h"
 #include "state/app_state.h"
 #include "state/stage_result.h"
@@ -67,6 +69,11 @@ int cellOf(const AppState& s, double x, double y, int& row, int& col);
 // The step between `nodes` nodes spread evenly from lo to hi, the ends on
 // the bounds; hi - lo for a single node.
 double binnedStep(double lo, double hi, int nodes);
+
+// Where the nodes of a binned grid before its repair come from: a node
+// that holds a value holds a record's, an empty one is for the repair to
+// fill.
+std::shared_ptr<GridOrigin> binnedOrigin(const AppState& s);
 
 // The number of empty cells over gridNy x gridNx cells of dataGrid.
 int countEmptyCells(const AppState& s);

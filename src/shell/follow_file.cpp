@@ -173,6 +173,7 @@ ReloadResult reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, 
     s.dataGrid = std::move(fresh->dataGrid);
     s.mapGrid = std::move(fresh->mapGrid);
     s.imageGrid = std::move(fresh->imageGrid);
+    s.gridOrigin = std::move(fresh->gridOrigin);
     s.surveyValues.reset();
     restorePick(s, pick);
     // A followed file is shown, whatever autoProcess says about loads.

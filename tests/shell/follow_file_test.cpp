@@ -58,7 +58,7 @@ bool sameBits(const double* a, const double* b, std::size_t n) { return std::mem
 // survey as accepted, the grid, the map and the image, bit for bit.
 void expectSameAsFreshLoad(const AppState& followed, const std::string& path, const Edits& edits = {}) {
     auto fresh = freshState();
-    for (auto f : {&AppState::useRepair, &AppState::repairMode, &AppState::takeLog, &AppState::smoothing,
+    for (auto f : {&AppState::useRepair, &AppState::repairMode, &AppState::gridMethod, &AppState::takeLog, &AppState::smoothing,
                    &AppState::scaleMode, &AppState::autoRangePercent, &AppState::autoColorRange})
         (*fresh).*f = followed.*f;
     HeadlessUi ui;
@@ -74,6 +74,10 @@ void expectSameAsFreshLoad(const AppState& followed, const std::string& path, co
     ASSERT_EQ(followed.dataGrid.cols(), fresh->dataGrid.cols());
     const std::size_t cells = std::size_t(fresh->gridNx) * std::size_t(fresh->gridNy);
     EXPECT_TRUE(sameBits(followed.dataGrid.data(), fresh->dataGrid.data(), cells));
+    ASSERT_EQ(followed.gridOrigin == nullptr, fresh->gridOrigin == nullptr);
+    if (fresh->gridOrigin) {
+        EXPECT_EQ(followed.gridOrigin->origin, fresh->gridOrigin->origin);
+    }
     ASSERT_EQ(followed.imageReady, 1);
     const std::size_t pixels = std::size_t(fresh->mapWidth) * std::size_t(fresh->mapHeight);
     EXPECT_TRUE(sameBits(followed.mapGrid.data(), fresh->mapGrid.data(), pixels));
@@ -344,6 +348,22 @@ TEST(FollowFile, BinnedPointsWrittenBeforeFollowingBeganComeWithTheFirstUpdate) 
     append(f.path, "2 2 9\n1 3 5\n");
     f.session.start(*f.s);
     EXPECT_EQ(f.update(), FollowOutcome::Appended);
+    expectSameAsFreshLoad(*f.s, f.path, size);
+}
+
+// Points gridded on their triangulation are gridded from all of them: each
+// growth loads the file again.
+TEST(FollowFile, TriangulatedPointsAreGriddedAgainFromAllOfThem) {
+    const Edits size{{DlgData::kGridNxBox, "5"}, {DlgData::kGridNyBox, "5"}};
+    Followed f;
+    f.s->gridMethod = 1;
+    f.path = f.dir.write("live.dat", "x y z\n0 0 1\n4 0 2\n0 4 3\n4 4 4\n");
+    ASSERT_TRUE(openAccepted(*f.s, f.ui, f.path, size, &f.answers));
+    f.session.start(*f.s);
+    EXPECT_FALSE(f.session.follower().marked());
+    append(f.path, "2 2 9\n1 3 5\n");
+    EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
+    EXPECT_EQ(f.s->gridNx, 5);
     expectSameAsFreshLoad(*f.s, f.path, size);
 }
 
