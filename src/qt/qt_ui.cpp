@@ -241,6 +241,8 @@ bool QtUi::chooseFile(int mode, const std::string& title, const std::vector<File
     if (quitting_) return false;
     QFileDialog chooser(owner(), fromUtf8(title));
     chooser.setNameFilters(nameFilters(filter));
+    // Each save asks for itself (mayWriteTo), with what the file is, the
+    // same in the window and in the headless tests.
     chooser.setOption(QFileDialog::DontConfirmOverwrite);
     if (mode == 1) {
         // Saving must be able to create a file; only its folder must exist.
