@@ -120,13 +120,16 @@ bool readPreviewLines(AppState& s, Ui& ui, std::string& first, std::string& seco
         reportDataOpenFailure(s, ui);
         return false;
     }
+    // A compressed stream that stops early says so before the line.
+    const auto fail = [&](const char* text) {
+        reportDataInputFailure(s, ui, in.problem().empty() ? std::string(text) : in.problem() + "\n" + text);
+    };
     bool endedAtStart = false;
     if (!readPreviewLine(in, first, endedAtStart)) {
-        reportDataInputFailure(s, ui, "File Error - (1st line)");
+        fail("File Error - (1st line)");
         return true;
     }
-    if (!readPreviewLine(in, second, endedAtStart) && !endedAtStart)
-        reportDataInputFailure(s, ui, "File Error - (2nd line)");
+    if (!readPreviewLine(in, second, endedAtStart) && !endedAtStart) fail("File Error - (2nd line)");
     return true;
 }
 

@@ -146,6 +146,48 @@ TEST(GridtintRender, FailedStagesPrintTheirMessagesAndWriteNothing) {
     }
 }
 
+// A file compressed by gzip, bzip2, xz or zstd (as the tools write it) is
+// rendered as its text is, to the same grid and picture; one cut short ends
+// the run with what happened to its stream and where, and writes nothing.
+TEST(GridtintRender, CompressedFilesRenderAsTheirTextAndACutOneWritesNothing) {
+    const char* root = std::getenv("GRIDTINT_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::string layouts = std::string(root) + "/tests/data/layouts/gdal_xyz.xyz";
+    const std::vector<std::string> args = {"--set", "columnCount=3", "--set", "headerLines=0", "--grid", "g.txt",
+                                           "--output", "v.png", "g.dat"};
+    testing::TempDir plain;
+    plain.write("g.dat", testing::TempDir::read(layouts));
+    ASSERT_EQ(render(plain, args).status, 0);
+    const std::string grid = testing::TempDir::read(plain.file("g.txt"));
+    const std::string picture = testing::TempDir::read(plain.file("v.png"));
+    const struct {
+        const char *suffix, *name;
+    } kinds[] = {{"gz", "gzip"}, {"bz2", "bzip2"}, {"xz", "xz"}, {"zst", "zstd"}};
+    for (const auto& c : kinds) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = testing::TempDir::read(layouts + "." + c.suffix);
+        ASSERT_GT(bytes.size(), 20u);
+        testing::TempDir dir;
+        dir.write("g.dat", bytes);
+        Result r = render(dir, args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, std::vector<std::string>{kNoConfig});
+        EXPECT_EQ(testing::TempDir::read(dir.file("g.txt")), grid);
+        EXPECT_TRUE(testing::TempDir::read(dir.file("v.png")) == picture);
+
+        testing::TempDir cut;
+        cut.write("g.dat", bytes.substr(0, bytes.size() - 10));
+        r = render(cut, args);
+        EXPECT_EQ(r.status, 1);
+        // The preview lines fail too when the cut leaves no text.
+        ASSERT_GE(r.err.size(), 2u);
+        for (std::size_t i = 1; i < r.err.size(); ++i)
+            EXPECT_EQ(r.err[i].rfind(std::string("gridtint: The ") + c.name + " data of the file is ", 0), 0u) << r.err[i];
+        EXPECT_FALSE(std::filesystem::exists(cut.file("g.txt")));
+        EXPECT_FALSE(std::filesystem::exists(cut.file("v.png")));
+    }
+}
+
 // Each output, and all four at once, written into a folder on a full disk
 // or a read-only folder: the run ends with status 1 and names the file, and
 // every old file is as it was, with nothing added beside it.
