@@ -56,7 +56,27 @@ bool BlockReader::open(const std::string& path) {
     noMore_ = eof_ = failed_ = cancelled_ = false;
     heldCr_ = fileDone_ = readFailed_ = false;
     fileBytes_ = 0;
+    if (splitter_) {
+        // Blocks of a plain reading are smaller.
+        splitter_.reset();
+        for (LargeArray<char>& slot : slots_) slot = {};
+    }
     return true;
+}
+
+std::size_t BlockReader::slotBytes() const {
+    // A block, a CR held over from the one before, and room for reading
+    // eight bytes at once anywhere in them; a split block may run past the
+    // block by a line.
+    const std::size_t lines = splitter_ ? FieldSplitter::kMaxLine + FieldSplitter::kLineSlack : 0;
+    return block_ + lines + 1 + 8;
+}
+
+void BlockReader::splitFields(const FieldLayout& layout) {
+    splitter_ = std::make_unique<FieldSplitter>(layout);
+    for (LargeArray<char>& slot : slots_) slot = {};
+    rawPos_ = rawEnd_ = 0;
+    rawFilled_ = Filled{};
 }
 
 void BlockReader::close() {
@@ -83,9 +103,46 @@ void BlockReader::reportProgressTo(Ui& ui, long long fromBytes) {
     progressTotal_ = static_cast<long long>(st.st_size);
 }
 
+BlockReader::Filled BlockReader::fill(char* base) { return splitter_ ? fillSplit(base) : fillPlain(base); }
+
+// Reads the file's lines into raw_ and what the splitter makes of them into
+// base, until that holds a block's worth or the file is done. A line cut by
+// the end of what was read waits at the start of raw_ for the rest.
+BlockReader::Filled BlockReader::fillSplit(char* base) {
+    if (!raw_) {
+        raw_ = allocateLargeArray<char>(FieldSplitter::kMaxLine + block_ + 1 + 8);
+        if (!raw_) return Filled{0, true, true, fileBytes_};
+    }
+    const std::size_t room = block_ + FieldSplitter::kMaxLine + FieldSplitter::kLineSlack;
+    std::size_t out = 0;
+    for (;;) {
+        std::size_t written = 0;
+        rawPos_ += splitter_->convert(raw_.get() + rawPos_, rawEnd_ - rawPos_, rawFilled_.done, base + out,
+                                      room - out, written);
+        out += written;
+        if (splitter_->stopped()) {
+            // Nothing after the first line that is no record is read.
+            rawPos_ = rawEnd_;
+            rawFilled_.done = true;
+            rawFilled_.failed = false;
+            break;
+        }
+        if ((rawFilled_.done && rawPos_ == rawEnd_) || out >= block_) break;
+        const std::size_t carry = rawEnd_ - rawPos_;
+        std::memmove(raw_.get(), raw_.get() + rawPos_, carry);
+        rawPos_ = 0;
+        const Filled more = fillPlain(raw_.get() + carry);
+        rawEnd_ = carry + more.end;
+        rawFilled_ = more;
+    }
+    std::memset(base + out, 0, 8);
+    const bool done = rawFilled_.done && rawPos_ == rawEnd_;
+    return Filled{out, done, done && rawFilled_.failed, rawFilled_.bytesRead};
+}
+
 // Reads the next block into base, translating CR LF to LF, until it holds
 // a character or the file has nothing more to give.
-BlockReader::Filled BlockReader::fill(char* base) {
+BlockReader::Filled BlockReader::fillPlain(char* base) {
     std::size_t end = 0;
     while (!fileDone_ || heldCr_) {
         if (heldCr_) {
@@ -158,9 +215,7 @@ void BlockReader::readAhead() {
 void BlockReader::startAhead() {
     if (aheadRefused_ || ahead_.joinable()) return;
     for (LargeArray<char>& slot : slots_) {
-        // A block, a CR held over from the one before, and room for reading
-        // eight bytes at once anywhere in them.
-        if (!slot) slot = allocateLargeArray<char>(block_ + 1 + 8);
+        if (!slot) slot = allocateLargeArray<char>(slotBytes());
         if (!slot) {
             aheadRefused_ = true;
             return;
@@ -228,7 +283,7 @@ bool BlockReader::refill() {
         LargeArray<char>& slot = slots_[0];
         if (!slot) {
             // Left unfilled: a stream that is only opened costs nothing.
-            slot = allocateLargeArray<char>(block_ + 1 + 8);
+            slot = allocateLargeArray<char>(slotBytes());
             if (!slot) {
                 noMore_ = failed_ = true;
                 return false;

@@ -33,6 +33,8 @@
 #include <thread>
 
 #include "data/compression.h"
+#include "data/field_splitter.h"
+
 #include "platform/large_buffer.h"
 #include "platform/ui.h"
 
@@ -65,6 +67,13 @@ public:
     // The stamp of the open file; false when none is open or it is not a
     // regular file.
     bool stamp(FileStamp& out) const;
+    // Reads the open file's lines through a FieldSplitter of this layout:
+    // the blocks then hold what it makes of them. Call after open, before
+    // the first character is read.
+    void splitFields(const FieldLayout& layout);
+    // The splitter's problem with the first line that cannot be a record;
+    // empty without one.
+    std::string splitProblem() const { return splitter_ ? splitter_->problem() : std::string(); }
     // See DataStream::reportProgressTo.
     void reportProgressTo(Ui& ui, long long fromBytes);
     // True once a read was stopped because the Ui asked for it.
@@ -121,6 +130,9 @@ private:
     int peekNextBlock();
     bool refill();
     Filled fill(char* base);
+    Filled fillPlain(char* base);
+    Filled fillSplit(char* base);
+    std::size_t slotBytes() const;
     void readAhead();
     void startAhead();
     void stopAhead();
@@ -150,6 +162,12 @@ private:
     bool fileDone_ = false;   // no bytes left in the file beyond the ones read
     bool readFailed_ = false;
     long long fileBytes_ = 0;  // bytes taken from the file so far
+    // A separated file: its lines as read (rawPos_..rawEnd_ not yet split),
+    // and what the file gave with the last of them.
+    std::unique_ptr<FieldSplitter> splitter_;
+    LargeArray<char> raw_;
+    std::size_t rawPos_ = 0, rawEnd_ = 0;
+    Filled rawFilled_;
     // The thread that reads ahead, and what it shares with the reader,
     // guarded by aheadMutex_: how many blocks are read (numbers below
     // aheadFilled_, each with its Filled in filled_ at its slot), the

@@ -81,6 +81,14 @@ public:
         return readDoubleFresh(value);
     }
 
+    // Reads the lines of the open file through a FieldSplitter (see
+    // field_splitter.h): the numbers read are then what it makes of them.
+    // Call after open, before the first read.
+    void splitFields(const FieldLayout& layout) { blocks_.splitFields(layout); }
+    // The splitter's problem with the first line that is no record, for
+    // the message of the read that stopped there; empty otherwise.
+    std::string splitProblem() const { return blocks_.splitProblem(); }
+
     // How many numbers a record of the file holds, when the reader knows:
     // numbers that repeat the one a record before them are then not
     // converted again (see BulkConverter::setRecordWidth). Values and

@@ -129,4 +129,12 @@ double convertInCLocale(const std::string& token, bool& ok) {
     return v;
 }
 
+bool convertWholeInCLocale(const std::string& token, double& v) {
+    if (token.empty() || isNumberSpace(token[0])) return false;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    char* endp = nullptr;
+    v = strtod_l(token.c_str(), &endp, cLocale);
+    return endp == token.c_str() + token.size();
+}
+
 }  // namespace gridtint

@@ -101,5 +101,9 @@ inline constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1
 // The C library's own conversion of token in the "C" locale, whatever the
 // process locale: ok is false when no character converts.
 double convertInCLocale(const std::string& token, bool& ok);
+// The same conversion for a token that must be a number to its last
+// character: false (v unchanged or not) when it is empty, starts with white
+// space or has anything after its number.
+bool convertWholeInCLocale(const std::string& token, double& v);
 
 }  // namespace gridtint

@@ -47,7 +47,7 @@ StageResult prepareGrid(AppState& s, Ui& ui) {
 StageResult openData(AppState& s, Ui& ui, DataStream& in) {
     if (!in.open(s.dataFileName)) return failDataOpen(s, ui);
     in.reportProgressTo(ui);
-    in.setRecordWidth(s.columnCount);
+    prepareDataStream(s, in);
     if (s.headerLines > 0) skipHeader(s, in);
     if (in.eof()) return failDataInput(s, ui, "File Error while skipping header");
     return StageResult::Done;

@@ -46,6 +46,12 @@ std::string recordLayoutProblem(const AppState& s) {
     if (s.columnCount < 1 || s.columnCount > kMaxRecordFields)
         return formatText("Number of fields per line must be 1 to %d (now %d)", kMaxRecordFields,
                           s.columnCount);
+    if (s.fieldSeparator < kSeparatorWhiteSpace || s.fieldSeparator > kSeparatorLast)
+        return formatText("Field separator must be 0 to %d (now %d)", kSeparatorLast, s.fieldSeparator);
+    if (s.decimalComma != 0 && s.fieldSeparator == kSeparatorComma)
+        return "A decimal comma cannot be read in fields separated by commas";
+    if (s.decimalComma != 0 && s.fieldSeparator == kSeparatorWhiteSpace)
+        return "A decimal comma is read only in separated fields (field separator 1 to 4)";
     auto bad = [&](int field) { return field < 1 || field > s.columnCount; };
     if (bad(s.xColumn) || bad(s.yColumn) || bad(s.zColumn))
         return formatText("Field numbers of x, y and z must be 1 to %d (now %d, %d, %d)",
@@ -86,7 +92,16 @@ StageResult failDataInput(AppState& s, Ui& ui, const std::string& text) {
 StageResult failDataRead(AppState& s, Ui& ui, const DataStream& in, const std::string& text) {
     if (in.cancelled()) return failDataInput(s, ui, kReadingCancelled);
     if (!in.problem().empty()) return failDataInput(s, ui, in.problem() + "\n" + text);
-    return failDataInput(s, ui, text);
+    const std::string problem = in.splitProblem();
+    if (problem.empty()) return failDataInput(s, ui, text);
+    // The design's texts of a line error end with a line feed already.
+    const bool ended = !text.empty() && text.back() == '\n';
+    return failDataInput(s, ui, text + (ended ? "" : "\n") + problem);
+}
+
+void prepareDataStream(const AppState& s, DataStream& in) {
+    if (needsSplitter(s)) in.splitFields(fieldLayoutOf(s));
+    in.setRecordWidth(recordWidth(s));
 }
 
 std::string dataOpenFailureText(const std::string& path) {

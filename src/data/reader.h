@@ -13,6 +13,7 @@
 #include <string>
 
 #include "data/data_stream.h"
+#include "data/field_splitter.h"
 #include "platform/ui.h"
 #include "state/app_state.h"
 #include "state/stage_result.h"
@@ -33,7 +34,9 @@ inline constexpr const char* kReadingCancelled = "Reading was cancelled.";
 // with kReadingCancelled when the read was stopped on request. A stopped
 // read thus ends its stage as a file that cannot be read does. When the
 // read failed because a compressed file's stream is cut short or damaged,
-// the message says so first, and then text (which names the record).
+// the message says so first, and then text (which names the record). A
+// line the field splitter found no record in adds its problem on a line of
+// its own after text.
 [[nodiscard]] StageResult failDataRead(AppState& s, Ui& ui, const DataStream& in, const std::string& text);
 // What keeps a data file from being opened, as its message says it: "File
 // does not exist" for a missing name, "File is a folder, not a data file",
@@ -59,14 +62,21 @@ std::string recordLayoutProblem(const AppState& s);
 // when the record layout is refused by recordLayoutProblem (nothing read).
 int readDataRecord(const AppState& s, DataStream& in, double& x, double& y, double& z);
 
+// How many numbers a record of the stream holds: columnCount, or the three
+// (x, y, z) that a separated file's splitter hands on for each line.
+inline int recordWidth(const AppState& s) { return readsSeparated(s) ? 3 : s.columnCount; }
+
+// Sets up a freshly opened data file's stream for the settings: the
+// splitter a separated file (or a declared no-data value) needs, and the
+// record width.
+void prepareDataStream(const AppState& s, DataStream& in);
+
 // Reads records of one layout, checked once for all of them: what
 // readDataFields does for each record, for the loops that read many.
 class RecordReader {
 public:
     explicit RecordReader(const AppState& s)
-        : n_(s.columnCount), xc_(s.xColumn), yc_(s.yColumn), zc_(s.zColumn),
-          ok_(n_ >= 1 && n_ <= kMaxRecordFields && xc_ >= 1 && xc_ <= n_ && yc_ >= 1 && yc_ <= n_ &&
-              zc_ >= 1 && zc_ <= n_) {}
+        : RecordReader(readsSeparated(s), s.columnCount, s.xColumn, s.yColumn, s.zColumn) {}
 
     // As readDataFields.
     int read(DataStream& in, double& x, double& y, double& z) const {
@@ -117,6 +127,11 @@ public:
     }
 
 private:
+    RecordReader(bool separated, int n, int xc, int yc, int zc)
+        : n_(separated ? 3 : n), xc_(separated ? 1 : xc), yc_(separated ? 2 : yc), zc_(separated ? 3 : zc),
+          ok_(n >= 1 && n <= kMaxRecordFields && xc >= 1 && xc <= n && yc >= 1 && yc <= n && zc >= 1 &&
+              zc <= n) {}
+
     int n_, xc_, yc_, zc_;
     bool ok_;
 };

@@ -193,7 +193,7 @@ StageResult surveyDataFile(AppState& s, Ui& ui, std::uint64_t keepRoom) {
     DataStream in;
     if (!in.open(s.dataFileName)) return failDataOpen(s, ui);
     in.reportProgressTo(ui);
-    in.setRecordWidth(s.columnCount);
+    prepareDataStream(s, in);
     auto cache = std::make_shared<SurveyCache>();
     cache->start(s, in, keepRoom);
     const StageResult result = survey(s, ui, in, *cache);

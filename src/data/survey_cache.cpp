@@ -42,6 +42,7 @@ void SurveyCache::start(const AppState& s, const DataStream& in, std::uint64_t r
     columnCount_ = s.columnCount;
     zColumn_ = s.zColumn;
     headerLines_ = s.headerLines;
+    reading_ = readingOf(s);
     active_ = true;
 }
 
@@ -147,9 +148,14 @@ LargeArray<double> SurveyCache::take(std::size_t count) {
     return taken;
 }
 
+SurveyCache::Reading SurveyCache::readingOf(const AppState& s) {
+    return Reading{s.fieldSeparator, s.decimalComma, s.xColumn, s.yColumn, s.useNoData,
+                   s.useNoData ? s.noDataValue : 0.0};
+}
+
 bool SurveyCache::fitsSettings(const AppState& s) const {
     return valid_ && s.dataFileName == path_ && s.columnCount == columnCount_ && s.zColumn == zColumn_ &&
-           s.headerLines == headerLines_;
+           s.headerLines == headerLines_ && readingOf(s) == reading_;
 }
 
 bool SurveyCache::serves(const AppState& s, const DataStream& in) const {

@@ -148,6 +148,14 @@ private:
     std::string path_;
     FileStamp stamp_;
     int columnCount_ = 0, zColumn_ = 0, headerLines_ = 0;
+    // The settings beyond those that change which numbers the z values are.
+    struct Reading {
+        int separator = 0, decimalComma = 0, xColumn = 0, yColumn = 0, useNoData = 0;
+        double noData = 0;
+        bool operator==(const Reading&) const = default;
+    };
+    static Reading readingOf(const AppState& s);
+    Reading reading_;
     LargeArray<double> values_;
     std::size_t capacity_ = 0;
     double* fill_ = nullptr;

@@ -71,6 +71,18 @@ struct AppState {
     int zColumn = 3;
     int headerLines = 1;
     int autoProcess = 1;
+    // How the file's fields are told apart: 0 the white space of the
+    // numbers alone, records running across lines; 1 comma, 2 semicolon,
+    // 3 tab, 4 one or more blanks, each with one record a line, quoted
+    // fields, label columns and missing-value markers. Numbers with a
+    // decimal comma where decimalComma is set (not with 0).
+    int fieldSeparator = 0;
+    int decimalComma = 0;
+    // A z equal to noDataValue is missing where useNoData is set.
+    int useNoData = 0;
+    double noDataValue = -9999.0;
+    // Every Open fills the data file settings from the file's own layout.
+    int detectLayout = 0;
 
     // Survey results and grid description.
     int dataCount = 0;

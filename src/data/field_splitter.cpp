@@ -1,0 +1,276 @@
+#include "data/field_splitter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "data/fast_number.h"
+#include "data/reader.h"
+#include "platform/format.h"
+
+namespace gridtint {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool equalsNoCase(const char* p, std::size_t n, const char* word) {
+    const std::size_t w = std::strlen(word);
+    if (n != w) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(p[i])) != word[i]) return false;
+    return true;
+}
+
+// A field's text shown in a message: its first 40 characters.
+std::string shown(const char* p, std::size_t n) {
+    std::string text(p, std::min<std::size_t>(n, 40));
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    return "\"" + text + (n > 40 ? "...\"" : "\"");
+}
+
+const char* roleName(char role) { return role == 'x' ? "x" : role == 'y' ? "y" : "z"; }
+
+}  // namespace
+
+const char* separatorName(int separator) {
+    switch (separator) {
+        case kSeparatorWhiteSpace: return "white space";
+        case kSeparatorComma: return "comma";
+        case kSeparatorSemicolon: return "semicolon";
+        case kSeparatorTab: return "tab";
+        case kSeparatorSpaces: return "spaces";
+        default: return "unknown";
+    }
+}
+
+char separatorChar(int separator) {
+    switch (separator) {
+        case kSeparatorComma: return ',';
+        case kSeparatorSemicolon: return ';';
+        case kSeparatorTab: return '\t';
+        default: return ' ';
+    }
+}
+
+FieldLayout fieldLayoutOf(const AppState& s) {
+    FieldLayout l;
+    l.separator = s.fieldSeparator;
+    l.decimalComma = s.decimalComma != 0;
+    l.fields = s.columnCount;
+    l.x = s.xColumn;
+    l.y = s.yColumn;
+    l.z = s.zColumn;
+    l.headerLines = s.headerLines > 0 ? s.headerLines : 0;
+    l.useNoData = s.useNoData != 0;
+    l.noData = s.noDataValue;
+    return l;
+}
+
+bool isMissingMarker(const char* p, std::size_t n) {
+    if (n == 0) return true;
+    if (n == 1 && p[0] == '*') return true;
+    if (n >= 2 && std::all_of(p, p + n, [](char c) { return c == '-'; })) return true;
+    return equalsNoCase(p, n, "na") || equalsNoCase(p, n, "n/a") || equalsNoCase(p, n, "null");
+}
+
+FieldSplitter::FieldSplitter(const FieldLayout& layout) : layout_(layout), headerLeft_(layout.headerLines) {}
+
+std::string FieldSplitter::problem() const {
+    std::lock_guard<std::mutex> lock(problemMutex_);
+    return problem_;
+}
+
+std::size_t FieldSplitter::stop(char* out, const std::string& problem) {
+    {
+        std::lock_guard<std::mutex> lock(problemMutex_);
+        problem_ = formatText("line %lld of the file: ", line_) + problem;
+    }
+    stopped_ = true;
+    out[0] = '?';
+    out[1] = '\n';
+    return 2;
+}
+
+std::size_t FieldSplitter::convert(const char* in, std::size_t n, bool last, char* out, std::size_t room,
+                                   std::size_t& written) {
+    written = 0;
+    std::size_t p = 0;
+    while (p < n && !stopped_) {
+        const char* at = in + p;
+        const std::size_t left = n - p;
+        const char* nl = static_cast<const char*>(std::memchr(at, '\n', left));
+        if (headerLeft_ > 0) {
+            // Header lines go on whole, for skipHeader to skip.
+            const std::size_t len = std::min(nl ? static_cast<std::size_t>(nl - at) + 1 : left, room - written);
+            if (len == 0) break;
+            std::memcpy(out + written, at, len);
+            written += len;
+            p += len;
+            if (nl && at + len == nl + 1) {
+                --headerLeft_;
+                ++line_;
+            }
+            continue;
+        }
+        std::size_t len = nl ? static_cast<std::size_t>(nl - at) : left;
+        if (len > kMaxLine || (!nl && !last && len == kMaxLine)) {
+            if (room - written < kLineSlack) break;
+            ++line_;
+            written += stop(out + written, formatText("the line is longer than %zu characters", kMaxLine));
+            break;
+        }
+        if (!nl && !last) break;  // the rest of the line comes with more input
+        if (room - written < len + kLineSlack) break;
+        ++line_;
+        written += layout_.separator == kSeparatorWhiteSpace ? spacedTokens(at, len, out + written)
+                                                             : separatedLine(at, len, out + written);
+        p += len + (nl ? 1 : 0);
+    }
+    return stopped_ ? n : p;
+}
+
+// The design's records across lines, fields unchanged but a z equal to the
+// declared no-data value.
+std::size_t FieldSplitter::spacedTokens(const char* p, std::size_t n, char* out) {
+    char* o = out;
+    std::size_t i = 0;
+    while (i < n) {
+        if (isNumberSpace(p[i])) {
+            *o++ = p[i++];
+            continue;
+        }
+        std::size_t j = i;
+        while (j < n && !isNumberSpace(p[j])) ++j;
+        const int field = static_cast<int>(token_ % layout_.fields) + 1;
+        ++token_;
+        double v = 0;
+        bool noData = false;
+        if (field == layout_.z && layout_.fields > 0) {
+            noData = convertWholeInCLocale(std::string(p + i, j - i), v) && v == layout_.noData;
+        }
+        if (noData) {
+            std::memcpy(o, "nan", 3);
+            o += 3;
+        } else {
+            std::memcpy(o, p + i, j - i);
+            o += j - i;
+        }
+        i = j;
+    }
+    *o++ = '\n';
+    return static_cast<std::size_t>(o - out);
+}
+
+std::string FieldSplitter::putField(const char* p, std::size_t n, char role, char*& out) {
+    while (n && isBlank(*p)) ++p, --n;
+    while (n && isBlank(p[n - 1])) --n;
+    if (isMissingMarker(p, n)) {
+        if (role != 'z') return formatText("%s is missing (%s)", roleName(role), shown(p, n).c_str());
+        std::memcpy(out, "nan ", 4);
+        out += 4;
+        return {};
+    }
+    char* o = out;
+    for (std::size_t i = 0; i < n; ++i) o[i] = layout_.decimalComma && p[i] == ',' ? '.' : p[i];
+    o[n] = ' ';
+    std::memset(o + n + 1, 0, 8);  // what the converter may read past the number
+    double v = 0;
+    bool ok = convertPlainNumber(o, o + n + 1, v) == o + n;
+    if (!ok) {
+        // Forms the fast path leaves to the C library (hex, long exponents).
+        ok = convertWholeInCLocale(std::string(o, n), v);
+    }
+    if (!ok) {
+        if (role == 'z') return "z is neither a number nor a missing-value marker (" + shown(p, n) + ")";
+        return formatText("%s is not a number (%s)", roleName(role), shown(p, n).c_str());
+    }
+    if (role == 'z' && layout_.useNoData && v == layout_.noData) {
+        std::memcpy(out, "nan ", 4);
+        out += 4;
+        return {};
+    }
+    out = o + n + 1;
+    return {};
+}
+
+std::size_t FieldSplitter::separatedLine(const char* p, std::size_t n, char* out) {
+    std::size_t i = 0;
+    while (i < n && isBlank(p[i])) ++i;
+    if (i == n) return 0;  // a blank line is no record
+    const char sep = separatorChar(layout_.separator);
+    const bool spaces = layout_.separator == kSeparatorSpaces;
+    // Where the three wanted fields stand.
+    const char* at[3] = {nullptr, nullptr, nullptr};
+    std::size_t len[3] = {0, 0, 0};
+    const int want[3] = {layout_.x, layout_.y, layout_.z};
+    int field = 0;
+    i = 0;
+    for (;;) {
+        ++field;
+        if (spaces)
+            while (i < n && isBlank(p[i])) ++i;
+        else
+            while (i < n && p[i] != sep && isBlank(p[i])) ++i;
+        const char* start = p + i;
+        std::size_t flen = 0;
+        if (i < n && p[i] == '"') {
+            // A quoted field: "" stands for a quote inside it.
+            std::size_t j = i + 1;
+            for (;;) {
+                const char* q = static_cast<const char*>(std::memchr(p + j, '"', n - j));
+                if (!q) return stop(out, "a quoted field does not end on its line");
+                j = static_cast<std::size_t>(q - p) + 1;
+                if (j < n && p[j] == '"') {
+                    ++j;
+                    continue;
+                }
+                break;
+            }
+            start = p + i + 1;
+            flen = j - i - 2;
+            i = j;
+            while (i < n && isBlank(p[i]) && !(spaces || p[i] == sep)) ++i;
+            if (spaces && i < n && !isBlank(p[i]))
+                return stop(out, "text follows a closing quote");
+            if (!spaces && i < n && p[i] != sep) return stop(out, "text follows a closing quote");
+        } else if (spaces) {
+            std::size_t j = i;
+            while (j < n && !isBlank(p[j])) ++j;
+            flen = j - i;
+            i = j;
+        } else {
+            const char* s = static_cast<const char*>(std::memchr(p + i, sep, n - i));
+            const std::size_t j = s ? static_cast<std::size_t>(s - p) : n;
+            flen = j - i;
+            i = j;
+        }
+        for (int k = 0; k < 3; ++k)
+            if (want[k] == field) {
+                at[k] = start;
+                len[k] = flen;
+            }
+        if (spaces) {
+            while (i < n && isBlank(p[i])) ++i;
+            if (i >= n) break;
+        } else {
+            if (i >= n) break;
+            ++i;  // the separator
+        }
+        if (field > kMaxRecordFields) break;
+    }
+    if (field != layout_.fields)
+        return stop(out, formatText("%d fields where the settings have %d", field, layout_.fields));
+    char* o = out;
+    static const char roles[3] = {'x', 'y', 'z'};
+    for (int k = 0; k < 3; ++k) {
+        const std::string problem = putField(at[k], len[k], roles[k], o);
+        if (!problem.empty()) return stop(out, problem);
+    }
+    o[-1] = '\n';
+    return static_cast<std::size_t>(o - out);
+}
+
+}  // namespace gridtint

@@ -1,0 +1,108 @@
+// Turning the lines of a separated data file (comma, semicolon, tab or
+// spaces between fields, fields optionally in double quotes, numbers with a
+// decimal point or a decimal comma, missing-value markers) into the white
+// space text the number reader reads: for each record line, its x, y and z
+// fields alone, in that order, on a line of their own. A missing z becomes
+// "nan"; the first line that cannot be a record becomes a "?" that no
+// number read gets past, and everything after it is dropped, so the reader
+// fails right there and the line's problem tells why.
+//
+// It also serves white-space files read the design's way with a declared
+// no-data value: every field passes unchanged, records may span lines as
+// before, and only a z equal to the declared value becomes "nan".
+//
+// It does not read files (BlockReader feeds it), convert the numbers it
+// passes (DataStream does), or guess a layout (layout_detect.h).
+//
+// Threads: convert is called by one thread at a time (the block reader's
+// filling thread); problem() may be called from any thread.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+
+#include "state/app_state.h"
+
+namespace gridtint {
+
+// The fieldSeparator values of AppState.
+enum FieldSeparator : int {
+    kSeparatorWhiteSpace = 0,  // the design's reading: numbers between white space, line ends without meaning
+    kSeparatorComma = 1,
+    kSeparatorSemicolon = 2,
+    kSeparatorTab = 3,
+    kSeparatorSpaces = 4,  // one or more blanks or tabs, a line a record
+};
+inline constexpr int kSeparatorLast = kSeparatorSpaces;
+// "white space", "comma", ...: the names the dialog and the notes use.
+const char* separatorName(int separator);
+// The character that stands between fields (' ' for the two white-space
+// kinds).
+char separatorChar(int separator);
+
+// What the splitter needs of the settings.
+struct FieldLayout {
+    int separator = kSeparatorWhiteSpace;
+    bool decimalComma = false;
+    int fields = 3, x = 1, y = 2, z = 3;
+    long long headerLines = 0;  // passed through unchanged, any length
+    bool useNoData = false;
+    double noData = 0;
+};
+FieldLayout fieldLayoutOf(const AppState& s);
+
+// Whether the file is read through a FieldSplitter at all: the design's
+// white-space reading without a declared no-data value is read as it
+// always was.
+inline bool needsSplitter(const AppState& s) { return s.fieldSeparator != kSeparatorWhiteSpace || s.useNoData; }
+// Whether records are lines of separated fields, which the splitter hands
+// on as three numbers each (x, y, z).
+inline bool readsSeparated(const AppState& s) { return s.fieldSeparator != kSeparatorWhiteSpace; }
+
+// Whether a field's text (without quotes, trimmed) marks a missing value:
+// empty, NA, N/A, NULL (any case), two or more '-', or "*".
+bool isMissingMarker(const char* p, std::size_t n);
+
+class FieldSplitter {
+public:
+    explicit FieldSplitter(const FieldLayout& layout);
+
+    // The longest line it takes; a longer one is a problem of its own.
+    static constexpr std::size_t kMaxLine = std::size_t(1) << 20;
+    // What a line's text may grow by in the output.
+    static constexpr std::size_t kLineSlack = 64;
+
+    // Converts the whole lines at the start of in[0..n) (the header lines
+    // pass in pieces of any size). last: nothing follows in (a final line
+    // may then lack its line feed). Writes at most room bytes to out, with
+    // written set to how many; returns how many bytes of in it took. A line
+    // is taken only when room holds its length plus kLineSlack, so with
+    // room of kMaxLine + kLineSlack at least one line always goes. Once
+    // stopped, it takes everything and writes nothing.
+    std::size_t convert(const char* in, std::size_t n, bool last, char* out, std::size_t room,
+                        std::size_t& written);
+
+    // True after the first line that cannot be a record.
+    bool stopped() const { return stopped_; }
+    // That line's problem ("line 12: ..."), empty before.
+    std::string problem() const;
+
+private:
+    std::size_t separatedLine(const char* p, std::size_t n, char* out);
+    std::size_t spacedTokens(const char* p, std::size_t n, char* out);
+    // Writes the field as a number for role 'x', 'y' or 'z' and a space;
+    // the problem when it cannot be one (nothing is then written).
+    std::string putField(const char* p, std::size_t n, char role, char*& out);
+    std::size_t stop(char* out, const std::string& problem);
+
+    FieldLayout layout_;
+    long long headerLeft_;
+    long long line_ = 0;     // lines taken so far
+    long long token_ = 0;    // white-space fields passed so far (no-data kind)
+    bool stopped_ = false;
+    mutable std::mutex problemMutex_;
+    std::string problem_;
+};
+
+}  // namespace gridtint

@@ -1,0 +1,191 @@
+// Separated files read through the survey and the ordered load: every case
+// is the three-by-two grid of grid_files.h (z = 5 .. 10, holes where a
+// marker stands) written in another layout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "data/data_stream.h"
+#include "data/field_splitter.h"
+#include "data/grid_loader.h"
+#include "data/reader.h"
+#include "platform/headless_ui.h"
+#include "support/temp_dir.h"
+
+namespace gridtint {
+namespace {
+
+using testing::TempDir;
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
+struct LayoutCase {
+    const char* name;
+    std::string bytes;
+    int separator, decimalComma, columns, xc, yc, zc, header;
+    bool useNoData;
+    double noData;
+    std::vector<double> grid;  // row 0 then row 1; nan for a hole
+};
+
+void expectGrid(const AppState& s, const std::vector<double>& want) {
+    ASSERT_EQ(s.gridNx, 3);
+    ASSERT_EQ(s.gridNy, 2);
+    for (int k = 0; k < 6; ++k) {
+        const double got = s.dataGrid[k / 3][k % 3];
+        if (std::isnan(want[k]))
+            EXPECT_TRUE(std::isnan(got)) << "cell " << k << " holds " << got;
+        else
+            EXPECT_EQ(got, want[k]) << "cell " << k;
+    }
+}
+
+void setUp(AppState& s, const LayoutCase& c, const std::string& path) {
+    s.dataFileName = path;
+    s.fieldSeparator = c.separator;
+    s.decimalComma = c.decimalComma;
+    s.columnCount = c.columns;
+    s.xColumn = c.xc;
+    s.yColumn = c.yc;
+    s.zColumn = c.zc;
+    s.headerLines = c.header;
+    s.useNoData = c.useNoData;
+    s.noDataValue = c.noData;
+}
+
+TEST(SeparatedFiles, EachLayoutGivesTheGrid) {
+    const std::vector<double> full{5, 6, 7, 8, 9, 10};
+    const LayoutCase cases[] = {
+        {"comma, quoted header (pandas, R write.csv without row names)",
+         "\"x\",\"y\",\"z\"\n0,0,5\n1,0,6\n2,0,7\n0,1,8\n1,1,9\n2,1,10\n", 1, 0, 3, 1, 2, 3, 1, false, 0, full},
+        {"comma with row names (R write.csv)",
+         "\"\",\"x\",\"y\",\"z\"\n\"1\",0,0,5\n\"2\",1,0,6\n\"3\",2,0,7\n\"4\",0,1,8\n\"5\",1,1,9\n\"6\",2,1,10\n", 1, 0, 4,
+         2, 3, 4, 1, false, 0, full},
+        {"semicolon and decimal comma (R write.csv2)",
+         "x;y;z\n0;0;5,0\n1;0;6\n2;0;7\n0;1;8\n1;1;9\n2;1;1,0e1\n", 2, 1, 3, 1, 2, 3, 1, false, 0, full},
+        {"tab with an empty field", "x\ty\tz\n0\t0\t5\n1\t0\t\n2\t0\t7\n0\t1\t8\n1\t1\t9\n2\t1\t10\n", 3, 0, 3, 1, 2,
+         3, 1, false, 0, {5, kNan, 7, 8, 9, 10}},
+        {"CR LF and quoted numbers", "x,y,z\r\n\"0\",\"0\",\"5\"\r\n1,0,6\r\n2,0,7\r\n0,1,8\r\n1,1,9\r\n2,1,10\r\n", 1, 0,
+         3, 1, 2, 3, 1, false, 0, full},
+        {"markers NA, ---, * and a blank line", "x y z\n0 0 NA\n1 0 ---\n\n2 0 *\n0 1 8\n1 1 9\n2 1 10\n", 4, 0, 3, 1, 2,
+         3, 1, false, 0, {kNan, kNan, kNan, 8, 9, 10}},
+        {"a label column", "name,x,y,z\nBerlin Mitte,0,0,5\nb,1,0,6\nc,2,0,7\nd,0,1,8\ne,1,1,9\nf,2,1,10\n", 1, 0, 4,
+         2, 3, 4, 1, false, 0, full},
+        {"declared no-data in separated fields", "x;y;z\n0;0;5\n1;0;-9999\n2;0;7\n0;1;8\n1;1;-9999,0\n2;1;10\n", 2, 1,
+         3, 1, 2, 3, 1, true, -9999, {5, kNan, 7, 8, kNan, 10}},
+        {"declared no-data, the design's white space (records across lines)",
+         "x y z\n0 0 5 1 0\n-32768\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n", 0, 0, 3, 1, 2, 3, 1, true, -32768,
+         {5, kNan, 7, 8, 9, 10}},
+        {"no header, last line without a line feed", "0,0,5\n1,0,6\n2,0,7\n0,1,8\n1,1,9\n2,1,10", 1, 0, 3, 1, 2, 3, 0,
+         false, 0, {5, 6, 7, 8, 9, 10}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        AppState s;
+        setUp(s, c, dir.write("d.txt", c.bytes));
+        HeadlessUi ui;
+        ASSERT_EQ(surveyDataFile(s, ui), StageResult::Done) << (ui.texts().empty() ? "" : ui.texts().back());
+        ASSERT_EQ(loadGridOrdered(s, ui), StageResult::Done) << (ui.texts().empty() ? "" : ui.texts().back());
+        expectGrid(s, c.grid);
+        EXPECT_TRUE(ui.texts().empty());
+    }
+}
+
+struct BadCase {
+    const char* name;
+    std::string bytes;
+    int separator, columns;
+    std::string message;
+};
+
+TEST(SeparatedFiles, ABadLineEndsTheSurveyNamingIt) {
+    const BadCase cases[] = {
+        {"x not a number", "x,y,z\n0,0,5\nabc,0,6\n", 1, 3,
+         "File error at data line 2 \nline 3 of the file: x is not a number (\"abc\")"},
+        {"y missing", "x,y,z\n0,0,5\n1,NA,6\n", 1, 3, "File error at data line 2 \nline 3 of the file: y is missing (\"NA\")"},
+        {"z text", "x,y,z\n0,0,5\n1,0,high\n", 1, 3,
+         "File error at data line 2 \nline 3 of the file: z is neither a number nor a missing-value marker (\"high\")"},
+        {"a number with text after it", "x,y,z\n0,0,5\n1,0,6m\n", 1, 3,
+         "File error at data line 2 \nline 3 of the file: z is neither a number nor a missing-value marker (\"6m\")"},
+        {"a quote that never closes", "x,y,z\n0,0,5\n\"1,0,6\n2,0,7\n", 1, 3,
+         "File error at data line 2 \nline 3 of the file: a quoted field does not end on its line"},
+        {"the separator changes mid-file", "x,y,z\n0,0,5\n1;0;6\n", 1, 3,
+         "File error at data line 2 \nline 3 of the file: 1 fields where the settings have 3"},
+        {"fields beyond 256", "x,y,z\n0,0,5\n" + std::string(300, ',') + "\n", 1, 3,
+         "File error at data line 2 \nline 3 of the file: 256 fields where the settings have 3"},
+        {"the first record", "x,y,z\n0,0\n", 1, 3,
+         "File Error reading data after header\nline 2 of the file: 2 fields where the settings have 3"},
+        {"a line of 2 MiB", "x,y,z\n0,0,5\n" + std::string(2 << 20, '1') + "\n1,0,6\n", 1, 3,
+         "File error at data line 2 \nline 3 of the file: the line is longer than 1048576 characters"},
+        {"a decimal comma with commas between fields", "0,0,5\n", 1, 3,
+         "A decimal comma cannot be read in fields separated by commas"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        AppState s;
+        s.dataFileName = dir.write("d.txt", c.bytes);
+        s.fieldSeparator = c.separator;
+        s.columnCount = c.columns;
+        s.decimalComma = c.message.rfind("A decimal comma", 0) == 0;
+        HeadlessUi ui;
+        EXPECT_EQ(surveyDataFile(s, ui), StageResult::Failed);
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(s.dataCount, 0);
+    }
+}
+
+// The splitter's lines meet block ends anywhere: the numbers read are the
+// same whatever the block size.
+TEST(SeparatedFiles, BlockEndsAnywhereGiveTheSameNumbers) {
+    std::string bytes = "# a header line of some length, with \"quotes\" and ; , in it\n";
+    std::vector<double> want;
+    for (int k = 0; k < 200; ++k) {
+        bytes += "\"r" + std::to_string(k) + "\";" + std::to_string(k) + ",5;" + std::to_string(k % 7) + ";" +
+                 (k % 5 == 0 ? "NA" : std::to_string(k * 3) + ",25") + "\r\n";
+        want.push_back(k + 0.5);
+        want.push_back(k % 7);
+        want.push_back(k % 5 == 0 ? kNan : k * 3 + 0.25);
+    }
+    TempDir dir;
+    const std::string path = dir.write("d.txt", bytes);
+    AppState s;
+    s.fieldSeparator = kSeparatorSemicolon;
+    s.decimalComma = 1;
+    s.columnCount = 4;
+    s.xColumn = 2;
+    s.yColumn = 3;
+    s.zColumn = 4;
+    s.headerLines = 1;
+    for (std::size_t block : {1u, 2u, 7u, 64u, 4096u}) {
+        SCOPED_TRACE(block);
+        DataStream in(block);
+        ASSERT_TRUE(in.open(path));
+        prepareDataStream(s, in);
+        skipHeader(s, in);
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            double v = 0;
+            ASSERT_EQ(in.readDouble(v), 1) << k;
+            if (std::isnan(want[k]))
+                EXPECT_TRUE(std::isnan(v)) << k;
+            else
+                EXPECT_EQ(v, want[k]) << k;
+        }
+        double v = 0;
+        EXPECT_EQ(in.readDouble(v), -1);
+        EXPECT_TRUE(in.eof());
+    }
+}
+
+TEST(SeparatedFiles, MarkersAreTheListedOnes) {
+    for (const char* m : {"", "NA", "na", "N/A", "NULL", "---", "--", "*"}) EXPECT_TRUE(isMissingMarker(m, std::strlen(m))) << m;
+    for (const char* m : {"-", "0", "NAN", "**", "none", "-1"}) EXPECT_FALSE(isMissingMarker(m, std::strlen(m))) << m;
+}
+
+}  // namespace
+}  // namespace gridtint
