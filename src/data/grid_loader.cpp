@@ -53,22 +53,48 @@ StageResult openData(AppState& s, Ui& ui, DataStream& in) {
     return StageResult::Done;
 }
 
+// Whether a file that ends before record `read` of `cells` leaves a short
+// last row (or column) of `length` that fillLastRow makes holes of.
+bool shortLastRow(const AppState& s, std::size_t read, std::size_t cells, std::size_t length) {
+    return s.fillLastRow != 0 && read < cells && cells - read < length;
+}
+
+// Makes the nodes from record `from` on (in file order) holes.
+void holesFrom(AppState& s, std::size_t from) {
+    const std::size_t nx = static_cast<std::size_t>(s.gridNx), ny = static_cast<std::size_t>(s.gridNy);
+    for (std::size_t k = from; k < nx * ny; ++k) {
+        if (s.xFirst)
+            s.dataGrid.data()[k] = kMissing;
+        else
+            s.dataGrid[static_cast<int>(k % ny)][static_cast<int>(k / ny)] = kMissing;
+    }
+}
+
 bool readOrdered(AppState& s, DataStream& in) {
     const int nx = s.gridNx, ny = s.gridNy;
     const RecordReader records(s);
     double x, y, z;
+    std::size_t read = 0;
+    const std::size_t cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+    // The end of the file within the last row leaves holes where fillLastRow
+    // asks for them; any other failed read fails the load.
+    const auto ended = [&] {
+        if (!in.eof() || !shortLastRow(s, read, cells, static_cast<std::size_t>(s.xFirst ? nx : ny))) return false;
+        holesFrom(s, read);
+        return true;
+    };
     if (s.xFirst) {
         for (int r = 0; r < ny; ++r) {
             double* row = s.dataGrid[r];
-            for (int c = 0; c < nx; ++c) {
-                if (records.read(in, x, y, z) != 0) return false;
+            for (int c = 0; c < nx; ++c, ++read) {
+                if (records.read(in, x, y, z) != 0) return ended();
                 row[c] = finiteOrMissing(recordZ(s, z));
             }
         }
     } else {
         for (int c = 0; c < nx; ++c)
-            for (int r = 0; r < ny; ++r) {
-                if (records.read(in, x, y, z) != 0) return false;
+            for (int r = 0; r < ny; ++r, ++read) {
+                if (records.read(in, x, y, z) != 0) return ended();
                 s.dataGrid[r][c] = finiteOrMissing(recordZ(s, z));
             }
     }
@@ -90,7 +116,8 @@ void applyTakeLog(AppState& s) {
 bool takeOrdered(AppState& s, SurveyCache& cache) {
     const std::size_t nx = static_cast<std::size_t>(s.gridNx), ny = static_cast<std::size_t>(s.gridNy);
     const std::size_t cells = nx * ny;
-    const bool enough = cache.size() >= cells;
+    const std::size_t held = cache.size();
+    const bool enough = held >= cells;
     const bool takeLog = s.takeLog != 0;
     double* grid = s.dataGrid.data();
     // Records in file order: along rows when x varies first, else down columns.
@@ -115,6 +142,10 @@ bool takeOrdered(AppState& s, SurveyCache& cache) {
             }
         }
     });
+    if (!enough && shortLastRow(s, held, cells, s.xFirst ? nx : ny)) {
+        holesFrom(s, held);
+        return true;
+    }
     return enough;
 }
 

@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 
+#include "data/grid_proposal.h"
 #include "data/reader.h"
 #include "data/survey_cache.h"
 #include "platform/format.h"
@@ -10,6 +11,12 @@
 namespace gridtint {
 
 namespace {
+
+// How many rows of `length` records `count` records make: whole rows, and
+// with a short last one when it counts.
+int rowsOf(int count, int length, bool shortLastRow) {
+    return count / length + (shortLastRow && count % length != 0 ? 1 : 0);
+}
 
 // Survey values count as different only beyond this tolerance.
 bool differs(double a, double b) { return std::fabs(a - b) > 1e-10; }
@@ -169,10 +176,16 @@ StageResult survey(AppState& s, Ui& ui, DataStream& in, SurveyCache& cache) {
     if (pending == 0) cache.add(finiteOrMissing(z));
     if (!f.hasZ()) return failDataInput(s, ui, "No finite z value in the data file");
 
-    if (s.gridNx != 0) {
-        s.gridNy = s.dataCount / s.gridNx;
+    if (s.proposeGrid) {
+        // Points that follow no grid: a grid of about one node each, in the
+        // extent's aspect, instead of a row rule that has nothing to find.
+        const GridSize g = proposeGridSize(s.dataCount, s.xMin, s.xMax, s.yMin, s.yMax, s.mapWidth, s.mapHeight);
+        s.gridNx = g.nx;
+        s.gridNy = g.ny;
+    } else if (s.gridNx != 0) {
+        s.gridNy = rowsOf(s.dataCount, s.gridNx, s.fillLastRow != 0);
     } else if (s.gridNy != 0) {
-        s.gridNx = s.dataCount / s.gridNy;
+        s.gridNx = rowsOf(s.dataCount, s.gridNy, s.fillLastRow != 0);
     } else {
         return failDataInput(s, ui,
                     "No grid found in the data file:\n"

@@ -87,6 +87,7 @@ private:
         if (!dataFile_) return;
         OpenOptions open;
         open.path = *dataFile_;
+        open.detect = true;  // a file named to the program comes without settings of its own
         frame_->runChain([&] { openDataFile(*state_, ui_, open); });
     }
 

@@ -314,6 +314,16 @@ const std::vector<OptionRow>& optionTable() {
              o.force = true;
              return std::string();
          }},
+        {"detect", nullptr,
+         "fill the data file settings from the file's own layout (its header lines, field separator, decimal "
+         "mark, field count, x, y and z fields, no-data value, and grid repair for scattered points) before the "
+         "survey, as the window does for a file named on its command line; --set values given too are set "
+         "first and overridden where the file says otherwise. Without it, a file that disagrees with the "
+         "settings gets one line \"gridtint: note: ...\" on standard error and is read as the settings say.",
+         [](const std::string&, RenderOptions& o) {
+             o.detect = true;
+             return std::string();
+         }},
         {"help", nullptr, "show this text and exit",
          [](const std::string&, RenderOptions& o) {
              o.help = true;
@@ -623,6 +633,8 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
     if (o.hasPalette)
         open.beforeImage = [&o](AppState& st, Ui& u) { return choosePalette(st, u, o.paletteFile) == StageResult::Done; };
     if (!o.edits.empty()) open.beforeDataOk = [&o](DlgData& d) { typeEdits(d, o); };
+    open.detect = o.detect;
+    open.disagreement = [&io](const std::string& line) { io.errorLine("gridtint: note: " + line); };
     if (!openDataFile(s, ui, open)) return kExitFailed;
     if (o.hasView && !showWindow(s, ui, {o.view[0], o.view[1], o.view[2], o.view[3]})) return kExitFailed;
 

@@ -327,6 +327,7 @@ void openDroppedFiles(AppState& s, Ui& ui, const std::vector<std::string>& paths
     }
     OpenOptions open;
     open.path = path;
+    open.detect = true;  // a dropped file comes without settings of its own
     openDataFile(s, ui, open);
 }
 

@@ -161,7 +161,11 @@ void DlgData::OnOK() {
     // The grid test looks at the survey as last shown and at the stored
     // repair flag, not at anything typed since.
     bool forceRepair = false;
-    if (static_cast<long long>(shownNx_) * shownNy_ != shownCount_ && s_.useRepair == 0) {
+    const long long cells = static_cast<long long>(shownNx_) * shownNy_;
+    // A short last row (or column) is a grid with holes where fillLastRow says so.
+    const long long lastRow = s_.xFirst ? shownNx_ : shownNy_;
+    const bool shortLast = s_.fillLastRow != 0 && shownCount_ < cells && shownCount_ > cells - lastRow;
+    if (cells != shownCount_ && !shortLast && s_.useRepair == 0) {
         if (ui()->messageBox(kGridSizeQuestion, Buttons::YesNo) != Answer::Yes) return;
         forceRepair = true;
     }

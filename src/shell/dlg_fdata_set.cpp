@@ -1,6 +1,7 @@
 #include "shell/dlg_fdata_set.h"
 
 #include "data/grid_loader.h"
+#include "data/layout_detect.h"
 #include "data/reader.h"
 #include "mapping/color_range.h"
 #include "shell/dlg_data.h"
@@ -18,6 +19,11 @@ DlgFdataSet::DlgFdataSet(AppState& s, Ui& ui)
       zColumn(s.zColumn),
       headerLines(s.headerLines),
       autoProcess(s.autoProcess),
+      fieldSeparator(s.fieldSeparator),
+      decimalComma(s.decimalComma),
+      useNoData(s.useNoData),
+      noDataValue(s.noDataValue),
+      detectLayout(s.detectLayout),
       s_(s) {}
 
 void DlgFdataSet::DoDataExchange(ExchangeTable& t) {
@@ -36,6 +42,17 @@ void DlgFdataSet::DoDataExchange(ExchangeTable& t) {
     t.integerRange(1, 256);
     t.integerBox(kHeaderLinesBox, "headerLines", headerLines, kDigitsOnly, "Header Lines to skip :");
     t.checkBox(kAutoProcessCheck, "autoProcess", autoProcess, kNoFlags, "Auto process");
+    t.radioGroup("fieldSeparator", fieldSeparator,
+                 {{kWhiteSpaceRadio, "white space"},
+                  {kWhiteSpaceRadio + 1, "comma"},
+                  {kWhiteSpaceRadio + 2, "semicolon"},
+                  {kWhiteSpaceRadio + 3, "tab"},
+                  {kWhiteSpaceRadio + 4, "blanks"}});
+    t.checkBox(kDecimalCommaCheck, "decimalComma", decimalComma, kNoFlags, "Decimal comma");
+    t.checkBox(kNoDataCheck, "useNoData", useNoData, kNoFlags, "No-data value :");
+    t.realBox(kNoDataBox, "noDataValue", noDataValue, kNoFlags, "No-data value");
+    t.checkBox(kDetectAlwaysCheck, "detectLayout", detectLayout, kNoFlags, "Detect the layout of every file");
+    t.textBox(kDisagreementLine, "disagreement", disagreement, preview, "");
 }
 
 const DialogTemplate* DlgFdataSet::dialogTemplate() const {
@@ -44,7 +61,7 @@ const DialogTemplate* DlgFdataSet::dialogTemplate() const {
     static const DialogTemplate t{
         "Data file settings",
         298,
-        156,
+        232,
         {
             {ItemKind::Label, 0, "Number of Columns in data file :", 7, 82, 110, 8, Align::Right},
             {ItemKind::Control, kColumnCountBox, "", 120, 80, 30, 12, Align::Left},
@@ -56,9 +73,21 @@ const DialogTemplate* DlgFdataSet::dialogTemplate() const {
             {ItemKind::Control, kZColumnBox, "", 120, 125, 30, 12, Align::Left},
             {ItemKind::Label, 0, "Header Lines to skip :", 160, 97, 76, 8, Align::Right},
             {ItemKind::Control, kHeaderLinesBox, "", 240, 95, 30, 12, Align::Left},
-            {ItemKind::Control, kAutoProcessCheck, "", 7, 142, 60, 10, Align::Left},
-            {ItemKind::DefaultButton, kIdOk, "OK", 185, 135, 50, 14, Align::Centre},
-            {ItemKind::Button, kIdCancel, "Cancel", 241, 135, 50, 14, Align::Centre},
+            {ItemKind::GroupBox, 0, "Fields separated by", 7, 140, 284, 24, Align::Left},
+            {ItemKind::Control, kWhiteSpaceRadio, "", 13, 150, 56, 10, Align::Left},
+            {ItemKind::Control, kWhiteSpaceRadio + 1, "", 71, 150, 50, 10, Align::Left},
+            {ItemKind::Control, kWhiteSpaceRadio + 2, "", 123, 150, 56, 10, Align::Left},
+            {ItemKind::Control, kWhiteSpaceRadio + 3, "", 181, 150, 40, 10, Align::Left},
+            {ItemKind::Control, kWhiteSpaceRadio + 4, "", 223, 150, 50, 10, Align::Left},
+            {ItemKind::Control, kDecimalCommaCheck, "", 7, 170, 70, 10, Align::Left},
+            {ItemKind::Control, kNoDataCheck, "", 80, 170, 70, 10, Align::Left},
+            {ItemKind::Control, kNoDataBox, "", 152, 169, 60, 12, Align::Left},
+            {ItemKind::Button, kDetectButton, "Detect", 241, 168, 50, 14, Align::Centre},
+            {ItemKind::Control, kDetectAlwaysCheck, "", 7, 185, 150, 10, Align::Left},
+            {ItemKind::Control, kDisagreementLine, "", 7, 199, 284, 12, Align::Left},
+            {ItemKind::Control, kAutoProcessCheck, "", 7, 212, 60, 10, Align::Left},
+            {ItemKind::DefaultButton, kIdOk, "OK", 185, 212, 50, 14, Align::Centre},
+            {ItemKind::Button, kIdCancel, "Cancel", 241, 212, 50, 14, Align::Centre},
             {ItemKind::Button, kRefreshButton, "refresh", 241, 76, 50, 14, Align::Centre},
             {ItemKind::Button, kEditButton, "Edit", 241, 6, 50, 14, Align::Centre},
             {ItemKind::Label, 0, "Data File", 7, 9, 36, 8, Align::Left},
@@ -101,6 +130,49 @@ void DlgFdataSet::storeSettings() {
     s_.zColumn = zColumn;
     s_.headerLines = headerLines;
     s_.autoProcess = autoProcess;
+    s_.fieldSeparator = fieldSeparator;
+    s_.decimalComma = decimalComma;
+    s_.useNoData = useNoData;
+    s_.noDataValue = noDataValue;
+    s_.detectLayout = detectLayout;
+    if (detectedGrid_) {
+        s_.useRepair = (*detectedGrid_)[0];
+        s_.proposeGrid = (*detectedGrid_)[1];
+        s_.fillLastRow = (*detectedGrid_)[2];
+    }
+}
+
+void DlgFdataSet::checkLayout() {
+    AppState shown;
+    shown.columnCount = columnCount;
+    shown.headerLines = headerLines;
+    shown.fieldSeparator = fieldSeparator;
+    shown.decimalComma = decimalComma;
+    shown.useNoData = useNoData;
+    shown.noDataValue = noDataValue;
+    disagreement = layoutDisagreement(detectFileLayout(dataFileName), shown);
+}
+
+void DlgFdataSet::detect() {
+    const DetectedLayout d = detectFileLayout(dataFileName);
+    if (!d.found) {
+        disagreement = "Detect found no layout: " + d.problem + ".";
+        return;
+    }
+    // Through a state of its own: the boxes change, the settings only with OK.
+    AppState found;
+    applyDetectedLayout(d, found);
+    columnCount = found.columnCount;
+    xColumn = found.xColumn;
+    yColumn = found.yColumn;
+    zColumn = found.zColumn;
+    headerLines = found.headerLines;
+    fieldSeparator = found.fieldSeparator;
+    decimalComma = found.decimalComma;
+    useNoData = found.useNoData;
+    if (found.useNoData) noDataValue = found.noDataValue;
+    detectedGrid_ = {found.useRepair, found.proposeGrid, found.fillLastRow};
+    disagreement = "Detected: " + describeLayout(d) + ".";
 }
 
 void DlgFdataSet::OnButton(int id) {
@@ -108,6 +180,9 @@ void DlgFdataSet::OnButton(int id) {
         openInEditor(*ui(), s_.dataFileName);
     } else if (id == kRefreshButton) {
         readPreviewLines(s_, *ui(), firstLine, secondLine);
+        updateData(Exchange::Show);
+    } else if (id == kDetectButton) {
+        detect();
         updateData(Exchange::Show);
     }
 }

@@ -6,7 +6,9 @@
 // builds no map or image.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/dialog.h"
@@ -30,6 +32,13 @@ public:
     static constexpr int kAutoProcessCheck = 1049;
     static constexpr int kEditButton = 1003;
     static constexpr int kRefreshButton = 1009;
+    static constexpr int kWhiteSpaceRadio = 1060;  // then comma, semicolon, tab, blanks
+    static constexpr int kDecimalCommaCheck = 1065;
+    static constexpr int kNoDataCheck = 1066;
+    static constexpr int kNoDataBox = 1067;
+    static constexpr int kDetectAlwaysCheck = 1068;
+    static constexpr int kDetectButton = 1069;
+    static constexpr int kDisagreementLine = 1070;
 
     // Prepares the copy from s; both preview lines start empty.
     DlgFdataSet(AppState& s, Ui& ui);
@@ -41,8 +50,15 @@ public:
     // the layout (and whatever the survey found) stored.
     void OnOK() override;
     // "Edit" opens dataFileName in the editor; "refresh" reads the preview
-    // lines again and shows the copy without reading the controls first.
+    // lines again and shows the copy without reading the controls first;
+    // "Detect" fills every layout box from the file (what the boxes held
+    // before is dropped) and shows it.
     void OnButton(int id) override;
+
+    // Looks at the file's first bytes and sets disagreement to the line
+    // that says where the file differs from the copy (empty when it does
+    // not); Open calls it before the dialog is shown.
+    void checkLayout();
 
     // The dialog copy.
     int columnCount;
@@ -54,12 +70,23 @@ public:
     int zColumn;
     int headerLines;
     int autoProcess;
+    int fieldSeparator;
+    int decimalComma;
+    int useNoData;
+    double noDataValue;
+    int detectLayout;
+    std::string disagreement;
 
     // Handed to the "Data" dialog its OK runs (DlgData::beforeOk).
     std::function<void(DlgData&)> beforeDataOk;
 
 private:
     void storeSettings();
+    void detect();
+
+    // What Detect found of the grid (useRepair, proposeGrid, fillLastRow),
+    // for the settings with OK.
+    std::optional<std::array<int, 3>> detectedGrid_;
 
     AppState& s_;
 };

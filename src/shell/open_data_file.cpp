@@ -1,5 +1,6 @@
 #include "shell/open_data_file.h"
 
+#include "data/layout_detect.h"
 #include "data/reader.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
@@ -37,16 +38,21 @@ bool buildPicture(AppState& s, Ui& ui, const OpenOptions& o) {
 }  // namespace
 
 bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine, const std::string& secondLine,
-                         const std::function<void(DlgData&)>& beforeDataOk) {
+                         const std::function<void(DlgData&)>& beforeDataOk,
+                         const std::function<void(const std::string&)>& disagreement) {
     DlgFdataSet dialog(s, ui);
     dialog.beforeDataOk = beforeDataOk;
     dialog.firstLine = firstLine;
     dialog.secondLine = secondLine;
+    // No file is read against settings it disagrees with without a word.
+    dialog.checkLayout();
+    if (disagreement && !dialog.disagreement.empty()) disagreement(dialog.disagreement);
     return ui.runModal(dialog) == DialogResult::Ok;
 }
 
 bool openDataFile(AppState& s, Ui& ui, const OpenOptions& o) {
     if (!takeDataFile(s, ui, o)) return false;
+    if (o.detect || s.detectLayout) applyDetectedLayout(detectFileLayout(s.dataFileName), s);
     // A preview that cannot be read has shown its message; the chain goes on
     // with what was read of it.
     std::string first, second;
@@ -54,7 +60,7 @@ bool openDataFile(AppState& s, Ui& ui, const OpenOptions& o) {
     // The survey, the "Data" dialog and loadGrid run inside the settings
     // dialog's OK (surveyAndLoadGrid), which closes only once the grid is
     // loaded: a failed survey or load keeps it open for another try.
-    if (!runDataFileSettings(s, ui, first, second, o.beforeDataOk)) return false;
+    if (!runDataFileSettings(s, ui, first, second, o.beforeDataOk, o.disagreement)) return false;
     return buildPicture(s, ui, o);
 }
 

@@ -32,14 +32,24 @@ struct OpenOptions {
     // file at all, instead of going on to a survey that would only say so
     // again. The window goes on: its user may fix the file and press OK.
     bool endWhenUnopened = false;
+    // The file's layout fills the data file settings before the dialog, as
+    // when detectLayout is set: a file named on the command line, dropped
+    // or opened from the file manager, and the renderer's --detect.
+    bool detect = false;
+    // Where the line saying how the file disagrees with the settings goes
+    // when nothing shows the dialog (the renderer); the dialog shows it
+    // itself.
+    std::function<void(const std::string&)> disagreement;
 };
 
 // Prepares the "Data file settings" dialog from s with the two preview lines
-// and runs it. True when it closed with OK, that is, when the grid was
+// and the line that says where the file disagrees with s (also handed to
+// disagreement when it is not empty), and runs it. True when it closed with OK, that is, when the grid was
 // loaded; on Cancel whatever its OK attempts stored stays. beforeDataOk
 // goes to the "Data" dialog (OpenOptions::beforeDataOk).
 bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine, const std::string& secondLine,
-                         const std::function<void(DlgData&)>& beforeDataOk = {});
+                         const std::function<void(DlgData&)>& beforeDataOk = {},
+                         const std::function<void(const std::string&)>& disagreement = {});
 
 // The whole command: choose the file (or take options.path), read its
 // preview lines (a failed preview has shown its message and the chain goes

@@ -83,6 +83,13 @@ struct AppState {
     double noDataValue = -9999.0;
     // Every Open fills the data file settings from the file's own layout.
     int detectLayout = 0;
+    // The survey of records that form no grid proposes a grid size from
+    // their count and extent instead of the 1 x N its row rule would give
+    // (layout detection sets it with grid repair for scattered points).
+    int proposeGrid = 0;
+    // A last row (or column) that the file holds in part counts as a row
+    // whose missing nodes are holes, instead of being left out.
+    int fillLastRow = 0;
 
     // Survey results and grid description.
     int dataCount = 0;

@@ -38,8 +38,8 @@ std::unique_ptr<Dialog> make(AppState& s, Ui& ui) {
 
 const std::vector<DialogCase>& dialogs() {
     static const std::vector<DialogCase> cases = {
-        {"Data file settings", 298, 156, make<DlgFdataSet>, true,
-         {DlgFdataSet::kEditButton, DlgFdataSet::kRefreshButton}},
+        {"Data file settings", 298, 232, make<DlgFdataSet>, true,
+         {DlgFdataSet::kEditButton, DlgFdataSet::kRefreshButton, DlgFdataSet::kDetectButton}},
         {"Data", 297, 265, make<DlgData>, true, {DlgData::kRefreshInfoButton}},
         {"Map configuration", 211, 142, make<DlgMapCnf>, true, {}},
         {"Map Display - Image settings", 318, 215, make<DlgColor>, true,

@@ -1,0 +1,437 @@
+#include "data/layout_detect.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "data/compression.h"
+#include "data/fast_number.h"
+#include "data/field_splitter.h"
+#include "data/reader.h"
+#include "platform/format.h"
+
+namespace gridtint {
+
+namespace {
+
+enum class Kind : unsigned char { Number, Marker, Text };
+
+struct Field {
+    std::string_view text;  // without quotes, trimmed
+    bool quoted = false;
+    Kind kind = Kind::Text;
+    double value = 0;
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// A field as the splitter would read it: a number (with the decimal comma
+// read as a point when asked), a marker, or text.
+void classify(Field& f, bool decimalComma) {
+    if (isMissingMarker(f.text.data(), f.text.size())) {
+        f.kind = Kind::Marker;
+        return;
+    }
+    std::string t(f.text);
+    if (decimalComma) std::replace(t.begin(), t.end(), ',', '.');
+    f.kind = convertWholeInCLocale(t, f.value) ? Kind::Number : Kind::Text;
+}
+
+// Splits one line as the splitter does; false for a line it refuses (a
+// quote that does not close, text after a closing quote).
+bool splitLine(std::string_view line, int separator, bool decimalComma, std::vector<Field>& out) {
+    out.clear();
+    const bool spaces = separator == kSeparatorSpaces;
+    const char sep = separatorChar(separator);
+    std::size_t i = 0, n = line.size();
+    for (;;) {
+        if (spaces)
+            while (i < n && isBlank(line[i])) ++i;
+        else
+            while (i < n && line[i] != sep && isBlank(line[i])) ++i;
+        Field f;
+        if (i < n && line[i] == '"') {
+            std::size_t j = i + 1;
+            for (;;) {
+                const std::size_t q = line.find('"', j);
+                if (q == std::string_view::npos) return false;
+                j = q + 1;
+                if (j < n && line[j] == '"') {
+                    ++j;
+                    continue;
+                }
+                break;
+            }
+            f.text = line.substr(i + 1, j - i - 2);
+            f.quoted = true;
+            i = j;
+            while (i < n && isBlank(line[i]) && !(spaces || line[i] == sep)) ++i;
+            if (i < n && !(spaces ? isBlank(line[i]) : line[i] == sep)) return false;
+        } else {
+            std::size_t j = i;
+            if (spaces)
+                while (j < n && !isBlank(line[j])) ++j;
+            else
+                while (j < n && line[j] != sep) ++j;
+            std::size_t e = j;
+            while (e > i && isBlank(line[e - 1])) --e;
+            f.text = line.substr(i, e - i);
+            i = j;
+        }
+        classify(f, decimalComma);
+        out.push_back(f);
+        if (out.size() > static_cast<std::size_t>(kMaxRecordFields)) return false;
+        if (spaces) {
+            while (i < n && isBlank(line[i])) ++i;
+            if (i >= n) break;
+        } else {
+            if (i >= n) break;
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool blankLine(std::string_view line) {
+    return std::all_of(line.begin(), line.end(), [](char c) { return isBlank(c); });
+}
+
+// One way of splitting the sample, and what it made of it.
+struct Split {
+    int separator = 0;
+    bool decimalComma = false;
+    int fields = 0;
+    std::size_t bodyStart = 0;  // the first line of the records
+    int records = 0;
+    int numberFields = 0;  // fields of records that are numbers
+    std::vector<Kind> columns;  // Number where a record holds one, else Marker or Text
+    bool valid() const { return fields >= 3 && records > 0; }
+};
+
+// Whether a record can stand above records whose columns are `columns`.
+bool fits(const std::vector<Field>& f, const std::vector<Kind>& columns) {
+    for (std::size_t c = 0; c < f.size(); ++c) {
+        if (columns[c] == Kind::Number && f[c].kind == Kind::Text) return false;
+        if (columns[c] == Kind::Text && f[c].kind == Kind::Number) return false;
+    }
+    return true;
+}
+
+Split trySplit(const std::vector<std::string_view>& lines, int separator, bool decimalComma) {
+    Split s;
+    s.separator = separator;
+    s.decimalComma = decimalComma;
+    std::vector<Field> f;
+    std::size_t k = lines.size();
+    s.bodyStart = k;
+    while (k > 0) {
+        const std::string_view line = lines[k - 1];
+        if (blankLine(line)) {
+            --k;
+            continue;
+        }
+        if (!splitLine(line, separator, decimalComma, f)) break;
+        if (s.fields == 0) {
+            s.fields = static_cast<int>(f.size());
+            s.columns.assign(f.size(), Kind::Marker);
+        }
+        if (static_cast<int>(f.size()) != s.fields || !fits(f, s.columns)) break;
+        // A record is more than text: one number at least.
+        if (std::none_of(f.begin(), f.end(), [](const Field& x) { return x.kind == Kind::Number; })) break;
+        for (std::size_t c = 0; c < f.size(); ++c) {
+            if (f[c].kind == Kind::Number) {
+                s.columns[c] = Kind::Number;
+                ++s.numberFields;
+            } else if (f[c].kind == Kind::Text) {
+                s.columns[c] = Kind::Text;
+            }
+        }
+        ++s.records;
+        --k;
+        s.bodyStart = k;
+    }
+    return s;
+}
+
+std::string lowerName(std::string_view t) {
+    std::string n;
+    for (char c : t) {
+        if (c == '(' || c == '[' || c == '{') break;
+        n.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    while (!n.empty() && isBlank(n.back())) n.pop_back();
+    while (!n.empty() && (n.front() == '#' || isBlank(n.front()))) n.erase(n.begin());
+    if (n.size() >= 2 && n.front() == '"' && n.back() == '"') n = n.substr(1, n.size() - 2);
+    return n;
+}
+
+// 'x', 'y', 'z' for the names of those roles, 0 for others.
+char roleOfName(const std::string& n) {
+    static const char* xs[] = {"x", "lon", "long", "longitude", "easting", "east", "e", "lng"};
+    static const char* ys[] = {"y", "lat", "latitude", "northing", "north", "n"};
+    static const char* zs[] = {"z", "elev", "elevation", "height", "alt", "altitude", "depth", "value", "val", "data"};
+    for (const char* w : xs)
+        if (n == w) return 'x';
+    for (const char* w : ys)
+        if (n == w) return 'y';
+    for (const char* w : zs)
+        if (n == w) return 'z';
+    return 0;
+}
+
+// The roles the header line names for each field (1-based), when it names
+// at least one.
+bool namesOf(std::string_view line, const Split& s, std::vector<char>& roles) {
+    std::vector<Field> f;
+    if (!splitLine(line, s.separator, s.decimalComma, f)) return false;
+    if (!f.empty() && f.front().text == "#" && !f.front().quoted) f.erase(f.begin());
+    const int n = static_cast<int>(f.size());
+    if (n != s.fields && n != s.fields - 1) return false;
+    const int shift = s.fields - n;  // a header one short names the fields after the first (row names)
+    roles.assign(static_cast<std::size_t>(s.fields) + 1, 0);
+    bool any = false;
+    for (int c = 0; c < n; ++c) {
+        const char r = roleOfName(lowerName(f[static_cast<std::size_t>(c)].text));
+        roles[static_cast<std::size_t>(c + shift + 1)] = r;
+        any = any || r != 0;
+    }
+    return any;
+}
+
+bool differs(double a, double b) { return std::fabs(a - b) > 1e-10; }
+
+// Whether the sample's records (x, y) follow a grid, by rows or by columns,
+// with the row length the survey's rule gives.
+bool formsGrid(const std::vector<double>& x, const std::vector<double>& y) {
+    const std::size_t n = x.size();
+    if (n < 3) return true;
+    const bool xAlong = differs(x[1], x[0]);
+    std::size_t len = 0;
+    for (std::size_t r = 2; r < n; ++r)
+        if (differs(x[r], x[0]) && differs(y[r], y[0])) {
+            len = r - 1;  // the survey's r - 2 with records counted from 1
+            break;
+        }
+    if (len == 0) return true;  // the first row goes on beyond the sample
+    if (len < 2 && n > 3) return false;
+    const std::vector<double>& along = xAlong ? x : y;
+    const std::vector<double>& across = xAlong ? y : x;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (differs(along[k], along[k % len])) return false;
+        if (differs(across[k], across[k - k % len])) return false;
+    }
+    return true;
+}
+
+void addMarker(std::vector<std::string>& markers, std::string_view text) {
+    const std::string name = text.empty() ? "empty" : std::string(text.substr(0, 16));
+    if (std::find(markers.begin(), markers.end(), name) == markers.end()) markers.push_back(name);
+}
+
+}  // namespace
+
+DetectedLayout detectLayout(std::string_view sample, bool wholeFile) {
+    DetectedLayout d;
+    if (sample.size() >= 2 && ((sample[0] == '\xFF' && sample[1] == '\xFE') || (sample[0] == '\xFE' && sample[1] == '\xFF'))) {
+        d.problem = "the file is UTF-16 text, not 8-bit text";
+        return d;
+    }
+    if (sample.find('\0') != std::string_view::npos) {
+        d.problem = "the file holds binary data, not text";
+        return d;
+    }
+    if (!wholeFile) {
+        const std::size_t last = sample.rfind('\n');
+        sample = last == std::string_view::npos ? std::string_view() : sample.substr(0, last + 1);
+    }
+    std::vector<std::string_view> lines;
+    for (std::size_t p = 0; p < sample.size();) {
+        std::size_t e = sample.find('\n', p);
+        const std::size_t next = e == std::string_view::npos ? sample.size() : e + 1;
+        if (e == std::string_view::npos) e = sample.size();
+        std::string_view line = sample.substr(p, e - p);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        p = next;
+    }
+    if (lines.empty()) {
+        d.problem = wholeFile ? "the file is empty" : "no whole line in the first 64 KiB";
+        return d;
+    }
+
+    Split best;
+    for (int sep : {kSeparatorTab, kSeparatorSemicolon, kSeparatorComma, kSeparatorSpaces})
+        for (bool dc : {false, true}) {
+            if (dc && sep == kSeparatorComma) continue;
+            const Split s = trySplit(lines, sep, dc);
+            if (!s.valid()) continue;
+            if (!best.valid() || s.records > best.records ||
+                (s.records == best.records && s.numberFields > best.numberFields))
+                best = s;
+        }
+    if (!best.valid()) {
+        d.problem = "no lines of three or more fields with numbers";
+        return d;
+    }
+
+    d.headerLines = static_cast<int>(best.bodyStart);
+    d.columnCount = best.fields;
+    d.sampleRecords = best.records;
+    std::vector<int> numbers;  // fields (1-based) that hold numbers
+    for (int c = 0; c < best.fields; ++c) {
+        if (best.columns[static_cast<std::size_t>(c)] == Kind::Number) numbers.push_back(c + 1);
+        if (best.columns[static_cast<std::size_t>(c)] == Kind::Text) ++d.labelColumns;
+    }
+    if (numbers.size() < 3) {
+        d.problem = "fewer than three fields hold numbers";
+        return d;
+    }
+    // Names from the nearest header line that has any.
+    int pick[3] = {0, 0, 0};
+    for (std::size_t h = best.bodyStart; h > 0; --h) {
+        std::vector<char> roles;
+        if (!namesOf(lines[h - 1], best, roles)) continue;
+        for (int role = 0; role < 3; ++role)
+            for (int c : numbers)
+                if (roles[static_cast<std::size_t>(c)] == "xyz"[role] && pick[role] == 0) pick[role] = c;
+        break;
+    }
+    d.named = pick[0] && pick[1] && pick[2];
+    if (pick[0] && pick[1] && !pick[2]) {
+        for (int c : numbers)
+            if (c != pick[0] && c != pick[1]) {
+                pick[2] = c;
+                break;
+            }
+    }
+    if (!(pick[0] && pick[1] && pick[2]) || pick[0] == pick[1] || pick[0] == pick[2] || pick[1] == pick[2]) {
+        pick[0] = numbers[0];
+        pick[1] = numbers[1];
+        pick[2] = numbers[2];
+        d.named = false;
+    }
+    d.xColumn = pick[0];
+    d.yColumn = pick[1];
+    d.zColumn = pick[2];
+
+    // What the records hold: markers, quotes, decimal commas, and the
+    // sample's points for the grid test and the no-data value.
+    bool quoted = false, markersMet = false;
+    std::vector<std::string> markers;
+    std::vector<double> xs, ys, zs;
+    std::vector<Field> f;
+    for (std::size_t k = best.bodyStart; k < lines.size(); ++k) {
+        if (blankLine(lines[k]) || !splitLine(lines[k], best.separator, best.decimalComma, f)) continue;
+        for (const Field& x : f) {
+            quoted = quoted || x.quoted;
+            if (x.kind == Kind::Marker) {
+                markersMet = true;
+                addMarker(markers, x.text);
+            } else if (x.kind == Kind::Number && !std::isfinite(x.value)) {
+                addMarker(markers, x.text);
+            }
+        }
+        const Field &fx = f[static_cast<std::size_t>(d.xColumn - 1)], &fy = f[static_cast<std::size_t>(d.yColumn - 1)],
+                    &fz = f[static_cast<std::size_t>(d.zColumn - 1)];
+        if (fx.kind == Kind::Number && fy.kind == Kind::Number) {
+            xs.push_back(fx.value);
+            ys.push_back(fy.value);
+            if (fz.kind == Kind::Number && std::isfinite(fz.value)) zs.push_back(fz.value);
+        }
+    }
+    for (const std::string& m : markers) d.markers += (d.markers.empty() ? "" : ", ") + m;
+    const bool plain = !quoted && !markersMet && d.labelColumns == 0 && !best.decimalComma;
+    d.separator = plain && (best.separator == kSeparatorSpaces || best.separator == kSeparatorTab)
+                      ? kSeparatorWhiteSpace
+                      : best.separator;
+    d.decimalComma = best.decimalComma ? 1 : 0;
+
+    for (double v : {-9999.0, -99999.0, -32768.0, -32767.0}) {
+        if (std::find(zs.begin(), zs.end(), v) == zs.end()) continue;
+        const bool apart = std::all_of(zs.begin(), zs.end(), [v](double z) { return z == v || z > v / 2; });
+        const bool others = std::any_of(zs.begin(), zs.end(), [v](double z) { return z != v; });
+        if (apart && others) {
+            d.useNoData = 1;
+            d.noDataValue = v;
+            break;
+        }
+    }
+    d.scattered = !formsGrid(xs, ys);
+    d.found = true;
+    return d;
+}
+
+DetectedLayout detectFileLayout(const std::string& path) {
+    // One byte more than the sample tells whether the file ends within it.
+    const FileHead head = readFileHead(path, kDetectSampleBytes + 1);
+    DetectedLayout d;
+    if (!head.opened) {
+        d.problem = "the file cannot be opened";
+        return d;
+    }
+    const bool whole = head.bytes.size() <= kDetectSampleBytes && head.problem.empty();
+    const std::string_view sample(head.bytes.data(), std::min(head.bytes.size(), kDetectSampleBytes));
+    d = detectLayout(sample, whole);
+    d.compression = compressionName(head.compression);
+    if (!d.found && !head.problem.empty()) d.problem += " (" + head.problem + ")";
+    return d;
+}
+
+void applyDetectedLayout(const DetectedLayout& d, AppState& s) {
+    if (!d.found) return;
+    s.headerLines = d.headerLines;
+    s.fieldSeparator = d.separator;
+    s.decimalComma = d.decimalComma;
+    s.columnCount = d.columnCount;
+    s.xColumn = d.xColumn;
+    s.yColumn = d.yColumn;
+    s.zColumn = d.zColumn;
+    s.useNoData = d.useNoData;
+    if (d.useNoData) s.noDataValue = d.noDataValue;
+    s.useRepair = d.scattered ? 1 : 0;
+    s.proposeGrid = d.scattered ? 1 : 0;
+    s.fillLastRow = 1;
+}
+
+std::string layoutDisagreement(const DetectedLayout& d, const AppState& s) {
+    if (!d.found) return {};
+    std::vector<std::string> said;
+    // The design's white space lets records run across lines: lines of
+    // several whole records read as well.
+    const bool acrossLines = d.separator == kSeparatorWhiteSpace && s.fieldSeparator == kSeparatorWhiteSpace &&
+                             s.columnCount > 0 && d.columnCount % s.columnCount == 0;
+    if (d.columnCount != s.columnCount && !acrossLines)
+        said.push_back(formatText("%d fields a line, not %d", d.columnCount, s.columnCount));
+    const int skipped = std::max(s.headerLines, 0);
+    if (d.headerLines == 0 && skipped > 0)
+        said.push_back("its first line is a record, not a header line");
+    else if (d.headerLines > skipped)
+        said.push_back(formatText("%d header lines, not %d", d.headerLines, skipped));
+    if (d.separator != kSeparatorWhiteSpace && d.separator != s.fieldSeparator)
+        said.push_back(std::string(separatorName(d.separator)) + "-separated fields");
+    if (d.decimalComma && !s.decimalComma) said.push_back("decimal commas");
+    if (!d.compression.empty()) said.push_back("it is " + d.compression + "-compressed");
+    if (d.useNoData && !(s.useNoData && s.noDataValue == d.noDataValue))
+        said.push_back(formatText("the no-data value %g", d.noDataValue));
+    if (said.empty()) return {};
+    std::string line = "The file differs from these settings: ";
+    for (std::size_t k = 0; k < said.size(); ++k) line += (k ? ", " : "") + said[k];
+    return line + ". Detect fills them from the file.";
+}
+
+std::string describeLayout(const DetectedLayout& d) {
+    if (!d.found) return "no layout found: " + d.problem;
+    std::string t = formatText("%s, %d header line%s, %d fields, x y z in fields %d %d %d%s", separatorName(d.separator),
+                               d.headerLines, d.headerLines == 1 ? "" : "s", d.columnCount, d.xColumn, d.yColumn,
+                               d.zColumn, d.named ? " (by name)" : "");
+    if (d.decimalComma) t += ", decimal comma";
+    if (!d.markers.empty()) t += ", markers " + d.markers;
+    if (d.useNoData) t += formatText(", no-data value %g", d.noDataValue);
+    if (d.scattered) t += ", scattered points";
+    if (!d.compression.empty()) t += ", " + d.compression + "-compressed";
+    return t;
+}
+
+}  // namespace gridtint
