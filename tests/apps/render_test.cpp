@@ -169,15 +169,22 @@ TEST(GridtintRender, CompressedFilesRenderAsTheirTextAndACutOneWritesNothing) {
         ASSERT_GT(bytes.size(), 20u);
         testing::TempDir dir;
         dir.write("g.dat", bytes);
+        // The note that the file is compressed, which detection would take
+        // into the settings, is beside the point here.
+        const auto withoutNotes = [](std::vector<std::string> err) {
+            std::erase_if(err, [](const std::string& l) { return l.rfind("gridtint: note: ", 0) == 0; });
+            return err;
+        };
         Result r = render(dir, args);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, std::vector<std::string>{kNoConfig});
+        EXPECT_EQ(withoutNotes(r.err), std::vector<std::string>{kNoConfig});
         EXPECT_EQ(testing::TempDir::read(dir.file("g.txt")), grid);
         EXPECT_TRUE(testing::TempDir::read(dir.file("v.png")) == picture);
 
         testing::TempDir cut;
         cut.write("g.dat", bytes.substr(0, bytes.size() - 10));
         r = render(cut, args);
+        r.err = withoutNotes(r.err);
         EXPECT_EQ(r.status, 1);
         // The preview lines fail too when the cut leaves no text.
         ASSERT_GE(r.err.size(), 2u);
