@@ -412,10 +412,11 @@ std::string layoutDisagreement(const DetectedLayout& d, const AppState& s) {
     if (d.separator != kSeparatorWhiteSpace && d.separator != s.fieldSeparator)
         said.push_back(std::string(separatorName(d.separator)) + "-separated fields");
     if (d.decimalComma && !s.decimalComma) said.push_back("decimal commas");
-    if (!d.compression.empty()) said.push_back("it is " + d.compression + "-compressed");
     if (d.useNoData && !(s.useNoData && s.noDataValue == d.noDataValue))
         said.push_back(formatText("the no-data value %g", d.noDataValue));
     if (said.empty()) return {};
+    // A compressed file reads as its text; it is named with what disagrees.
+    if (!d.compression.empty()) said.push_back("it is " + d.compression + "-compressed");
     std::string line = "The file differs from these settings: ";
     for (std::size_t k = 0; k < said.size(); ++k) line += (k ? ", " : "") + said[k];
     return line + ". Detect fills them from the file.";

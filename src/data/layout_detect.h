@@ -80,8 +80,8 @@ void applyDetectedLayout(const DetectedLayout& d, AppState& s);
 
 // One line saying where the file disagrees with the settings (another field
 // count, a first line that is a record while a header is set, separated
-// fields or a decimal comma the settings do not read); empty when they
-// agree or nothing was found.
+// fields or a decimal comma the settings do not read, and then whether it
+// is compressed); empty when they agree or nothing was found.
 std::string layoutDisagreement(const DetectedLayout& d, const AppState& s);
 // What was found, in words, for --detect and the notes ("comma, 1 header
 // line, 4 fields, x y z in 2 3 4, markers NA").

@@ -142,7 +142,7 @@ void DlgFdataSet::storeSettings() {
     }
 }
 
-void DlgFdataSet::checkLayout() {
+std::string DlgFdataSet::checkLayout() {
     AppState shown;
     shown.columnCount = columnCount;
     shown.headerLines = headerLines;
@@ -150,7 +150,12 @@ void DlgFdataSet::checkLayout() {
     shown.decimalComma = decimalComma;
     shown.useNoData = useNoData;
     shown.noDataValue = noDataValue;
-    disagreement = layoutDisagreement(detectFileLayout(dataFileName), shown);
+    const DetectedLayout d = detectFileLayout(dataFileName);
+    const std::string differs = layoutDisagreement(d, shown);
+    disagreement = differs;
+    if (differs.empty() && !d.compression.empty())
+        disagreement = "The file is " + d.compression + "-compressed: it is read through its decompressor.";
+    return differs;
 }
 
 void DlgFdataSet::detect() {

@@ -55,10 +55,11 @@ public:
     // before is dropped) and shows it.
     void OnButton(int id) override;
 
-    // Looks at the file's first bytes and sets disagreement to the line
-    // that says where the file differs from the copy (empty when it does
-    // not); Open calls it before the dialog is shown.
-    void checkLayout();
+    // Looks at the file's first bytes and returns the line that says where
+    // the file differs from the copy (empty when it does not); disagreement
+    // then shows it, or that the file is compressed when that is all. Open
+    // calls it before the dialog is shown.
+    std::string checkLayout();
 
     // The dialog copy.
     int columnCount;
@@ -87,6 +88,7 @@ private:
     // What Detect found of the grid (useRepair, proposeGrid, fillLastRow),
     // for the settings with OK.
     std::optional<std::array<int, 3>> detectedGrid_;
+
 
     AppState& s_;
 };

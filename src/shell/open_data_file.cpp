@@ -45,8 +45,8 @@ bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine, cons
     dialog.firstLine = firstLine;
     dialog.secondLine = secondLine;
     // No file is read against settings it disagrees with without a word.
-    dialog.checkLayout();
-    if (disagreement && !dialog.disagreement.empty()) disagreement(dialog.disagreement);
+    const std::string differs = dialog.checkLayout();
+    if (disagreement && !differs.empty()) disagreement(differs);
     return ui.runModal(dialog) == DialogResult::Ok;
 }
 
