@@ -40,6 +40,7 @@ std::vector<double> nodePositions(double lo, double hi, int nodes, double scale)
 // count how many, record the first. Returns how many were merged away and
 // into how many.
 void mergeEqualPoints(std::vector<GriddedPoint>& points, const Triangulation& t, ScatterOutcome& outcome) {
+    const std::vector<bool> kept = t.keptPoints();
     std::vector<std::size_t> order(points.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -54,7 +55,7 @@ void mergeEqualPoints(std::vector<GriddedPoint>& points, const Triangulation& t,
         if (j - i > 1) {
             std::size_t keep = order[i];
             for (std::size_t k = i; k < j; ++k)
-                if (t.kept(order[k])) keep = order[k];
+                if (kept[order[k]]) keep = order[k];
             // The mean of values of any size: summed as fractions of the count.
             const double n = static_cast<double>(j - i);
             double mean = 0;
@@ -146,15 +147,11 @@ ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterGrid
     }
     try {
         const double scale = coordinateScale(points, spec);
-        std::unique_ptr<Triangulation> t;
-        {
-            std::vector<double> x(points.size()), y(points.size());
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                x[i] = points[i].x * scale;
-                y[i] = points[i].y * scale;
-            }
-            t = Triangulation::build(x.data(), y.data(), points.size());
-        }
+        static_assert(sizeof(GriddedPoint) % sizeof(double) == 0);
+        const std::size_t stride = sizeof(GriddedPoint) / sizeof(double);
+        std::unique_ptr<Triangulation> t =
+            points.empty() ? nullptr
+                           : Triangulation::build(&points[0].x, &points[0].y, stride, scale, points.size());
         if (!t) {
             outcome.status = ScatterStatus::NoTriangle;
             return outcome;

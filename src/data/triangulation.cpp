@@ -6,6 +6,8 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #include <CGAL/natural_neighbor_coordinates_2.h>
+#include <CGAL/spatial_sort.h>
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
 
 #include <climits>
 #include <new>
@@ -15,53 +17,83 @@ namespace gridtint {
 namespace {
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<int, Kernel>;
+// Each corner knows the index of its point; -1 until it is set.
+struct PointIndex {
+    int i = -1;
+};
+using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<PointIndex, Kernel>;
 using Tds = CGAL::Triangulation_data_structure_2<VertexBase>;
 using Delaunay = CGAL::Delaunay_triangulation_2<Kernel, Tds>;
 using Point = Kernel::Point_2;
 using FaceHandle = Delaunay::Face_handle;
 using VertexHandle = Delaunay::Vertex_handle;
 
+// The points as the library sorts them: by index, each read from the
+// caller's arrays on demand, so that sorting copies no coordinates.
+struct PointsByIndex {
+    using key_type = int;
+    using value_type = Point;
+    using reference = Point;
+    using category = boost::readable_property_map_tag;
+    const double* x;
+    const double* y;
+    std::size_t stride;
+    double scale;
+    friend Point get(const PointsByIndex& m, int i) {
+        const std::size_t at = static_cast<std::size_t>(i) * m.stride;
+        return Point(m.x[at] * m.scale, m.y[at] * m.scale);
+    }
+};
+
 }  // namespace
 
 struct Triangulation::Impl {
     Delaunay dt;
-    std::vector<VertexHandle> vertices;  // by point index; null for a repeated point
+    std::size_t points = 0;
 
     FaceHandle start(const Walk& walk) const {
-        if (walk.point < 0 || static_cast<std::size_t>(walk.point) >= vertices.size()) return FaceHandle();
-        const VertexHandle v = vertices[static_cast<std::size_t>(walk.point)];
-        return v == VertexHandle() ? FaceHandle() : v->face();
+        if (!walk.at) return FaceHandle();
+        return Tds::Face_range::s_iterator_to(*static_cast<Tds::Face*>(const_cast<void*>(walk.at)));
     }
+    static void stop(Walk& walk, FaceHandle f) { walk.at = f == FaceHandle() ? nullptr : &*f; }
 };
 
 Triangulation::Triangulation(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Triangulation::~Triangulation() = default;
 
-std::unique_ptr<Triangulation> Triangulation::build(const double* x, const double* y, std::size_t n) {
+std::unique_ptr<Triangulation> Triangulation::build(const double* x, const double* y, std::size_t stride,
+                                                    double scale, std::size_t n) {
     if (n < 3 || n > static_cast<std::size_t>(INT_MAX)) return nullptr;
     try {
         auto impl = std::make_unique<Impl>();
-        std::vector<std::pair<Point, int>> points;
-        points.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) points.emplace_back(Point(x[i], y[i]), static_cast<int>(i));
-        // The library sorts the points along a space-filling curve first, so
-        // that each insertion starts its walk next to where it ends.
-        impl->dt.insert(points.begin(), points.end());
+        impl->points = n;
+        const PointsByIndex map{x, y, stride, scale};
+        std::vector<int> order(n);
+        for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+        // Along a space-filling curve, so that each insertion starts its walk
+        // next to where it ends.
+        CGAL::spatial_sort(order.begin(), order.end(), CGAL::Spatial_sort_traits_adapter_2<Kernel, PointsByIndex>(map),
+                           CGAL::Hilbert_sort_middle_policy());
+        FaceHandle hint;
+        for (int i : order) {
+            const VertexHandle v = impl->dt.insert(get(map, i), hint);
+            // An equal point met again keeps the one inserted first.
+            if (v->info().i < 0) v->info().i = i;
+            hint = v->face();
+        }
         if (impl->dt.dimension() != 2) return nullptr;
-        std::vector<std::pair<Point, int>>().swap(points);
-        impl->vertices.assign(n, VertexHandle());
-        for (auto v = impl->dt.finite_vertices_begin(); v != impl->dt.finite_vertices_end(); ++v)
-            impl->vertices[static_cast<std::size_t>(v->info())] = v;
         return std::unique_ptr<Triangulation>(new Triangulation(std::move(impl)));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
 }
 
-std::size_t Triangulation::pointCount() const { return impl_->vertices.size(); }
-bool Triangulation::kept(std::size_t i) const {
-    return i < impl_->vertices.size() && impl_->vertices[i] != VertexHandle();
+std::size_t Triangulation::pointCount() const { return impl_->points; }
+std::vector<bool> Triangulation::keptPoints() const {
+    std::vector<bool> kept(impl_->points, false);
+    for (auto v = impl_->dt.finite_vertices_begin(); v != impl_->dt.finite_vertices_end(); ++v)
+        kept[static_cast<std::size_t>(v->info().i)] = true;
+    return kept;
 }
 std::size_t Triangulation::keptCount() const { return impl_->dt.number_of_vertices(); }
 
@@ -72,14 +104,8 @@ Triangulation::Place Triangulation::triangleAt(double x, double y, Walk& walk, i
     Delaunay::Locate_type type;
     int li = 0;
     FaceHandle f = dt.locate(p, type, li, impl_->start(walk));
-    if (type == Delaunay::OUTSIDE_CONVEX_HULL || type == Delaunay::OUTSIDE_AFFINE_HULL) {
-        if (f != FaceHandle()) {
-            // Keep the walk near: a finite corner of the face reached.
-            for (int k = 0; k < 3; ++k)
-                if (!dt.is_infinite(f->vertex(k))) walk.point = f->vertex(k)->info();
-        }
-        return Place::Outside;
-    }
+    Impl::stop(walk, f);
+    if (type == Delaunay::OUTSIDE_CONVEX_HULL || type == Delaunay::OUTSIDE_AFFINE_HULL) return Place::Outside;
     if (type == Delaunay::VERTEX) {
         const VertexHandle v = f->vertex(li);
         // A finite triangle around the point names its neighbours.
@@ -88,12 +114,11 @@ Triangulation::Place Triangulation::triangleAt(double x, double y, Walk& walk, i
             if (!dt.is_infinite(around)) break;
         } while (++around != done);
         const int at = around->index(v);
-        corner[0] = v->info();
-        corner[1] = around->vertex(Delaunay::ccw(at))->info();
-        corner[2] = around->vertex(Delaunay::cw(at))->info();
+        corner[0] = v->info().i;
+        corner[1] = around->vertex(Delaunay::ccw(at))->info().i;
+        corner[2] = around->vertex(Delaunay::cw(at))->info().i;
         weight[0] = 1;
         weight[1] = weight[2] = 0;
-        walk.point = corner[0];
         return Place::OnPoint;
     }
     if (dt.is_infinite(f)) f = f->neighbor(li);  // on a hull edge
@@ -108,8 +133,7 @@ Triangulation::Place Triangulation::triangleAt(double x, double y, Walk& walk, i
     weight[0] = (by * px - bx * py) / det;
     weight[1] = (ax * py - ay * px) / det;
     weight[2] = 1 - weight[0] - weight[1];
-    for (int k = 0; k < 3; ++k) corner[k] = f->vertex(k)->info();
-    walk.point = corner[0];
+    for (int k = 0; k < 3; ++k) corner[k] = f->vertex(k)->info().i;
     return Place::Inside;
 }
 
@@ -121,15 +145,15 @@ Triangulation::Place Triangulation::naturalAt(double x, double y, Walk& walk,
     const auto result = CGAL::natural_neighbors_2(dt, Point(x, y), std::back_inserter(found), impl_->start(walk));
     if (!result.third || found.empty() || !(result.second > 0)) return Place::Outside;
     out.reserve(found.size());
-    for (const auto& [v, area] : found) out.emplace_back(v->info(), area / result.second);
-    walk.point = out.front().first;
+    for (const auto& [v, area] : found) out.emplace_back(v->info().i, area / result.second);
+    Impl::stop(walk, found.front().first->face());
     return found.size() == 1 ? Place::OnPoint : Place::Inside;
 }
 
 int Triangulation::nearest(double x, double y, Walk& walk) const {
     const VertexHandle v = impl_->dt.nearest_vertex(Point(x, y), impl_->start(walk));
-    walk.point = v->info();
-    return walk.point;
+    Impl::stop(walk, v->face());
+    return v->info().i;
 }
 
 }  // namespace gridtint

@@ -24,17 +24,18 @@ public:
     // Where the last query ended: the start of the next one's walk, which
     // is short when the points asked for lie near each other.
     struct Walk {
-        int point = -1;
+        const void* at = nullptr;
     };
 
     // How a place lies in the triangulation.
     enum class Place { Outside, Inside, OnPoint };
 
-    // The triangulation of the n points (x[i], y[i]), which must be finite.
-    // Of equal points one is kept (kept() says which). nullptr when they
-    // span no triangle: fewer than three distinct, or all on one line, or
-    // no memory.
-    static std::unique_ptr<Triangulation> build(const double* x, const double* y, std::size_t n);
+    // The triangulation of the n points (x[i * stride] * scale, y[i * stride]
+    // * scale), which must be finite. Of equal points one is kept (kept()
+    // says which). nullptr when they span no triangle: fewer than three
+    // distinct, or all on one line, or no memory.
+    static std::unique_ptr<Triangulation> build(const double* x, const double* y, std::size_t stride, double scale,
+                                                std::size_t n);
     ~Triangulation();
     Triangulation(const Triangulation&) = delete;
     Triangulation& operator=(const Triangulation&) = delete;
@@ -54,9 +55,9 @@ public:
     int nearest(double x, double y, Walk& walk) const;
 
     std::size_t pointCount() const;
-    // Whether point i is a corner of the triangulation: false for all but
-    // one of equal points.
-    bool kept(std::size_t i) const;
+    // Which points are corners of the triangulation: false for all but one
+    // of equal points.
+    std::vector<bool> keptPoints() const;
     // How many points are corners.
     std::size_t keptCount() const;
 
