@@ -8,6 +8,7 @@
 #include "mapping/levels.h"
 #include "mapping/samplers.h"
 #include "platform/format.h"
+#include "data/record_lines.h"
 
 namespace gridtint {
 
@@ -19,12 +20,70 @@ int screenToMap(const AppState& s, int sx, int sy, int& mapX, int& mapY) {
     return x >= 0 && x < s.mapWidth && y >= 0 && y < s.mapHeight ? 1 : 0;
 }
 
+namespace {
+
+bool showsOrigin(const AppState& s) {
+    return s.showOrigin != 0 || (s.gridOrigin && s.gridOrigin->method != GridMethod::Binned);
+}
+
+// The triangle the linear method took node (row, col) from, or null.
+const std::array<int, 3>* triangleOf(const AppState& s, int row, int col) {
+    const GridOrigin* o = s.gridOrigin.get();
+    if (!o || o->triangle.empty() || o->at(row, col) == NodeOrigin::Missing) return nullptr;
+    const std::array<int, 3>& t = o->triangle[static_cast<std::size_t>(row) * static_cast<std::size_t>(o->cols) +
+                                              static_cast<std::size_t>(col)];
+    return t[0] >= 0 ? &t : nullptr;
+}
+
+// Where the value of the node at the sampled position came from, with the
+// linear method's triangle and the lines of its points as found at the click.
+void addOriginLines(const AppState& s, const CellReading& r, bool withTriangle, std::vector<std::string>& lines) {
+    NodeOrigin origin = r.missing ? NodeOrigin::Missing : NodeOrigin::DataPoint;
+    if (s.gridOrigin) origin = s.gridOrigin->at(r.gridY, r.gridX);
+    // A value the grid does not have (NaN) is missing, whatever was recorded.
+    if (r.missing) origin = NodeOrigin::Missing;
+    const GridOrigin* o = s.gridOrigin.get();
+    const char* how = o && o->method == GridMethod::Natural && origin == NodeOrigin::Interpolated
+                          ? " (natural neighbours)"
+                          : "";
+    lines.push_back(formatText("origin: %s%s", originWord(origin), how));
+    if (!withTriangle) return;
+    const std::array<int, 3>* t = triangleOf(s, r.gridY, r.gridX);
+    if (!t || origin == NodeOrigin::Missing) return;
+    const int corners = origin == NodeOrigin::DataPoint ? 1 : 3;
+    for (int k = 0; k < corners; ++k) {
+        const GriddedPoint& p = o->points[static_cast<std::size_t>((*t)[static_cast<std::size_t>(k)])];
+        const long long line = static_cast<std::size_t>(k) < s.pickLines.size() ? s.pickLines[static_cast<std::size_t>(k)] : -1;
+        std::string where = line > 0 ? formatText("line %lld", line) : formatText("record %lld", p.record + 1);
+        if (p.count > 1) where += formatText(", mean of %lld", p.count);
+        lines.push_back(formatText("%s x=%g , y=%g , z=%g  (%s)", corners == 1 ? "point" : "corner", p.x, p.y, p.z,
+                                   where.c_str()));
+    }
+}
+
+// The lines of the file that the picked node's triangle names, looked up
+// once per click rather than at every paint.
+void findPickLines(AppState& s) {
+    s.pickLines.clear();
+    if (!s.pickValid || !s.gridOrigin || s.gridOrigin->triangle.empty()) return;
+    const CellReading r = readCell(s, s.pickMapX, s.pickMapY);
+    const std::array<int, 3>* t = triangleOf(s, r.gridY, r.gridX);
+    if (!r.sampled || !t) return;
+    std::vector<long long> records;
+    for (int k : *t) records.push_back(s.gridOrigin->points[static_cast<std::size_t>(k)].record);
+    s.pickLines = recordLines(s, records);
+}
+
+}  // namespace
+
 void onLButtonDown(AppState& s, Ui& ui, int x, int y) {
     s.pickValid = 0;
+    s.pickLines.clear();
     if (!s.imageReady) return;
     s.pickScreenX = x;
     s.pickScreenY = y;
     if (screenToMap(s, x, y, s.pickMapX, s.pickMapY)) s.pickValid = 1;
+    findPickLines(s);
     ui.invalidate();
 }
 
@@ -64,10 +123,11 @@ PointBox describePick(const AppState& s) {
     if (r.missing) {
         box.lines.push_back("z value = no data");
         box.swatch = s.noDataColor;
-        return box;
+    } else {
+        box.lines.push_back(formatText("z value =%f  (level=%d of %d)", r.z, wrapSub(r.level, -1), r.levelCount));
+        box.swatch = callColorFn(s, r.level);
     }
-    box.lines.push_back(formatText("z value =%f  (level=%d of %d)", r.z, wrapSub(r.level, -1), r.levelCount));
-    box.swatch = callColorFn(s, r.level);
+    if (showsOrigin(s)) addOriginLines(s, r, true, box.lines);
     return box;
 }
 
@@ -78,8 +138,15 @@ std::string readoutText(const AppState& s, int sx, int sy) {
     if (!screenToMap(s, sx, sy, mapX, mapY)) return {};
     const CellReading r = readCell(s, mapX, mapY);
     if (!r.sampled) return {};
-    if (r.missing) return formatText("x=%f  y=%f  no data", r.x, r.y);
-    return formatText("x=%f  y=%f  z=%f  level=%d of %d", r.x, r.y, r.z, wrapSub(r.level, -1), r.levelCount);
+    std::string text = r.missing ? formatText("x=%f  y=%f  no data", r.x, r.y)
+                                 : formatText("x=%f  y=%f  z=%f  level=%d of %d", r.x, r.y, r.z,
+                                              wrapSub(r.level, -1), r.levelCount);
+    if (showsOrigin(s) && !r.missing) {
+        std::vector<std::string> origin;
+        addOriginLines(s, r, false, origin);
+        text += "  " + origin.front();
+    }
+    return text;
 }
 
 std::vector<std::string> pointBoxLines(const AppState& s) { return describePick(s).lines; }

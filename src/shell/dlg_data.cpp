@@ -1,8 +1,13 @@
 #include "shell/dlg_data.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "data/grid_proposal.h"
 #include "data/reader.h"
 #include "mapping/color_range.h"
 #include "platform/exchange.h"
+#include "state/state_fields.h"
 
 namespace gridtint {
 
@@ -24,8 +29,28 @@ DlgData::DlgData(AppState& s, Ui& ui)
       useRepair(s.useRepair),
       repairLoops(s.repairLoops),
       repairMode(s.repairMode),
+      gridMethod(s.gridMethod),
+      gapDistance(s.gapDistance),
       s_(s) {
     copySurvey();
+    proposeScatteredSize();
+}
+
+void DlgData::proposeScatteredSize() {
+    if (gridMethod != static_cast<int>(GridMethod::Linear) && gridMethod != static_cast<int>(GridMethod::Natural))
+        return;
+    // A regular grid's nodes fill its bounds in its steps; the survey of
+    // scattered points finds a row length by chance (often 1), which does not.
+    auto fills = [](double lo, double hi, double step, int nodes) {
+        const double span = std::fabs(step) * (nodes - 1);
+        return nodes >= 2 && std::fabs(span - (hi - lo)) <= 1e-6 * std::max(std::fabs(hi - lo), 1e-300);
+    };
+    if (static_cast<long long>(gridNx) * gridNy == dataCount && fills(xMin, xMax, dx, gridNx) &&
+        fills(yMin, yMax, dy, gridNy))
+        return;
+    const GridSize g = proposeGridSize(dataCount, xMin, xMax, yMin, yMax, s_.mapWidth, s_.mapHeight);
+    gridNx = g.nx;
+    gridNy = g.ny;
 }
 
 void DlgData::copySurvey() {
@@ -100,6 +125,9 @@ void DlgData::DoDataExchange(ExchangeTable& t) {
     t.integerRange(0, 100);
     t.radioGroup("repairMode", repairMode,
                  {{kFirstFoundRadio, "first found"}, {kAverageRadio, "average"}, {kRandomRadio, "random"}});
+    t.radioGroup("gridMethod", gridMethod,
+                 {{kBinnedRadio, "nearest cell"}, {kLinearRadio, "linear"}, {kNaturalRadio, "natural neighbour"}});
+    t.realBox(kGapBox, "gapDistance", gapDistance, kNoFlags, "gap distance (0: none)");
 }
 
 const DialogTemplate* DlgData::dialogTemplate() const {
@@ -108,7 +136,7 @@ const DialogTemplate* DlgData::dialogTemplate() const {
     static const DialogTemplate t{
         "Data",
         297,
-        265,
+        300,
         {
             {ItemKind::Label, 0, "N data : ", 7, 28, 34, 8, Align::Right},
             {ItemKind::Control, kDataCountBox, "", 44, 26, 50, 12, Align::Left},
@@ -148,6 +176,13 @@ const DialogTemplate* DlgData::dialogTemplate() const {
             {ItemKind::Control, kAverageRadio, "", 117, 221, 90, 10, Align::Left},
             {ItemKind::Control, kRandomRadio, "", 117, 235, 90, 10, Align::Left},
 
+            {ItemKind::GroupBox, 0, "scattered points gridded by", 7, 256, 283, 38, Align::Left},
+            {ItemKind::Control, kBinnedRadio, "", 14, 268, 60, 10, Align::Left},
+            {ItemKind::Control, kLinearRadio, "", 80, 268, 45, 10, Align::Left},
+            {ItemKind::Control, kNaturalRadio, "", 130, 268, 80, 10, Align::Left},
+            {ItemKind::Label, 0, "gap distance (0: none)", 14, 281, 80, 8, Align::Left},
+            {ItemKind::Control, kGapBox, "", 96, 279, 70, 12, Align::Left},
+
             {ItemKind::DefaultButton, kIdOk, "OK", 233, 234, 50, 14, Align::Centre},
             {ItemKind::Button, kIdCancel, "Cancel", 233, 214, 50, 14, Align::Centre},
             {ItemKind::Control, kFileNameBox, "", 7, 7, 283, 12, Align::Centre},
@@ -165,11 +200,18 @@ void DlgData::OnOK() {
     // A short last row (or column) is a grid with holes where fillLastRow says so.
     const long long lastRow = s_.xFirst ? shownNx_ : shownNy_;
     const bool shortLast = s_.fillLastRow != 0 && shownCount_ < cells && shownCount_ > cells - lastRow;
-    if (cells != shownCount_ && !shortLast && s_.useRepair == 0) {
+    // Points gridded by a method need no repair, so the question is not asked.
+    const bool byMethod = s_.gridMethod == static_cast<int>(GridMethod::Linear) ||
+                          s_.gridMethod == static_cast<int>(GridMethod::Natural);
+    if (cells != shownCount_ && !shortLast && s_.useRepair == 0 && !byMethod) {
         if (ui()->messageBox(kGridSizeQuestion, Buttons::YesNo) != Answer::Yes) return;
         forceRepair = true;
     }
     if (!updateData(Exchange::Read)) return;
+    if (!fieldAccepts(*findStateField("gapDistance"), gapDistance)) {
+        showMessage(*ui(), "The gap distance must be 0 (none) or a positive number");
+        return;
+    }
     if (forceRepair) useRepair = 1;
 
     s_.dx = dx;
@@ -190,6 +232,8 @@ void DlgData::OnOK() {
     s_.useRepair = useRepair;
     s_.repairLoops = repairLoops;
     s_.repairMode = repairMode;
+    s_.gridMethod = gridMethod;
+    s_.gapDistance = gapDistance;
 
     if (autoColorRange != 0) {
         // From the z range just stored; the grid is not yet the new data's,
@@ -214,6 +258,7 @@ void DlgData::OnButton(int id) {
     s_.takeLog = takeLog;
     if (surveyDataFile(s_, *ui()) == StageResult::Failed) return;
     copySurvey();
+    proposeScatteredSize();
     updateData(Exchange::Show);
 }
 

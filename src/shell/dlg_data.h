@@ -44,6 +44,10 @@ public:
     static constexpr int kAverageRadio = 1031;
     static constexpr int kRandomRadio = 1032;
     static constexpr int kRefreshInfoButton = 1069;
+    static constexpr int kBinnedRadio = 1090;
+    static constexpr int kLinearRadio = 1091;
+    static constexpr int kNaturalRadio = 1092;
+    static constexpr int kGapBox = 1093;
 
     // Prepares the copy from s.
     DlgData(AppState& s, Ui& ui);
@@ -83,9 +87,14 @@ public:
     int useRepair;
     int repairLoops;
     int repairMode;
+    int gridMethod;
+    double gapDistance;
 
 private:
     void copySurvey();
+    // For scattered points gridded by a method, a grid size from the point
+    // count and the extent when the survey's does not hold the records.
+    void proposeScatteredSize();
     // The TypedSurvey bits of the copy's survey values that differ from
     // what the boxes showed of the survey.
     unsigned typedOverSurvey() const;

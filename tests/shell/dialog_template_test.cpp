@@ -40,7 +40,7 @@ const std::vector<DialogCase>& dialogs() {
     static const std::vector<DialogCase> cases = {
         {"Data file settings", 298, 232, make<DlgFdataSet>, true,
          {DlgFdataSet::kEditButton, DlgFdataSet::kRefreshButton, DlgFdataSet::kDetectButton}},
-        {"Data", 297, 265, make<DlgData>, true, {DlgData::kRefreshInfoButton}},
+        {"Data", 297, 300, make<DlgData>, true, {DlgData::kRefreshInfoButton}},
         {"Map configuration", 211, 142, make<DlgMapCnf>, true, {}},
         {"Map Display - Image settings", 318, 215, make<DlgColor>, true,
          {DlgColor::kBrowseButton, DlgColor::kLoadButton, DlgColor::kEditButton}},

@@ -252,3 +252,60 @@ TEST(DlgData, RefreshDataInfoSurveysAgainWithTheTakeLogBox) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// With a gridding method chosen, a survey whose grid does not hold the
+// records is shown with a size proposed from the count and the extent, no
+// repair question is asked, and the method and gap are stored; a negative
+// gap is refused with a message and keeps the dialog open.
+TEST(DlgData, ScatteredPointsByAMethodGetAProposedSizeAndNoRepairQuestion) {
+    struct Case {
+        int method;
+        const char* gap;
+        bool ok;
+        int shownNx;
+    };
+    const Case cases[] = {{1, "0", true, 20}, {2, "2.5", true, 20}, {1, "-1", false, 20}, {1, "nan", false, 20},
+                          {0, "0", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.method << " gap " << c.gap);
+        auto s = surveyed(0, 10, 1, 1, 800);  // the survey found no rows in the points
+        s->xMax = 18;
+        s->yMax = 36;
+        s->gridMethod = c.method;
+        HeadlessUi ui;
+        ui.scriptAnswers({Answer::Yes});
+        std::string shownNx, shownNy;
+        const DialogResult r = runWith(*s, ui, [&](DialogUser& u) {
+            shownNx = u.text(DlgData::kGridNxBox);
+            shownNy = u.text(DlgData::kGridNyBox);
+            u.type(DlgData::kGapBox, c.gap);
+        });
+        EXPECT_EQ(shownNx, std::to_string(c.shownNx));
+        if (c.method != 0) {
+            EXPECT_EQ(shownNy, "40");  // 20 x 40 nodes for 800 points over 18 x 36
+        }
+        EXPECT_EQ(r == DialogResult::Ok, c.ok);
+        if (c.method == 0) {
+            // The design's question, as before.
+            ASSERT_FALSE(ui.texts().empty());
+            EXPECT_EQ(ui.texts()[0], kGridSizeQuestion);
+            continue;
+        }
+        if (!c.ok) {
+            EXPECT_EQ(ui.texts(), std::vector<std::string>{"The gap distance must be 0 (none) or a positive number"});
+            EXPECT_EQ(s->gapDistance, 0);
+            continue;
+        }
+        EXPECT_TRUE(ui.texts().empty());
+        EXPECT_EQ(s->gridNx, 20);
+        EXPECT_EQ(s->gridNy, 40);
+        EXPECT_EQ(s->gridMethod, c.method);
+        EXPECT_EQ(s->gapDistance, std::stod(c.gap));
+    }
+}
+
+}  // namespace
+}  // namespace gridtint

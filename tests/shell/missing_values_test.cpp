@@ -3,6 +3,7 @@
 // image, the painted view, the point box and the readout make of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -259,6 +260,68 @@ TEST(ScatteredPoints, ThePointBoxFollowsTheCellsOfTheBinnedGrid) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// Points gridded linearly: outside their hull the map has holes that read
+// "no data" and "origin: missing"; inside, the box names the triangle's
+// three points with their lines in the file, and the readout the origin.
+// The binned grid says "repaired" for a repaired node once showOrigin is on.
+TEST(ScatteredPoints, ThePointBoxNamesTheOriginAndTheLinearMethodsTriangle) {
+    // A triangle of points with a blank line and a comment-free header of
+    // two lines, so that lines and records differ.
+    const std::string data = "x y z\nsecond header line\n0 0 1\n\n10 0 11\n5 10 21\n";
+    testing::TempDir dir;
+    auto s = newState(0, 0);
+    s->headerLines = 2;
+    s->gridMethod = 1;
+    HeadlessUi ui;
+    OpenOptions o;
+    o.path = dir.write("tri.dat", data);
+    o.beforeDataOk = [](DlgData& d) {
+        DialogUser user(d);
+        user.type(DlgData::kGridNxBox, "11");
+        user.type(DlgData::kGridNyBox, "11");
+    };
+    ASSERT_TRUE(openDataFile(*s, ui, o)) << ::testing::PrintToString(ui.texts());
+    // Map cell (25, 10): x = 5, y = 2.5, inside; (2, 35): near (0, 10), outside.
+    const Click inside = clickAt(*s, 25, 10);
+    ASSERT_EQ(inside.box.size(), 10u) << ::testing::PrintToString(inside.box);
+    EXPECT_EQ(inside.box[6], "origin: interpolated");
+    std::vector<std::string> corners(inside.box.begin() + 7, inside.box.end());
+    std::sort(corners.begin(), corners.end());
+    EXPECT_EQ(corners, (std::vector<std::string>{"corner x=0 , y=0 , z=1  (line 3)", "corner x=10 , y=0 , z=11  (line 5)",
+                                                 "corner x=5 , y=10 , z=21  (line 6)"}));
+    EXPECT_NE(inside.readout.find("  origin: interpolated"), std::string::npos) << inside.readout;
+    const Click outside = clickAt(*s, 2, 35);
+    ASSERT_EQ(outside.box.size(), 7u) << ::testing::PrintToString(outside.box);
+    EXPECT_EQ(outside.box[5], "z value = no data");
+    EXPECT_EQ(outside.box[6], "origin: missing");
+    EXPECT_EQ(outside.readout.substr(outside.readout.size() - 9), "  no data");
+
+    // The design's binned load with its repair: the box is the design's until
+    // showOrigin asks for more.
+    auto b = newState(1, 0);
+    HeadlessUi ui2;
+    OpenOptions ob;
+    ob.path = dir.write("binned.dat", "x y z\n0 0 1\n2 0 3\n0 2 5\n2 2 7\n");
+    ob.beforeDataOk = [](DlgData& d) {
+        DialogUser user(d);
+        user.type(DlgData::kGridNxBox, "3");
+        user.type(DlgData::kGridNyBox, "3");
+    };
+    ASSERT_TRUE(openDataFile(*b, ui2, ob)) << ::testing::PrintToString(ui2.texts());
+    EXPECT_EQ(clickAt(*b, 25, 20).box.size(), 6u);
+    b->showOrigin = 1;
+    const Click repaired = clickAt(*b, 25, 20), placed = clickAt(*b, 0, 0);
+    ASSERT_EQ(repaired.box.size(), 7u);
+    EXPECT_EQ(repaired.box[6], "origin: repaired");
+    EXPECT_EQ(placed.box[6], "origin: data point");
 }
 
 }  // namespace

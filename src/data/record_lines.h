@@ -1,0 +1,21 @@
+// The file line on which a record of the data file begins, for naming the
+// points behind a value to the user.
+//
+// It reads the file through the same stream and header rule as the loads,
+// and counts numbers as runs of characters between white space; it does not
+// convert them.
+#pragma once
+
+#include <vector>
+
+#include "state/app_state.h"
+
+namespace gridtint {
+
+// For each record (0-based, in file order, of columnCount numbers each) the
+// 1-based line of the file on which its first number stands; -1 for a
+// record the file does not reach or when it cannot be opened. Reads no
+// further than the last record asked for.
+std::vector<long long> recordLines(const AppState& s, const std::vector<long long>& records);
+
+}  // namespace gridtint
