@@ -42,6 +42,7 @@ bool BlockReader::open(const std::string& path) {
     std::setvbuf(file_, nullptr, _IONBF, 0);  // we read whole blocks ourselves
     fd_ = ::fileno(file_);
     compression_ = compressionOfOpenFile(fd_);
+    aheadDepth_ = compression_ == Compression::None ? kAhead : kAheadCompressed;
     problem_.clear();
     if (compression_ != Compression::None) {
         decompressor_ = Decompressor::make(compression_, file_);
@@ -196,10 +197,10 @@ BlockReader::Filled BlockReader::fillPlain(char* base) {
 void BlockReader::readAhead() {
     std::unique_lock<std::mutex> lock(aheadMutex_);
     for (;;) {
-        aheadWake_.wait(lock, [&] { return aheadStop_ || aheadFilled_ <= current_ + kAhead; });
+        aheadWake_.wait(lock, [&] { return aheadStop_ || aheadFilled_ <= current_ + aheadDepth_; });
         if (aheadStop_) return;
         const long long number = aheadFilled_;
-        const int slot = static_cast<int>(number % kSlots);
+        const int slot = static_cast<int>(number % slotCount());
         lock.unlock();
         const Filled filled = fill(slots_[slot].get());
         lock.lock();
@@ -214,7 +215,8 @@ void BlockReader::readAhead() {
 // thread can be had; without them every refill reads its block itself.
 void BlockReader::startAhead() {
     if (aheadRefused_ || ahead_.joinable()) return;
-    for (LargeArray<char>& slot : slots_) {
+    for (int i = 0; i < slotCount(); ++i) {
+        LargeArray<char>& slot = slots_[i];
         if (!slot) slot = allocateLargeArray<char>(slotBytes());
         if (!slot) {
             aheadRefused_ = true;
@@ -234,7 +236,7 @@ const char* BlockReader::nextBlock(std::size_t& end) {
     if (!ahead_.joinable()) return nullptr;
     std::lock_guard<std::mutex> lock(aheadMutex_);
     if (aheadFilled_ <= current_ + 1) return nullptr;
-    const int slot = static_cast<int>((current_ + 1) % kSlots);
+    const int slot = static_cast<int>((current_ + 1) % slotCount());
     end = filled_[slot].end;
     return slots_[slot].get();
 }
@@ -273,7 +275,7 @@ bool BlockReader::refill() {
         std::unique_lock<std::mutex> lock(aheadMutex_);
         aheadWake_.wait(lock, [&] { return aheadFilled_ > current_ + 1; });
         ++current_;
-        const int slot = static_cast<int>(current_ % kSlots);
+        const int slot = static_cast<int>(current_ % slotCount());
         filled = filled_[slot];
         at_ = slots_[slot].get();
         lock.unlock();

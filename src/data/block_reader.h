@@ -126,7 +126,15 @@ private:
     // window the map and image that follow a survey then stalled on fresh
     // large pages in one run of three, for 8 to 15 ms.
     static constexpr int kAhead = 1;
-    static constexpr int kSlots = kAhead + 1;
+    // A compressed file's blocks come from its decompressor, which takes
+    // about as long as the parse of them, and both unevenly: one block
+    // ahead, each waited for the other (the reader a second, the
+    // decompressor half a second in a survey of 36M points from zstd).
+    // Several keep the decompressor going through the parse's slow blocks.
+    static constexpr int kAheadCompressed = 6;
+    static constexpr int kSlots = kAheadCompressed + 1;
+    int aheadDepth_ = kAhead;  // kAhead, or kAheadCompressed for a compressed file
+    int slotCount() const { return aheadDepth_ + 1; }
     int peekNextBlock();
     bool refill();
     Filled fill(char* base);
@@ -145,7 +153,7 @@ private:
     // Reads file_ in place of fread when it is compressed; used by fill alone.
     std::unique_ptr<Decompressor> decompressor_;
     std::string problem_;  // the decompressor's, taken over with the block that failed
-    // Block number n stands in slots_[n % kSlots]; the reading is at block
+    // Block number n stands in slots_[n % slotCount()]; the reading is at block
     // current_, at at_.
     LargeArray<char> slots_[kSlots];
     long long current_ = 0;
