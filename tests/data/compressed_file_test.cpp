@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/compression.h"
+#include "data/file_samples.h"
 #include "data/grid_loader.h"
 #include "data/reader.h"
 #include "data/survey_cache.h"
@@ -191,6 +192,22 @@ TEST_F(CompressedFile, ACutOrDamagedStreamFailsTheSurveyWithWhereItStopped) {
         ASSERT_EQ(got.texts.size(), 1u);
         EXPECT_NE(got.texts[0].find("cut short"), std::string::npos) << got.texts[0];
         EXPECT_NE(got.texts[0].find("\nFile Error reading data after header"), std::string::npos) << got.texts[0];
+    }
+}
+
+// The samples of a first look are read at offsets of the file, which a
+// compressed file's records have none of: it gets no preview.
+TEST_F(CompressedFile, GetsNoSampledPreview) {
+    AppState s;
+    s.columnCount = 3;
+    s.headerLines = 1;
+    FileSamples g;
+    s.dataFileName = dir.write("plain.dat", text());
+    EXPECT_TRUE(sampleDataFile(s, g));
+    for (Compression kind : kKinds) {
+        SCOPED_TRACE(compressionName(kind));
+        s.dataFileName = dir.write("grid.dat", copy(kind));
+        EXPECT_FALSE(sampleDataFile(s, g));
     }
 }
 
