@@ -54,10 +54,11 @@ void addOriginLines(const AppState& s, const CellReading& r, bool withTriangle, 
     for (int k = 0; k < corners; ++k) {
         const GriddedPoint& p = o->points[static_cast<std::size_t>((*t)[static_cast<std::size_t>(k)])];
         const long long line = static_cast<std::size_t>(k) < s.pickLines.size() ? s.pickLines[static_cast<std::size_t>(k)] : -1;
-        std::string where = line > 0 ? formatText("line %lld", line) : formatText("record %lld", p.record + 1);
-        if (p.count > 1) where += formatText(", mean of %lld", p.count);
-        lines.push_back(formatText("%s x=%g , y=%g , z=%g  (%s)", corners == 1 ? "point" : "corner", p.x, p.y, p.z,
-                                   where.c_str()));
+        // Short enough to stay clear of the axis labels left of the map.
+        std::string text = line > 0 ? formatText("line %lld: ", line) : formatText("record %lld: ", p.record + 1);
+        text += formatText("%g, %g, z=%g", p.x, p.y, p.z);
+        if (p.count > 1) text += formatText(" (mean of %lld)", p.count);
+        lines.push_back(text);
     }
 }
 

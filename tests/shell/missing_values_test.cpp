@@ -295,8 +295,7 @@ TEST(ScatteredPoints, ThePointBoxNamesTheOriginAndTheLinearMethodsTriangle) {
     EXPECT_EQ(inside.box[6], "origin: interpolated");
     std::vector<std::string> corners(inside.box.begin() + 7, inside.box.end());
     std::sort(corners.begin(), corners.end());
-    EXPECT_EQ(corners, (std::vector<std::string>{"corner x=0 , y=0 , z=1  (line 3)", "corner x=10 , y=0 , z=11  (line 5)",
-                                                 "corner x=5 , y=10 , z=21  (line 6)"}));
+    EXPECT_EQ(corners, (std::vector<std::string>{"line 3: 0, 0, z=1", "line 5: 10, 0, z=11", "line 6: 5, 10, z=21"}));
     EXPECT_NE(inside.readout.find("  origin: interpolated"), std::string::npos) << inside.readout;
     const Click outside = clickAt(*s, 2, 35);
     ASSERT_EQ(outside.box.size(), 7u) << ::testing::PrintToString(outside.box);
