@@ -35,6 +35,15 @@ constexpr std::size_t kMaxCall = std::size_t(1) << 30;
 // placed within that many bytes of the file.
 constexpr std::size_t kInputCall = std::size_t(1) << 16;
 
+// Moves a decode call's input and output on by what it took and gave.
+void moveOn(const unsigned char*& in, std::size_t& inLen, unsigned char*& out, std::size_t& outLen, std::size_t took,
+            std::size_t gave) {
+    in += took;
+    inLen -= took;
+    out += gave;
+    outLen -= gave;
+}
+
 #ifdef GRIDTINT_HAVE_ISAL
 // gzip with ISA-L's inflate, several times faster than zlib's on the text
 // of number tables.
@@ -55,10 +64,7 @@ protected:
         z.avail_out = static_cast<std::uint32_t>(std::min(outLen, kMaxCall));
         const std::size_t inGiven = z.avail_in, outGiven = z.avail_out;
         const int ret = isal_inflate(&z);
-        in += inGiven - z.avail_in;
-        inLen -= inGiven - z.avail_in;
-        out += outGiven - z.avail_out;
-        outLen -= outGiven - z.avail_out;
+        moveOn(in, inLen, out, outLen, inGiven - z.avail_in, outGiven - z.avail_out);
         if (ret < 0) return Step::Damaged;
         if (z.block_state == ISAL_BLOCK_FINISH) return Step::StreamEnd;
         return Step::Going;
@@ -92,10 +98,7 @@ protected:
         z_.avail_out = static_cast<uInt>(std::min(outLen, kMaxCall));
         const std::size_t inGiven = z_.avail_in, outGiven = z_.avail_out;
         const int ret = inflate(&z_, Z_NO_FLUSH);
-        in += inGiven - z_.avail_in;
-        inLen -= inGiven - z_.avail_in;
-        out += outGiven - z_.avail_out;
-        outLen -= outGiven - z_.avail_out;
+        moveOn(in, inLen, out, outLen, inGiven - z_.avail_in, outGiven - z_.avail_out);
         if (ret == Z_STREAM_END) return Step::StreamEnd;
         if (ret == Z_OK || ret == Z_BUF_ERROR) return Step::Going;
         return Step::Damaged;
@@ -127,10 +130,7 @@ protected:
         z_.avail_out = static_cast<unsigned>(std::min(outLen, kMaxCall));
         const std::size_t inGiven = z_.avail_in, outGiven = z_.avail_out;
         const int ret = BZ2_bzDecompress(&z_);
-        in += inGiven - z_.avail_in;
-        inLen -= inGiven - z_.avail_in;
-        out += outGiven - z_.avail_out;
-        outLen -= outGiven - z_.avail_out;
+        moveOn(in, inLen, out, outLen, inGiven - z_.avail_in, outGiven - z_.avail_out);
         if (ret == BZ_STREAM_END) return Step::StreamEnd;
         if (ret == BZ_OK) return Step::Going;
         return Step::Damaged;
@@ -199,10 +199,7 @@ protected:
         ZSTD_inBuffer input{in, inLen, 0};
         ZSTD_outBuffer output{out, outLen, 0};
         const std::size_t ret = ZSTD_decompressStream(z_, &output, &input);
-        in += input.pos;
-        inLen -= input.pos;
-        out += output.pos;
-        outLen -= output.pos;
+        moveOn(in, inLen, out, outLen, input.pos, output.pos);
         if (ZSTD_isError(ret)) return Step::Damaged;
         // 0: a frame is decoded and flushed whole; the next frame, if any,
         // goes on through the same stream.
