@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace gridtint {
 
@@ -35,27 +36,69 @@ bool mayFollow(const std::string& link, const struct stat& linkStat) {
     return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
 }
 
-enum class LinkEnd { Reached, Loop, Refused };
+std::string readLink(const std::string& path, const struct stat& st) {
+    std::string next(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    ssize_t n = ::readlink(path.c_str(), next.data(), next.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= next.size()) return {};
+    next.resize(static_cast<std::size_t>(n));
+    return next;
+}
 
-// The path of the file that path names once its symbolic links are
-// followed, as far as they lead (the end may not exist yet). Empty when the
-// chain does not end or a link on it may not be followed.
-std::string linkTarget(std::string path, LinkEnd* why = nullptr) {
-    if (why) *why = LinkEnd::Reached;
+// Whether every link on path, in its folders as in its last part, may be
+// followed: path is walked part by part as the kernel's lookup walks it,
+// each link expanded where it stands. A rule the kernel applies with
+// fs.protected_symlinks on is applied here whatever the setting, since the
+// temporary and the rename may be made in a folder the path reached through
+// a link. A part that does not exist ends nothing: the write itself fails
+// there.
+bool linksMayBeFollowed(const std::string& path) {
+    std::vector<std::string> parts;  // the parts still to walk, the next one last
+    auto push = [&parts](const std::string& p) {
+        std::vector<std::string> these;
+        for (std::size_t from = 0; from <= p.size();) {
+            std::size_t to = p.find('/', from);
+            if (to == std::string::npos) to = p.size();
+            if (to > from) these.push_back(p.substr(from, to - from));
+            from = to + 1;
+        }
+        parts.insert(parts.end(), these.rbegin(), these.rend());
+    };
+    push(path);
+    std::string at = !path.empty() && path[0] == '/' ? "" : ".";
+    for (int hops = 0; !parts.empty();) {
+        const std::string part = parts.back();
+        parts.pop_back();
+        if (part == ".") continue;
+        const std::string next = at + "/" + part;
+        struct stat st;
+        if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            at = next;
+            continue;
+        }
+        if (!mayFollow(next, st)) return false;
+        // A longer chain fails the write as a loop, by linkTarget or the
+        // kernel.
+        if (++hops > kMaxLinkHops) return true;
+        const std::string target = readLink(next, st);
+        if (target.empty()) return true;
+        if (target[0] == '/') at = "";
+        push(target);
+    }
+    return true;
+}
+
+// The path of the file that path names once the symbolic links of its last
+// part are followed, as far as they lead (the end may not exist yet). Empty
+// when the chain does not end or a link on the path may not be followed.
+std::string linkTarget(std::string path) {
+    if (!linksMayBeFollowed(path)) return {};
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        if (!mayFollow(path, st)) {
-            if (why) *why = LinkEnd::Refused;
-            return {};
-        }
-        std::string next(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-        ssize_t n = ::readlink(path.c_str(), next.data(), next.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= next.size()) return {};
-        next.resize(static_cast<std::size_t>(n));
+        const std::string next = readLink(path, st);
+        if (next.empty()) return {};
         path = next[0] == '/' ? next : folderOf(path) + "/" + next;
     }
-    if (why) *why = LinkEnd::Loop;
     return {};
 }
 
@@ -231,8 +274,7 @@ bool FileReplacement::commit() {
 std::string replacementTarget(const std::string& path) { return linkTarget(path); }
 
 bool linkRefused(const std::string& path) {
-    LinkEnd why;
-    return linkTarget(path, &why).empty() && why == LinkEnd::Refused;
+    return !linksMayBeFollowed(path);
 }
 
 bool replaceFileContents(const std::string& path, const std::string& bytes) {

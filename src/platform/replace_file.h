@@ -10,8 +10,8 @@
 // Links are followed as the kernel follows them with fs.protected_symlinks
 // on, whatever the setting: in a folder that is sticky and writable by all
 // (/tmp), a link owned by someone other than the writer and the folder's
-// owner is not followed, and the write fails; the file it points at is not
-// touched.
+// owner is not followed, whether it stands for the file or for a folder on
+// the way, and the write fails; the file it points at is not touched.
 #pragma once
 
 #include <functional>

@@ -479,7 +479,7 @@ bool writeOutputs(const RenderOptions& o, const AppState& s, const std::function
     if (replaceFiles(files, failed)) return true;
     if (io.stopRequested && io.stopRequested()) return false;
     io.errorLine(std::string(kProgram) + ": cannot write " + failed +
-                 (linkRefused(failed) ? ": it is another user's link in a folder shared by all (sticky), "
+                 (linkRefused(failed) ? ": it leads through another user's link in a folder shared by all (sticky), "
                                         "which is not followed"
                                       : ""));
     return false;

@@ -54,15 +54,18 @@ refused() {
         as_user "$work/bin/gridtint-render" --output "$2" test3col.dat 2> err.txt || status=$?
     fi
     [ "$status" = 1 ] || fail "$1 wrote through $2 (status $status)"
-    grep -q "cannot write $2: it is another user's link" err.txt || fail "no reason given: $(cat err.txt)"
+    grep -q "cannot write $2: it leads through another user's link" err.txt || fail "no reason given: $(cat err.txt)"
     [ "$(cat "$3/notes.txt")" = "$4" ] || fail "the private file behind $2 changed"
     [ "$(ls -A "$3")" = notes.txt ] || fail "something was written beside the file behind $2: $(ls -A "$3")"
-    [ -L "$2" ] || fail "the link $2 was replaced"
+    [ -L "$2" ] || [ -L "$(dirname "$2")" ] || fail "the link $2 was replaced"
 }
 
 # The user plants a link to root's file; root renders onto it.
 as_user ln -s "$work/root-private/notes.txt" "$work/shared/map.png"
 refused root "$work/shared/map.png" "$work/root-private" "root's notes"
+# The user plants a link to root's folder; root renders into it.
+as_user ln -s "$work/root-private" "$work/shared/folder"
+refused root "$work/shared/folder/notes.txt" "$work/root-private" "root's notes"
 # Root plants a link to the user's file; the user renders onto it.
 ln -s "$work/user-private/notes.txt" "$work/shared/theirs.png"
 refused user "$work/shared/theirs.png" "$work/user-private" "user's notes"

@@ -117,15 +117,18 @@ TEST(ReplaceFile, FollowsLinksInSharedStickyFoldersAsTheKernelDoes) {
         uid_t folderOwner;
         uid_t linkOwner;
         bool chain;  // map.png is my link to the link of linkOwner
+        bool folder;  // the link leads to the private folder, written as link/notes.txt
         bool followed;
     };
     const Case cases[] = {
-        {"another user's link in a shared sticky folder", 01777, me, other, false, false},
-        {"my link to another user's link there", 01777, me, other, true, false},
-        {"my own link there", 01777, me, me, false, true},
-        {"the folder owner's link", 01777, other, other, false, true},
-        {"a writable folder without the sticky bit", 0777, me, other, false, true},
-        {"a sticky folder not writable by all", 01775, me, other, false, true},
+        {"another user's link in a shared sticky folder", 01777, me, other, false, false, false},
+        {"my link to another user's link there", 01777, me, other, true, false, false},
+        {"another user's link to a folder there", 01777, me, other, false, true, false},
+        {"my own link there", 01777, me, me, false, false, true},
+        {"my own link to a folder there", 01777, me, me, false, true, true},
+        {"the folder owner's link", 01777, other, other, false, false, true},
+        {"a writable folder without the sticky bit", 0777, me, other, false, false, true},
+        {"a sticky folder not writable by all", 01775, me, other, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,15 +140,16 @@ TEST(ReplaceFile, FollowsLinksInSharedStickyFoldersAsTheKernelDoes) {
         ASSERT_EQ(::chmod(notes.c_str(), 0600), 0);
         const std::string link = shared + "/map.png";
         const std::string planted = c.chain ? shared + "/planted" : link;
-        fs::create_symlink(notes, planted);
+        fs::create_symlink(c.folder ? victim : notes, planted);
         if (c.chain) fs::create_symlink("planted", link);
+        const std::string output = c.folder ? link + "/notes.txt" : link;
         ASSERT_EQ(::lchown(planted.c_str(), c.linkOwner, c.linkOwner), 0);
         ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
         ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
 
-        EXPECT_EQ(replaceFileContents(link, "picture\n"), c.followed);
-        EXPECT_EQ(linkRefused(link), !c.followed);
-        EXPECT_EQ(replacementTarget(link).empty(), !c.followed);
+        EXPECT_EQ(replaceFileContents(output, "picture\n"), c.followed);
+        EXPECT_EQ(linkRefused(output), !c.followed);
+        EXPECT_EQ(replacementTarget(output).empty(), !c.followed);
         EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(TempDir::read(notes), c.followed ? "picture\n" : "private\n");
         EXPECT_EQ(modeOf(notes) & 07777, 0600u);
