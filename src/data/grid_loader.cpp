@@ -302,7 +302,6 @@ StageResult loadGridScattered(AppState& s, Ui& ui) {
         }
         if (!read) return failDataRead(s, ui, in, "Data reading error");
         in.close();
-        const long long usable = static_cast<long long>(points.size());
         const ScatterGridSpec spec{s.gridNx, s.gridNy, s.xMin, s.xMax, s.yMin, s.yMax};
         const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
         outcome = gridScattered(std::move(points), spec, static_cast<GridMethod>(s.gridMethod), s.gapDistance,
@@ -311,8 +310,9 @@ StageResult loadGridScattered(AppState& s, Ui& ui) {
         if (outcome.status == ScatterStatus::NoTriangle)
             return failDataInput(
                 s, ui,
-                formatText("%s needs three points not all on one line: the file has %lld with a finite x, y and z",
-                           methodName(s.gridMethod), usable));
+                formatText("%s needs three points not all on one line: the file has %lld distinct points with "
+                           "a finite x, y and z",
+                           methodName(s.gridMethod), outcome.distinct));
     }
     const std::string report = scatterReport(outcome, unplaced);
     if (!report.empty()) showMessage(ui, report);

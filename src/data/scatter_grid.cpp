@@ -56,13 +56,19 @@ void mergeEqualPoints(std::vector<GriddedPoint>& points, const Triangulation& t,
             std::size_t keep = order[i];
             for (std::size_t k = i; k < j; ++k)
                 if (kept[order[k]]) keep = order[k];
-            // The mean of values of any size: summed as fractions of the count.
             const double n = static_cast<double>(j - i);
-            double mean = 0;
+            double sum = 0;
             long long first = points[order[i]].record;
             for (std::size_t k = i; k < j; ++k) {
-                mean += points[order[k]].z / n;
+                sum += points[order[k]].z;
                 first = std::min(first, points[order[k]].record);
+            }
+            double mean = sum / n;
+            if (!std::isfinite(mean)) {
+                // Values near the largest double overflow their sum: summed
+                // as fractions of the count instead.
+                mean = 0;
+                for (std::size_t k = i; k < j; ++k) mean += points[order[k]].z / n;
             }
             for (std::size_t k = i; k < j; ++k) points[order[k]].count = 0;
             points[keep].z = mean;
@@ -149,9 +155,11 @@ ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterGrid
         const double scale = coordinateScale(points, spec);
         static_assert(sizeof(GriddedPoint) % sizeof(double) == 0);
         const std::size_t stride = sizeof(GriddedPoint) / sizeof(double);
+        std::size_t distinct = 0;
         std::unique_ptr<Triangulation> t =
             points.empty() ? nullptr
-                           : Triangulation::build(&points[0].x, &points[0].y, stride, scale, points.size());
+                           : Triangulation::build(&points[0].x, &points[0].y, stride, scale, points.size(), &distinct);
+        outcome.distinct = static_cast<long long>(distinct);
         if (!t) {
             outcome.status = ScatterStatus::NoTriangle;
             return outcome;

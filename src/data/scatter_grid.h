@@ -31,6 +31,7 @@ struct ScatterOutcome {
     ScatterStatus status = ScatterStatus::Done;
     long long duplicates = 0;  // points merged into an equal one before them
     long long merged = 0;      // the points they were merged into
+    long long distinct = 0;    // distinct points (also when NoTriangle)
 };
 
 // Grids `points` (finite x, y and z; record and count as read, count 1)

@@ -62,8 +62,9 @@ Triangulation::Triangulation(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 Triangulation::~Triangulation() = default;
 
 std::unique_ptr<Triangulation> Triangulation::build(const double* x, const double* y, std::size_t stride,
-                                                    double scale, std::size_t n) {
-    if (n < 3 || n > static_cast<std::size_t>(INT_MAX)) return nullptr;
+                                                    double scale, std::size_t n, std::size_t* distinct) {
+    if (distinct) *distinct = 0;
+    if (n > static_cast<std::size_t>(INT_MAX)) return nullptr;
     try {
         auto impl = std::make_unique<Impl>();
         impl->points = n;
@@ -81,6 +82,7 @@ std::unique_ptr<Triangulation> Triangulation::build(const double* x, const doubl
             if (v->info().i < 0) v->info().i = i;
             hint = v->face();
         }
+        if (distinct) *distinct = impl->dt.number_of_vertices();
         if (impl->dt.dimension() != 2) return nullptr;
         return std::unique_ptr<Triangulation>(new Triangulation(std::move(impl)));
     } catch (const std::bad_alloc&) {

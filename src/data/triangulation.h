@@ -31,11 +31,13 @@ public:
     enum class Place { Outside, Inside, OnPoint };
 
     // The triangulation of the n points (x[i * stride] * scale, y[i * stride]
-    // * scale), which must be finite. Of equal points one is kept (kept()
-    // says which). nullptr when they span no triangle: fewer than three
-    // distinct, or all on one line, or no memory.
+    // * scale), which must be finite. Of equal points one is kept
+    // (keptPoints() says which). nullptr when they span no triangle: fewer
+    // than three distinct, or all on one line, or no memory. `distinct`,
+    // when given, is set to the number of distinct points (0 when memory
+    // ran out).
     static std::unique_ptr<Triangulation> build(const double* x, const double* y, std::size_t stride, double scale,
-                                                std::size_t n);
+                                                std::size_t n, std::size_t* distinct = nullptr);
     ~Triangulation();
     Triangulation(const Triangulation&) = delete;
     Triangulation& operator=(const Triangulation&) = delete;

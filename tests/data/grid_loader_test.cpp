@@ -746,10 +746,14 @@ TEST_F(LoaderTest, TheScatteredLoadGridsThePointsAndSaysWhatItLeftOut) {
          StageResult::Done,
          {"3 duplicate points (same x and y) averaged into 2\n2 records without a finite x and y left out"}},
         {"on a line", 1, "0 0 1\n1 0.5 2\n2 1 3\n", StageResult::Failed,
-         {"Linear interpolation needs three points not all on one line: the file has 3 with a finite x, y and z"}},
+         {"Linear interpolation needs three points not all on one line: the file has 3 distinct points with a "
+          "finite x, y and z"}},
+        {"all equal", 1, "1 1 1\n1 1 2\n1 1 3\n1 1 4\n", StageResult::Failed,
+         {"Linear interpolation needs three points not all on one line: the file has 1 distinct points with a "
+          "finite x, y and z"}},
         {"two points", 2, "0 0 1\n2 1 3\n", StageResult::Failed,
-         {"Natural neighbour interpolation needs three points not all on one line: the file has 2 with a finite "
-          "x, y and z"}},
+         {"Natural neighbour interpolation needs three points not all on one line: the file has 2 distinct "
+          "points with a finite x, y and z"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

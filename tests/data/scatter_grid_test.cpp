@@ -216,3 +216,36 @@ TEST(GridScattered, ThreadsChangeNothing) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// The mean of many equal points is their value, and values near the largest
+// double average without overflowing.
+TEST(GridScattered, EqualPointsAverageExactlyAndWithoutOverflow) {
+    struct Case {
+        double z;
+        int copies;
+    };
+    for (const Case& c : {Case{7, 200000}, Case{1.7e308, 4}, Case{-1.7e308, 3}}) {
+        SCOPED_TRACE(c.z);
+        std::vector<GriddedPoint> points = {{0, 0, 1, 0, 1}, {3, 0, 2, 1, 1}, {0, 3, 3, 2, 1}};
+        for (int k = 0; k < c.copies; ++k) points.push_back({1.5, 1.5, c.z, 3 + k, 1});
+        std::vector<double> grid(16);
+        GridOrigin origin;
+        const ScatterOutcome o =
+            gridScattered(points, ScatterGridSpec{4, 4, 0, 3, 0, 3}, GridMethod::Linear, 0, grid.data(), origin, 2);
+        ASSERT_EQ(o.status, ScatterStatus::Done);
+        EXPECT_EQ(o.duplicates, c.copies - 1);
+        EXPECT_EQ(o.distinct, 4);
+        EXPECT_TRUE(std::isfinite(grid[5]));
+        const auto& t = origin.triangle[5];
+        bool named = false;
+        for (int k : t) named = named || (origin.points[static_cast<std::size_t>(k)].count == c.copies &&
+                                          origin.points[static_cast<std::size_t>(k)].z == c.z);
+        EXPECT_TRUE(named);
+    }
+}
+
+}  // namespace
+}  // namespace gridtint
