@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <csignal>
 #include <cstdio>
@@ -192,6 +193,72 @@ TEST(GridtintRender, CompressedFilesRenderAsTheirTextAndACutOneWritesNothing) {
             EXPECT_EQ(r.err[i].rfind(std::string("gridtint: The ") + c.name + " data of the file is ", 0), 0u) << r.err[i];
         EXPECT_FALSE(std::filesystem::exists(cut.file("g.txt")));
         EXPECT_FALSE(std::filesystem::exists(cut.file("v.png")));
+    }
+}
+
+// Grids as tools write them, north first, east last or compressed, opened
+// with --detect and no other setting: the grid dump holds, row 0 at the
+// least y and column 0 at the least x, every record where its coordinates
+// say.
+TEST(GridtintRender, DetectedFilesOfEveryOrderGiveTheirGridNorthUp) {
+    const char* root = std::getenv("GRIDTINT_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::string layouts = std::string(root) + "/tests/data/layouts/";
+    // Synthetic orders beside the tools' files: x falling along each row,
+    // and y varying fastest, falling.
+    std::string eastFirst = "x y z\n", yFastest = "x y z\n";
+    for (int r = 0; r < 3; ++r)
+        for (int c = 3; c >= 0; --c) eastFirst += std::to_string(c) + " " + std::to_string(r) + " " + std::to_string(10 * r + c) + ".5\n";
+    for (int c = 0; c < 4; ++c)
+        for (int r = 2; r >= 0; --r) yFastest += std::to_string(c) + " " + std::to_string(r) + " " + std::to_string(10 * r + c) + ".25\n";
+    const struct {
+        const char* name;
+        std::string bytes, text;  // the file, and its text
+    } cases[] = {
+        {"GDAL XYZ export (descending y)", testing::TempDir::read(layouts + "gdal_xyz.xyz"), ""},
+        {"GMT grd2xyz", testing::TempDir::read(layouts + "gmt_grd2xyz.xyz"), ""},
+        {"numpy savetxt of an image (image row order)", testing::TempDir::read(layouts + "numpy_image.txt"), ""},
+        {"descending x", eastFirst, ""},
+        {"y fastest, descending y", yFastest, ""},
+        {"gzip", testing::TempDir::read(layouts + "gdal_xyz.xyz.gz"), testing::TempDir::read(layouts + "gdal_xyz.xyz")},
+        {"bzip2", testing::TempDir::read(layouts + "gdal_xyz.xyz.bz2"), testing::TempDir::read(layouts + "gdal_xyz.xyz")},
+        {"xz", testing::TempDir::read(layouts + "gdal_xyz.xyz.xz"), testing::TempDir::read(layouts + "gdal_xyz.xyz")},
+        {"zstd", testing::TempDir::read(layouts + "gdal_xyz.xyz.zst"), testing::TempDir::read(layouts + "gdal_xyz.xyz")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        dir.write("data", c.bytes);
+        Result r = render(dir, {"--detect", "--grid", "g.txt", "data"});
+        ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.err);
+        // The records, by their coordinates.
+        std::set<double> xs, ys;
+        std::vector<std::array<double, 3>> records;
+        std::istringstream text(c.text.empty() ? c.bytes : c.text);
+        for (std::string line; std::getline(text, line);) {
+            std::istringstream fields(line);
+            std::array<double, 3> v;
+            if (fields >> v[0] >> v[1] >> v[2]) {
+                records.push_back(v);
+                xs.insert(v[0]);
+                ys.insert(v[1]);
+            }
+        }
+        const std::vector<std::string> rows = lines(testing::TempDir::read(dir.file("g.txt")));
+        ASSERT_EQ(rows.size(), ys.size());
+        ASSERT_EQ(records.size(), xs.size() * ys.size());
+        std::vector<std::vector<double>> grid;
+        for (const std::string& row : rows) {
+            std::istringstream cells(row);
+            grid.emplace_back();
+            for (double v; cells >> v;) grid.back().push_back(v);
+            ASSERT_EQ(grid.back().size(), xs.size());
+        }
+        for (const auto& v : records) {
+            const auto col = std::distance(xs.begin(), xs.find(v[0]));
+            const auto row = std::distance(ys.begin(), ys.find(v[1]));
+            EXPECT_EQ(grid[row][col], v[2]) << "x " << v[0] << " y " << v[1];
+        }
     }
 }
 
