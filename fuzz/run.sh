@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a given time: fuzz/run.sh TARGET SECONDS
-# TARGET is data_reader, config_reader, palette_reader, text_layout or follow. The targets are
+# TARGET is data_reader, config_reader, palette_reader, separated_reader, layout_detect, text_layout or follow. The targets are
 # built with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-fuzz/. New inputs go to build-fuzz/corpus/TARGET (the seeds of
 # fuzz/corpus/TARGET are read, never written); a crashing input is saved in
 # build-fuzz/findings/. It runs in one process on one core.
 set -euo pipefail
 if (($# != 2)); then
-  echo "usage: $0 data_reader|config_reader|palette_reader|text_layout|follow SECONDS" >&2
+  echo "usage: $0 data_reader|config_reader|palette_reader|separated_reader|layout_detect|text_layout|follow SECONDS" >&2
   exit 2
 fi
 TARGET=$1

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Writes the layout fixtures of tests/data/separated_test.cpp with the tools
+# users write such files with (R, pandas, numpy, GDAL). Not run by the tests
+# or CI: the files it wrote are committed. Every file holds the same 4 x 3
+# grid, z = 100 * row + column + 0.25 at x = column (0..3), y = 10 + row,
+# apart from the cases that say otherwise.
+set -euo pipefail
+cd "$(dirname "$0")"
+Rscript - <<'R'
+d <- expand.grid(x = 0:3, y = 10:12)
+d$z <- 100 * (d$y - 10) + d$x + 0.25
+write.table(d, "space_header.txt", quote = FALSE, row.names = FALSE)
+write.table(d, "r_write_table.txt")
+write.table(d, "tab.tsv", sep = "\t", quote = FALSE, row.names = FALSE)
+write.csv(d, "comma_quoted_header.csv", row.names = FALSE)
+write.csv(d, "comma_row_names.csv")
+write.csv2(d, "semicolon_decimal_comma.csv", row.names = FALSE)
+n <- d; n$z[6] <- NA
+write.csv(n, "na.csv", row.names = FALSE)
+s <- d[order(d$x, d$y), ]
+write.table(s, "y_fastest.txt", row.names = FALSE)
+m <- expand.grid(month = 1:12, year = 2001:2003)
+m$value <- m$year * 100 + m$month
+m <- m[1:(12 * 2 + 4), ]
+write.csv(m, "short_last_row.csv", row.names = FALSE)
+R
+/usr/bin/python3 - <<'PY'
+import numpy as np, pandas as pd
+x, y = np.meshgrid(np.arange(4.0), np.arange(10.0, 13.0))
+z = 100 * (y - 10) + x + 0.25
+d = pd.DataFrame({"x": x.ravel(), "y": y.ravel(), "z": z.ravel()})
+d.to_csv("crlf.csv", index=False, line_terminator="\r\n")
+e = d.copy(); e.loc[5, "z"] = np.nan
+e.to_csv("empty_field.csv", index=False)
+a = np.column_stack([x.ravel(), y.ravel(), z.ravel()])
+np.savetxt("no_header.txt", a, fmt="%g")
+np.savetxt("comment_header.txt", a, fmt="%g", header="x y z\nwritten by numpy savetxt")
+b = a.copy(); b[5, 2] = -9999
+np.savetxt("nodata_9999.txt", b, fmt="%g", header="x y z", comments="")
+c = a.copy().astype(object); c[5, 2] = "---"
+with open("dashes.txt", "w") as f:
+    f.write("x y z\n")
+    for r in c: f.write("%g %g %s\n" % tuple(r))
+rng = np.random.default_rng(7)
+p = pd.DataFrame({"lon": rng.uniform(5, 15, 400), "lat": rng.uniform(45, 50, 400)})
+p["elev"] = np.round(1000 + 50 * p.lon - 30 * p.lat, 3)
+p.to_csv("scattered.csv", index=False)
+PY
