@@ -30,6 +30,14 @@ mkdir "$work/bin" "$work/data" "$work/shared" "$work/root-private" "$work/user-p
 # The program where the user may run it, whatever folder the build is in.
 cp "$render" "$work/bin/gridtint-render"
 cp "$src/examples/test3col.dat" "$src/examples/default.gcnf" "$work/data/"
+# A sanitizer build reads its suppressions as the user too.
+if [[ "${LSAN_OPTIONS:-}" == *suppressions=* ]]; then
+    supp=$(sed 's/.*suppressions=\([^:]*\).*/\1/' <<< "$LSAN_OPTIONS")
+    if [ -r "$supp" ]; then
+        cp "$supp" "$work/bin/lsan.supp"
+        export LSAN_OPTIONS=${LSAN_OPTIONS/"$supp"/"$work/bin/lsan.supp"}
+    fi
+fi
 chmod -R a+rX "$work/bin" "$work/data"
 # The shared folder belongs to neither writer, as /tmp belongs to root when
 # two other users meet there.
