@@ -6,6 +6,7 @@
 #include "mapping/colors.h"
 #include "state/convert.h"
 #include "mapping/levels.h"
+#include "mapping/pick.h"
 #include "mapping/samplers.h"
 #include "platform/format.h"
 #include "data/record_lines.h"
@@ -83,7 +84,10 @@ void onLButtonDown(AppState& s, Ui& ui, int x, int y) {
     if (!s.imageReady) return;
     s.pickScreenX = x;
     s.pickScreenY = y;
-    if (screenToMap(s, x, y, s.pickMapX, s.pickMapY)) s.pickValid = 1;
+    if (screenToMap(s, x, y, s.pickMapX, s.pickMapY)) {
+        s.pickValid = 1;
+        recordPickData(s);
+    }
     findPickLines(s);
     ui.invalidate();
 }

@@ -23,8 +23,10 @@ int screenToMap(const AppState& s, int sx, int sy, int& mapX, int& mapY);
 
 // A left click at client pixel (x, y). The pick is cleared; while no image is
 // ready nothing else happens (no repaint). Otherwise the click and its map
-// cell are stored, the pick becomes valid when the cell lies on the map, and
-// a full repaint is requested through ui.invalidate().
+// cell are stored, the pick becomes valid when the cell lies on the map (and
+// then records the cell's data point, which later builds of the map keep it
+// on: mapping/pick.h), and a full repaint is requested through
+// ui.invalidate().
 void onLButtonDown(AppState& s, Ui& ui, int x, int y);
 
 // What the box shows for the current pick.

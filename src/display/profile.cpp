@@ -12,15 +12,6 @@ namespace gridtint {
 
 namespace {
 
-// Positions snap to a whole pixel this close to it: far below any rounding
-// that matters, far above what a round trip through data units leaves.
-constexpr double kSnap = 1e-6;
-
-double snapped(double v) {
-    const double whole = std::round(v);
-    return std::fabs(v - whole) < kSnap ? whole : v;
-}
-
 // The pixel of map position m along an axis of `pixels` pixels: the nearest
 // one, the last for the far edge itself; -1 outside 0..pixels.
 int pixelAt(double m, int pixels) {
@@ -31,25 +22,6 @@ int pixelAt(double m, int pixels) {
 int clampInto(int v, int count) { return std::clamp(v, 0, std::max(count - 1, 0)); }
 
 }  // namespace
-
-void mapToData(const AppState& s, double mx, double my, double& x, double& y) {
-    double gx0, gx1, gy0, gy1;
-    windowGridSpan(s, gx0, gx1, gy0, gy1);
-    const double gx = gx0 + (gx1 - gx0) * mx / static_cast<double>(s.mapWidth);
-    const double gy = gy0 + (gy1 - gy0) * my / static_cast<double>(s.mapHeight);
-    x = s.xMin + gx * s.dx;
-    y = s.yMin + gy * s.dy;
-}
-
-bool dataToMap(const AppState& s, double x, double y, double& mx, double& my) {
-    double gx0, gx1, gy0, gy1;
-    windowGridSpan(s, gx0, gx1, gy0, gy1);
-    if (s.mapWidth < 1 || s.mapHeight < 1 || !(gx1 != gx0) || !(gy1 != gy0) || !(s.dx != 0) || !(s.dy != 0))
-        return false;
-    mx = snapped(((x - s.xMin) / s.dx - gx0) * s.mapWidth / (gx1 - gx0));
-    my = snapped(((y - s.yMin) / s.dy - gy0) * s.mapHeight / (gy1 - gy0));
-    return std::isfinite(mx) && std::isfinite(my);
-}
 
 bool sampleProfile(const AppState& s, double mx0, double my0, double mx1, double my1, double x0, double y0,
                    double x1, double y1, Profile& out, std::string& why) {

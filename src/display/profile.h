@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "mapping/view_window.h"  // mapToData, dataToMap
 #include "state/app_state.h"
 
 namespace gridtint {
@@ -32,19 +33,6 @@ struct Profile {
 // The most samples a profile takes: far more than the diagonal of the
 // largest map, few enough to hold in memory.
 inline constexpr std::size_t kMaxProfileSamples = 1'000'000;
-
-// The data point of a fractional map position (mx columns from the left,
-// my rows from the bottom): x = xMin + gx * dx with gx as mapToGrid computes
-// it for a whole column, and likewise y; at a whole pixel it is the point
-// the smoothing sampler reports there.
-void mapToData(const AppState& s, double mx, double my, double& x, double& y);
-
-// The inverse of mapToData. A result within a millionth of a pixel of a
-// whole pixel is that pixel, so that the data points of a line drawn in the
-// window bring the renderer back to the same pixels. False when the view
-// gives no place to data points (no map, a grid of one node along an axis, a
-// zero grid step) or the result is not finite.
-bool dataToMap(const AppState& s, double x, double y, double& mx, double& my);
 
 // The samples along the line from map position (mx0, my0) to (mx1, my1):
 // n = round(pixel length) + 1 of them (one for a line shorter than half a

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "state/convert.h"
+#include "mapping/pick.h"
 #include "mapping/row_split.h"
 #include "mapping/samplers.h"
 #include "mapping/vector_clones.h"
@@ -231,6 +232,8 @@ StageResult buildMap(AppState& s, Ui& ui) {
     if (!fillPlanned(s) && fillPixelByPixel(s, ui) == StageResult::Failed) return StageResult::Failed;
     s.mapReady = 1;
     s.imageReady = 0;
+    // The pick stays on its data point in the map just built.
+    followPick(s);
     return StageResult::Done;
 }
 

@@ -58,6 +58,15 @@ double leastWidth(double step, int pixels) {
     return std::isfinite(least) ? least : 0.0;
 }
 
+// Positions snap to a whole pixel this close to it: far below any rounding
+// that matters, far above what a round trip through data units leaves.
+constexpr double kSnap = 1e-6;
+
+double snapped(double v) {
+    const double whole = std::round(v);
+    return std::fabs(v - whole) < kSnap ? whole : v;
+}
+
 }  // namespace
 
 DataWindow surveyWindow(const AppState& s) { return {s.xMin, s.xMax, s.yMin, s.yMax}; }
@@ -132,6 +141,25 @@ bool setViewWindow(AppState& s, const DataWindow& w) {
     s.viewY1 = c.y1;
     s.viewY2 = c.y2;
     return !(viewWindow(s) == before);
+}
+
+void mapToData(const AppState& s, double mx, double my, double& x, double& y) {
+    double gx0, gx1, gy0, gy1;
+    windowGridSpan(s, gx0, gx1, gy0, gy1);
+    const double gx = gx0 + (gx1 - gx0) * mx / static_cast<double>(s.mapWidth);
+    const double gy = gy0 + (gy1 - gy0) * my / static_cast<double>(s.mapHeight);
+    x = s.xMin + gx * s.dx;
+    y = s.yMin + gy * s.dy;
+}
+
+bool dataToMap(const AppState& s, double x, double y, double& mx, double& my) {
+    double gx0, gx1, gy0, gy1;
+    windowGridSpan(s, gx0, gx1, gy0, gy1);
+    if (s.mapWidth < 1 || s.mapHeight < 1 || !(gx1 != gx0) || !(gy1 != gy0) || !(s.dx != 0) || !(s.dy != 0))
+        return false;
+    mx = snapped(((x - s.xMin) / s.dx - gx0) * s.mapWidth / (gx1 - gx0));
+    my = snapped(((y - s.yMin) / s.dy - gy0) * s.mapHeight / (gy1 - gy0));
+    return std::isfinite(mx) && std::isfinite(my);
 }
 
 }  // namespace gridtint

@@ -51,4 +51,17 @@ DataWindow panWindow(const AppState& s, double fx, double fy);
 // Stores w, clamped, in the window fields. True when the window changed.
 bool setViewWindow(AppState& s, const DataWindow& w);
 
+// The data point of a fractional map position (mx columns from the left,
+// my rows from the bottom): x = xMin + gx * dx with gx as mapToGrid computes
+// it for a whole column, and likewise y; at a whole pixel it is the point
+// the smoothing sampler reports there.
+void mapToData(const AppState& s, double mx, double my, double& x, double& y);
+
+// The inverse of mapToData. A result within a millionth of a pixel of a
+// whole pixel is that pixel, so that the data points of a line drawn in the
+// window bring the renderer back to the same pixels. False when the view
+// gives no place to data points (no map, a grid of one node along an axis, a
+// zero grid step) or the result is not finite.
+bool dataToMap(const AppState& s, double x, double y, double& mx, double& my);
+
 }  // namespace gridtint

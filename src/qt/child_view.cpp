@@ -1,6 +1,7 @@
 #include "qt/child_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <tuple>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "display/canvas_size.h"
 #include "display/point_inspection.h"
 #include "display/profile.h"
+#include "mapping/pick.h"
 #include "shell/view_nav.h"
 
 namespace gridtint::qt {
@@ -66,7 +68,9 @@ QRect CChildView::drawnPart() {
 
 void CChildView::pictureChanged() {
     // A held view paints no state, and the hold's end comes back here.
-    if (!held()) updateInked(drawnPart());
+    if (held()) return;
+    dropLineOutsideData();
+    updateInked(drawnPart());
 }
 
 // A paint of region inked what it drew; what it did not repaint keeps its ink.
@@ -304,43 +308,71 @@ void CChildView::paintEvent(QPaintEvent* event) {
     if (border) drawFrame(&painter);
     paintProfileLine(painter);
     QRect inked = drawn;
-    QPoint a, b;
+    QPointF a, b;
     if (profileLineEnds(a, b))
-        inked |= QRect(a, b).normalized().adjusted(-2, -2, 2, 2) & QRect(QPoint(0, 0), client.size());
+        inked |= QRectF(a, b).normalized().toAlignedRect().adjusted(-2, -2, 2, 2) & mapRect().adjusted(-2, -2, 2, 2);
     if (onWindow) keepInked(inked, event->region());
     releaseRetired();
     updateReadout();
     followPictureSize();
-    if (hasLine_ && onProfileLine) onProfileLine(lineFrom_, lineTo_);
+    if (hasLine_ && onProfileLine) onProfileLine(line_);
     if (onPainted) onPainted();
 }
 
-// Black on a white edge, so that it shows on every color of the map.
+// Black on a white edge, so that it shows on every color of the map; only
+// over the map, which a zoomed view may show a part of the line on.
 void CChildView::paintProfileLine(QPainter& painter) {
-    QPoint a, b;
+    QPointF a, b;
     if (!profileLineEnds(a, b)) return;
-    a += contentsRect().topLeft();
-    b += contentsRect().topLeft();
+    const QPointF origin = contentsRect().topLeft();
+    painter.save();
+    painter.setClipRect(mapRect().adjusted(-1, -1, 1, 1).translated(contentsRect().topLeft()));
     painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap));
-    painter.drawLine(a, b);
+    painter.drawLine(a + origin, b + origin);
     painter.setPen(QPen(Qt::black, 1));
-    painter.drawLine(a, b);
+    painter.drawLine(a + origin, b + origin);
+    painter.restore();
 }
 
-// The line's ends as drawn, on the nearest map pixels (client pixels).
-bool CChildView::profileLineEnds(QPoint& a, QPoint& b) const {
+// The map's pixels, client pixels: columns L..L+W-1, rows T+1..T+H.
+QRect CChildView::mapRect() const {
+    return QRect(s_.mapLeft, s_.mapTop + 1, std::max(s_.mapWidth, 0), std::max(s_.mapHeight, 0));
+}
+
+// The line's ends where its data points lie on the map now (client pixels,
+// fractional; outside the map when the view shows only part of the line).
+bool CChildView::profileLineEnds(QPointF& a, QPointF& b) const {
     if (!hasLine_ || !s_.imageReady) return false;
-    a = lineFrom_;
-    b = lineTo_;
-    clampToMap(s_, a.rx(), a.ry());
-    clampToMap(s_, b.rx(), b.ry());
-    return true;
+    double mx0, my0, mx1, my1;
+    if (!dataToMap(s_, line_.x0, line_.y0, mx0, my0) || !dataToMap(s_, line_.x1, line_.y1, mx1, my1)) return false;
+    const double base = static_cast<double>(s_.mapTop) + s_.mapHeight;
+    a = QPointF(s_.mapLeft + mx0, base - my0);
+    b = QPointF(s_.mapLeft + mx1, base - my1);
+    return std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y());
+}
+
+// The data point of client pixel p moved onto the nearest map pixel, as a
+// drag's ends are taken.
+void CChildView::dataOfPixel(QPoint p, double& x, double& y) const {
+    clampToMap(s_, p.rx(), p.ry());
+    int j = 0, i = 0;
+    screenToMap(s_, p.x(), p.y(), j, i);
+    mapToData(s_, j, i, x, y);
 }
 
 void CChildView::clearProfileLine() {
     if (!hasLine_) return;
     hasLine_ = false;
     pictureChanged();
+}
+
+// A line whose ends are no longer in the data (another file was opened)
+// describes nothing there: it goes, and whoever plots it is told.
+void CChildView::dropLineOutsideData() {
+    if (!hasLine_ || !s_.dataLoaded) return;
+    if (insideData(s_, line_.x0, line_.y0) && insideData(s_, line_.x1, line_.y1)) return;
+    hasLine_ = false;
+    if (onProfileDropped) onProfileDropped();
 }
 
 // Settings and Fit to window change the picture's size; a scroll area
@@ -386,7 +418,7 @@ void CChildView::mouseReleaseEvent(QMouseEvent* event) {
     }
     dragging_ = false;
     if (profileDrag_) {
-        lineTo_ = p;
+        dataOfPixel(p, line_.x1, line_.y1);
         pictureChanged();
         return;
     }
@@ -404,8 +436,8 @@ void CChildView::mouseMoveEvent(QMouseEvent* event) {
         if (!dragging_ && (std::abs(moved.x()) >= kDragThreshold || std::abs(moved.y()) >= kDragThreshold))
             dragging_ = true;
         if (dragging_ && profileDrag_) {
-            lineFrom_ = pressAt_;
-            lineTo_ = pointer_;
+            dataOfPixel(pressAt_, line_.x0, line_.y0);
+            dataOfPixel(pointer_, line_.x1, line_.y1);
             hasLine_ = true;
             pictureChanged();
         } else if (dragging_ && zoomDrag_) {

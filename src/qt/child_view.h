@@ -18,11 +18,12 @@
 // large as its picture, so that a scroll area around it reaches all of it.
 //
 // A drag with Shift that starts on the map draws a straight line, the
-// profile line, over the picture. The line is the view's own (in client
-// pixels, its ends drawn on the nearest map pixels); it stays after the
-// release until another one is drawn or it is cleared, and each paint
-// tells it to onProfileLine, so that whoever plots it follows the pointer
-// and the state.
+// profile line, over the picture. The line is the view's own, between the
+// data points of the map pixels nearest to the drag's ends, so it follows
+// zoom, pan, fit and reloads as the data do (drawn only over the map); it
+// stays after the release until another one is drawn, it is cleared, or a
+// load leaves its ends outside the data, and each paint tells it to
+// onProfileLine, so that whoever plots it follows the pointer and the state.
 #pragma once
 
 #include <functional>
@@ -93,9 +94,15 @@ public:
     // Told after each paint of the state, once the picture is drawn.
     std::function<void()> onPainted;
 
-    // Told the profile line's ends (client pixels, as drawn) after each
-    // paint that shows one.
-    std::function<void(QPoint from, QPoint to)> onProfileLine;
+    // The profile line: its ends are data points, so that it stays on its
+    // data as the view is zoomed, panned, fitted or rebuilt.
+    struct ProfileLine {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // Told the profile line after each paint that shows one.
+    std::function<void(const ProfileLine& line)> onProfileLine;
+    // Told when the line went because its ends left the data.
+    std::function<void()> onProfileDropped;
     bool hasProfileLine() const { return hasLine_; }
     void clearProfileLine();
 
@@ -119,7 +126,10 @@ private:
     void releaseRetired();
     RasterSurface heldPicture(QRect& inked);
     void paintProfileLine(QPainter& painter);
-    bool profileLineEnds(QPoint& a, QPoint& b) const;
+    bool profileLineEnds(QPointF& a, QPointF& b) const;
+    QRect mapRect() const;
+    void dataOfPixel(QPoint p, double& x, double& y) const;
+    void dropLineOutsideData();
     void paintDrawnPart(RasterSurface& picture, const QRect& drawn);
     bool paintsWindow(QPainter& painter) const;
     bool paintOnStore(QPainter& painter, const QRect& drawn);
@@ -156,7 +166,7 @@ private:
     bool zoomDrag_ = false;  // Ctrl was held at the press
     bool profileDrag_ = false;  // Shift was held at a press on the map
     bool hasLine_ = false;
-    QPoint lineFrom_, lineTo_;  // as dragged; drawn clamped to the map
+    ProfileLine line_;  // each end taken at its map pixel when dragged
     QPoint pressAt_, lastAt_;
     QRubberBand* band_ = nullptr;
 };

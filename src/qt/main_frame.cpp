@@ -63,16 +63,22 @@ void CMainFrame::createProfileDock() {
     profileDock_->setWidget(profilePane_);
     addDockWidget(Qt::BottomDockWidgetArea, profileDock_);
     profileDock_->hide();
-    view_->onProfileLine = [this](QPoint from, QPoint to) {
+    view_->onProfileLine = [this](const CChildView::ProfileLine& line) {
         Profile p;
         std::string why;
-        if (!profileOnScreen(s_, from.x(), from.y(), to.x(), to.y(), p, why)) p = {};
+        if (!profileBetween(s_, line.x0, line.y0, line.x1, line.y1, p, why)) p = {};
         profilePane_->setProfile(std::move(p));
         // Proposed beside the data file, under its name.
         std::filesystem::path proposal(s_.loadedFileName.empty() ? std::string("profile") : s_.loadedFileName);
         proposal.replace_filename(proposal.stem().string() + "-profile.csv");
         profilePane_->proposePath(proposal.string());
         if (profileDock_->isHidden()) profileDock_->show();
+    };
+    // A line that left the data with a load takes the pane with it, as
+    // closing the pane takes the line.
+    view_->onProfileDropped = [this] {
+        profilePane_->setProfile({});
+        profileDock_->hide();
     };
     // Closed, not merely out of sight with the minimised window.
     connect(profileDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {

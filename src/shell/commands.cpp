@@ -8,6 +8,7 @@
 #include "display/map_view.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
+#include "mapping/pick.h"
 #include "shell/about_dlg.h"
 #include "shell/dlg_axes.h"
 #include "shell/dlg_color.h"
@@ -187,6 +188,7 @@ void onDataSettings(AppState& s, Ui& ui) {
     s.imageReady = 0;
     s.mapReady = 0;
     s.dataLoaded = loaded == StageResult::Done ? 1 : 0;
+    if (s.dataLoaded) followPick(s);
     if (s.dataLoaded && s.autoColorRange) deriveColorRange(s, true);
     if (!s.autoProcess) return;
     if (buildMap(s, ui) == StageResult::Failed) return;

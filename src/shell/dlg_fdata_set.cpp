@@ -4,6 +4,7 @@
 #include "data/layout_detect.h"
 #include "data/reader.h"
 #include "mapping/color_range.h"
+#include "mapping/pick.h"
 #include "shell/dlg_data.h"
 #include "shell/file_chooser.h"
 #include "shell/sample_preview.h"
@@ -113,6 +114,7 @@ bool surveyAndLoadGrid(AppState& s, Ui& ui, const std::function<void(DlgData&)>&
         return false;
     }
     if (loadGrid(s, ui) != StageResult::Done) return false;
+    followPick(s);  // onto its data point in the data just loaded
     if (s.autoColorRange) deriveColorRange(s, true);
     return true;
 }

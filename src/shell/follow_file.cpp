@@ -7,6 +7,7 @@
 #include "mapping/color_range.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
+#include "mapping/pick.h"
 #include "mapping/view_window.h"
 #include "platform/dialog.h"
 #include "platform/exchange.h"
@@ -176,6 +177,7 @@ ReloadResult reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, 
     s.gridOrigin = std::move(fresh->gridOrigin);
     s.surveyValues.reset();
     restorePick(s, pick);
+    followPick(s);  // onto its data point in the reloaded data
     // A followed file is shown, whatever autoProcess says about loads.
     if (keepView(s, wasWhole, before) || !s.mapReady || !s.imageReady) {
         std::ignore = buildMap(s, unattended);

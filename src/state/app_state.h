@@ -241,6 +241,10 @@ struct AppState {
     // click was taken (-1 where a line could not be found); empty when the
     // pick names none.
     std::vector<long long> pickLines;
+    // The data point the pick stands for; the cell above follows it as the
+    // map is built for other views and data (mapping/pick.h).
+    double pickDataX = 0;
+    double pickDataY = 0;
 
     AppState() = default;
     // There is exactly one record per session; copying it would duplicate

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Fit to window on a low screen, for real on a virtual X server of
-# 1024 x 600: opens the bundled example, draws a profile line (the Profile
-# pane docks below the map), makes the pane taller, then View > "Fit to
-# window". The whole picture must then fit: the color scale down to its
-# bottom outline is on the screen and no scroll bar is left. Ctrl+Q ends it.
+# 1024 x 600: opens the bundled example, clicks a point, draws a profile
+# line (the Profile pane docks below the map), makes the pane taller, then
+# View > "Fit to window". The whole picture must then fit: the color scale
+# down to its bottom outline is on the screen and no scroll bar is left.
+# The pick and the line stay on their data: the point box's swatch shows
+# the map's color where the clicked data point lies on the smaller map, and
+# the line runs through its middle's data point. Ctrl+Q ends it.
 # Usage: fit_test.sh PROGRAM SOURCE_DIR [FOLDER for the screenshots]
 set -euo pipefail
 prog=$1
@@ -77,7 +80,15 @@ await 'test3col.dat - gridtint' > /dev/null
 shot_until opened map_shown "no color map on the screen"
 no_vertical_bar opened.png && fail "no scroll bar beside a 512-pixel map on a 600-pixel screen"
 
-# A profile line across the upper map; the pane docks below it.
+# A click at map cell (99, 412); the box's swatch (5..15, 70..80 in the
+# view) takes the color under it.
+swatch() { pixel "$1" 11 125; }
+xdotool mousemove 500 200 click 1
+picked() { [ "$(swatch "$1")" = "$(pixel "$1" 500 200)" ]; }
+shot_until clicked picked "the point box's swatch does not show the clicked color"
+
+# A profile line across the upper map, from cell (49, 462) to (299, 337);
+# the pane docks below it.
 xdotool mousemove 450 150 keydown shift mousedown 1
 for x in 500 550 600 650 700; do xdotool mousemove "$x" $((150 + (x - 450) / 2)); done
 xdotool mouseup 1 keyup shift
@@ -90,13 +101,35 @@ xdotool mouseup 1
 
 press "$main" alt+v f
 shot_until fitted fitted "the picture does not fit the window after Fit to window"
-width=$(map_width fitted.png "$(frame_top fitted.png)")
+top=$(frame_top fitted.png)
+width=$(map_width fitted.png "$top")
+# The map's height: its frame's bottom row is the first black pixel below
+# the top in the column of map column 1.
+height=$(column fitted.png 402 $((top + 1)) $((600 - top - 1)) | awk '$1 == "000000" && !h { h = NR } END { print h }')
+[ -n "$height" ] || fail "no map frame after the fit"
+# near X Y COLOR: a pixel within one of (X, Y) has COLOR.
+near() {
+    for dy in -1 0 1; do for dx in -1 0 1; do
+        [ "$(pixel fitted.png $(($1 + dx)) $(($2 + dy)))" = "$3" ] && return 0
+    done; done
+    return 1
+}
+# Map cell (j, i) of the 512 x 512 map lies at (j * width / 512, i * height
+# / 512) of the fitted one, on the screen at x = 401 + j', y = top + height - i'.
+at_x() { echo $((401 + ($1 * width + 256) / 512)); }
+at_y() { echo $((top + height - ($1 * height + 256) / 512)); }
+color=$(swatch fitted.png)
+[ "$color" != "FFFFFF" ] || fail "the point box lost its value after the fit"
+near "$(at_x 99)" "$(at_y 412)" "$color" ||
+    fail "the swatch ($color) is not the map's color at the clicked data point ($(at_x 99), $(at_y 412))"
+near "$(at_x 174)" "$(at_y 400)" 000000 ||
+    fail "the profile line does not run through its middle's data point ($(at_x 174), $(at_y 400))"
 
 press "$main" ctrl+q
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
 wait "$pid" || fail "the program ended with status $?"
-echo "fit test: the map fitted at $width pixels wide, scale and all"
+echo "fit test: the map fitted at $width x $height, scale and all; the pick and the line stayed on their data"
 DRIVE
 
 on_virtual_x 1024x600 bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"

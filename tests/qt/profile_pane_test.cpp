@@ -19,6 +19,7 @@
 #include "qt/child_view.h"
 #include "qt/main_frame.h"
 #include "shell/batch_render.h"
+#include "shell/commands.h"
 #include "shell/open_data_file.h"
 #include "shell/profile_file.h"
 #include "state/state_fields.h"
@@ -104,14 +105,20 @@ TEST(ProfilePane, AShiftDragShowsThePaneWithTheRenderersProfile) {
     EXPECT_TRUE(w.frame.profilePane()->saveButton()->isEnabled());
     EXPECT_EQ(renderProfileCsv(shown), profileCsv(shown));
 
-    // Zoomed in, the same screen line takes other samples; the renderer with
-    // the same --view takes them too.
+    // Zoomed in, the line stays on its data points and takes one sample a
+    // pixel of the zoomed map; the renderer with the same --view takes the
+    // same ones.
     const QPointF over(w.origin + QPoint(600, 300));
     QWheelEvent wheel(over, w.view->mapToGlobal(over), {}, {0, 240}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w.view, &wheel);
     w.view->repaint();
     const Profile zoomed = w.frame.profilePane()->profile();
     EXPECT_TRUE(profileCsv(zoomed) != profileCsv(shown));
+    EXPECT_GT(zoomed.samples.size(), shown.samples.size());
+    EXPECT_EQ(zoomed.samples.front().x, shown.samples.front().x);
+    EXPECT_EQ(zoomed.samples.front().y, shown.samples.front().y);
+    EXPECT_EQ(zoomed.samples.back().x, shown.samples.back().x);
+    EXPECT_EQ(zoomed.samples.back().y, shown.samples.back().y);
     const std::string view = formatDouble17(w.s->viewX1) + "," + formatDouble17(w.s->viewX2) + "," +
                              formatDouble17(w.s->viewY1) + "," + formatDouble17(w.s->viewY2);
     EXPECT_EQ(renderProfileCsv(zoomed, {"--view", view}), profileCsv(zoomed));
@@ -173,6 +180,49 @@ TEST(ProfilePane, SaveProfileWritesTheShownSamples) {
     QTest::mouseClick(pane.saveButton(), Qt::LeftButton);
     EXPECT_EQ(testing::TempDir::read(dir.file("p.csv")), "distance,x,y,z\n0,1,2,3\n0.5,1.5,2,nan\n");
     EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST(ProfilePane, TheLineKeepsItsDataThroughAFitAndGoesWithDataThatLackIt) {
+    Window w;
+    w.shiftDrag({450, 400}, {800, 150});
+    const Profile drawn = w.frame.profilePane()->profile();
+    ASSERT_FALSE(drawn.samples.empty());
+    // A smaller map: the line is drawn where its data points are now, as
+    // long as before in data units.
+    w.frame.action(cmd::kFitToWindow)->setChecked(true);
+    w.frame.resize(900, 600);
+    QApplication::processEvents();
+    w.view->repaint();
+    ASSERT_LT(w.s->mapWidth, 512);
+    const Profile fitted = w.frame.profilePane()->profile();
+    ASSERT_FALSE(fitted.samples.empty());
+    EXPECT_EQ(fitted.samples.front().x, drawn.samples.front().x);
+    EXPECT_EQ(fitted.samples.back().y, drawn.samples.back().y);
+    EXPECT_DOUBLE_EQ(fitted.length, drawn.length);
+    EXPECT_LT(fitted.samples.size(), drawn.samples.size());
+    // Its middle is drawn where the middle's data point lies on the new map.
+    const ProfileSample& middle = drawn.samples[drawn.samples.size() / 2];
+    double mx = 0, my = 0;
+    ASSERT_TRUE(dataToMap(*w.s, middle.x, middle.y, mx, my));
+    const QImage image = w.view->grab(w.view->contentsRect()).toImage();
+    const QPoint at(w.s->mapLeft + static_cast<int>(std::lround(mx)),
+                    w.s->mapTop + w.s->mapHeight - static_cast<int>(std::lround(my)));
+    int black = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) black += image.pixelColor(at + QPoint(dx, dy)) == QColor(Qt::black);
+    EXPECT_GT(black, 0);
+
+    // Another file whose data do not hold the line's ends: no line, no pane.
+    testing::TempDir dir;
+    HeadlessUi headless;
+    OpenOptions o;
+    o.path = dir.write("far.dat", "x y z\n100 100 1\n101 100 2\n100 101 3\n101 101 4\n");
+    w.s->columnCount = 3;
+    ASSERT_TRUE(openDataFile(*w.s, headless, o));
+    w.ui.invalidate();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.view->hasProfileLine());
+    EXPECT_TRUE(w.frame.profileDock()->isHidden());
 }
 
 }  // namespace

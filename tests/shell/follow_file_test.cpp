@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "display/point_inspection.h"
+#include "mapping/pick.h"
 #include "mapping/view_window.h"
 #include "platform/headless_ui.h"
 #include "shell/dlg_data.h"
@@ -93,6 +95,26 @@ std::string rows(int nx, int fromRow, int toRow) {
     return out;
 }
 
+// Clicks the map cell that data point (x, y) falls on.
+void pickAt(AppState& s, Ui& ui, double x, double y) {
+    int j = 0, i = 0;
+    ASSERT_TRUE(dataCell(s, x, y, 0, 0, j, i));
+    onLButtonDown(s, ui, s.mapLeft + j, s.mapTop + s.mapHeight - i);
+    ASSERT_EQ(s.pickValid, 1);
+}
+
+// The data point of the picked cell lies within a pixel of (x, y): the
+// nearest cell, or the last one for a point on the map's far edge.
+void expectPickOn(const AppState& s, double x, double y) {
+    ASSERT_EQ(s.pickValid, 1);
+    double px = 0, py = 0;
+    mapToData(s, s.pickMapX, s.pickMapY, px, py);
+    EXPECT_NEAR(px, x, (s.xMax - s.xMin) / s.mapWidth + 1e-9);
+    EXPECT_NEAR(py, y, (s.yMax - s.yMin) / s.mapHeight + 1e-9);
+    EXPECT_EQ(s.pickScreenX, s.mapLeft + s.pickMapX);
+    EXPECT_EQ(s.pickScreenY, s.mapTop + s.mapHeight - s.pickMapY);
+}
+
 struct Followed {
     testing::TempDir dir;
     std::unique_ptr<AppState> s = freshState();
@@ -114,8 +136,8 @@ TEST(FollowFile, RowsGrowAsTheirRecordsArriveAndEndAsAFreshLoad) {
     Followed f;
     f.open("x y z\n" + rows(4, 0, 3));
     ASSERT_EQ(f.s->gridNy, 3);
-    f.s->pickValid = 1;
-    f.s->pickMapX = 7;
+    pickAt(*f.s, f.ui, 1, 1);
+    ASSERT_EQ(f.s->pickMapY, 20);
     const long long marked = f.session.follower().bytesRead().marked;
 
     // Half a row: the grid gains the row, its cells without records missing.
@@ -130,8 +152,9 @@ TEST(FollowFile, RowsGrowAsTheirRecordsArriveAndEndAsAFreshLoad) {
     EXPECT_EQ(f.s->yMax, 3);
     EXPECT_EQ(f.s->viewY2, 3);  // the whole survey stays in view
     EXPECT_EQ(f.s->imageReady, 1);
-    EXPECT_EQ(f.s->pickValid, 1);
-    EXPECT_EQ(f.s->pickMapX, 7);
+    // The pick stays on its data point, one row lower in the taller survey.
+    expectPickOn(*f.s, 1, 1);
+    EXPECT_EQ(f.s->pickMapY, 13);
 
     // A line written in part waits for its line feed.
     const std::string rest = third.substr(half);
@@ -395,13 +418,19 @@ TEST(FollowFile, TruncatedReplacedOrRewrittenFilesAreLoadedAgain) {
         SCOPED_TRACE(c.name);
         Followed f;
         f.open(grid);
-        f.s->pickValid = 1;
-        f.s->pickScreenX = 3;
+        // A pick inside every one of the files stays on its data point.
+        pickAt(*f.s, f.ui, 1, 1);
         c.change(f.path);
         EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
-        EXPECT_EQ(f.s->pickScreenX, 3);
-        EXPECT_EQ(f.s->pickValid, 1);
+        expectPickOn(*f.s, 1, 1);
         expectSameAsFreshLoad(*f.s, f.path);
+        // One beyond the data the file holds now is dropped.
+        Followed g;
+        g.open(grid);
+        pickAt(*g.s, g.ui, 3, 3);
+        c.change(g.path);
+        EXPECT_EQ(g.update(), FollowOutcome::Reloaded);
+        EXPECT_EQ(g.s->pickValid, std::string(c.name) == "rewritten in place" ? 1 : 0);
         // Followed on from the reloaded file.
         append(f.path, rows(f.s->gridNx, f.s->gridNy, f.s->gridNy + 1));
         EXPECT_EQ(f.update(), FollowOutcome::Appended);

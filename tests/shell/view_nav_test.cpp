@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,6 +195,63 @@ TEST(ViewNav, FitToWindowFitsTheWholePictureScaleIncluded) {
         std::ignore = fitMapToView(*f.s, f.ui, 1600, 1200, c.scaleLength);
         EXPECT_EQ(f.s->scaleLength, c.scaleLength);
     }
+}
+
+// The point box's grid and value lines name node (column, row) of the
+// 41 x 21 grid, and its screen line the pixel the pick now sits on.
+void expectBoxOnNode(const AppState& s, int column, int row) {
+    ASSERT_EQ(s.pickValid, 1);
+    const std::vector<std::string> box = pointBoxLines(s);
+    ASSERT_EQ(box.size(), 6u);
+    EXPECT_EQ(box[1], formatText("Screen point= %4d , %4d", s.pickScreenX, s.pickScreenY));
+    EXPECT_EQ(box[2], formatText("Mapping point= %4d , %4d", s.pickMapX, s.pickMapY));
+    EXPECT_EQ(box[3].rfind(formatText("Grid point= %4d , %4d (", column, row), 0), 0u) << box[3];
+    EXPECT_EQ(box[5].rfind(formatText("z value =%f  (", double(column + 100 * row)), 0), 0u) << box[5];
+    // Under the pick's pixel the map holds the value the box reads.
+    int j = 0, i = 0;
+    ASSERT_TRUE(screenToMap(s, s.pickScreenX, s.pickScreenY, j, i));
+    EXPECT_EQ(s.mapGrid[i][j], column + 100 * row);
+}
+
+TEST(ViewNav, APickStaysOnItsDataThroughZoomPanFitAndReloads) {
+    Opened f;
+    // Node (30, 15) lies at map cell (225, 150) of the whole 300 x 200 map.
+    onLButtonDown(*f.s, f.ui, f.sx(225), f.sy(150));
+    expectBoxOnNode(*f.s, 30, 15);
+    const struct {
+        const char* what;
+        std::function<void(Opened&)> step;
+    } steps[] = {
+        {"zoom in elsewhere", [](Opened& o) { ASSERT_TRUE(zoomAtPointer(*o.s, o.ui, o.sx(200), o.sy(100), 3)); }},
+        {"pan", [](Opened& o) { ASSERT_TRUE(panByPixels(*o.s, o.ui, -31, 12)); }},
+        {"zoom out", [](Opened& o) { ASSERT_TRUE(zoomAboutCentre(*o.s, o.ui, -1)); }},
+        {"fit to a small window", [](Opened& o) { ASSERT_TRUE(fitMapToView(*o.s, o.ui, 700, 420)); }},
+        {"whole map", [](Opened& o) { ASSERT_TRUE(showWholeMap(*o.s, o.ui)); }},
+        {"the file opened again", [](Opened& o) {
+             OpenOptions open;
+             open.path = o.dir.file("grid.dat");
+             ASSERT_TRUE(openDataFile(*o.s, o.ui, open));
+         }},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.step(f);
+        expectBoxOnNode(*f.s, 30, 15);
+    }
+    EXPECT_NE(f.s->mapHeight, 200);  // the fit moved it to another cell
+    EXPECT_NE(f.s->pickMapY, 150);
+
+    // Panned off the view, or out of the data another file holds: dropped.
+    ASSERT_TRUE(zoomAtPointer(*f.s, f.ui, f.sx(40), f.sy(30), 4));
+    EXPECT_EQ(f.s->pickValid, 0);
+    EXPECT_TRUE(pointBoxLines(*f.s).empty());
+    onLButtonDown(*f.s, f.ui, f.sx(5), f.sy(5));
+    ASSERT_EQ(f.s->pickValid, 1);
+    ASSERT_LT(f.s->pickDataX, 20);
+    OpenOptions open;
+    open.path = f.dir.write("small.dat", "x y z\n20 1 1\n21 1 2\n20 2 3\n21 2 4\n");
+    ASSERT_TRUE(openDataFile(*f.s, f.ui, open));
+    EXPECT_EQ(f.s->pickValid, 0);
 }
 
 }  // namespace
