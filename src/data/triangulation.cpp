@@ -10,7 +10,10 @@
 #include <CGAL/Spatial_sort_traits_adapter_2.h>
 
 #include <climits>
+#include <algorithm>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace gridtint {
 
@@ -27,6 +30,9 @@ using Delaunay = CGAL::Delaunay_triangulation_2<Kernel, Tds>;
 using Point = Kernel::Point_2;
 using FaceHandle = Delaunay::Face_handle;
 using VertexHandle = Delaunay::Vertex_handle;
+
+// Below this many points one sort is quicker than starting a thread.
+constexpr std::size_t kHalvesFrom = 100000;
 
 // The points as the library sorts them: by index, each read from the
 // caller's arrays on demand, so that sorting copies no coordinates.
@@ -72,9 +78,28 @@ std::unique_ptr<Triangulation> Triangulation::build(const double* x, const doubl
         std::vector<int> order(n);
         for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
         // Along a space-filling curve, so that each insertion starts its walk
-        // next to where it ends.
-        CGAL::spatial_sort(order.begin(), order.end(), CGAL::Spatial_sort_traits_adapter_2<Kernel, PointsByIndex>(map),
-                           CGAL::Hilbert_sort_middle_policy());
+        // next to where it ends: the west and east halves each on a thread of
+        // their own when there are enough points to be worth one.
+        const CGAL::Spatial_sort_traits_adapter_2<Kernel, PointsByIndex> traits(map);
+        auto sortRange = [&traits](std::vector<int>::iterator from, std::vector<int>::iterator to) {
+            CGAL::spatial_sort(from, to, traits, CGAL::Hilbert_sort_middle_policy());
+        };
+        if (n >= kHalvesFrom) {
+            const auto middle = order.begin() + static_cast<std::ptrdiff_t>(n / 2);
+            std::nth_element(order.begin(), middle, order.end(), [&map](int a, int b) {
+                return map.x[static_cast<std::size_t>(a) * map.stride] < map.x[static_cast<std::size_t>(b) * map.stride];
+            });
+            std::thread east;
+            try {
+                east = std::thread(sortRange, middle, order.end());
+            } catch (const std::system_error&) {
+                sortRange(middle, order.end());  // no thread to be had: this one does it
+            }
+            sortRange(order.begin(), middle);
+            if (east.joinable()) east.join();
+        } else {
+            sortRange(order.begin(), order.end());
+        }
         FaceHandle hint;
         for (int i : order) {
             const VertexHandle v = impl->dt.insert(get(map, i), hint);
