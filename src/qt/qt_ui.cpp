@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -132,19 +137,38 @@ private:
     xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
 };
 
-// The input filter of a running read. Qt's own filter sees what reaches
-// the widgets; the X filter sees what Qt drops before that because a
-// dialog in front blocks the main window: a click on the Cancel button.
-class QtUi::ReadFilter : public QObject, public QAbstractNativeEventFilter {
+// The Cancel button once more, in a borderless window of its own laid
+// exactly over the status bar's, while a dialog in front blocks the main
+// window during a read. Qt hands a blocked window no pointer input at all,
+// whatever the window system; a window that belongs to the blocking dialog
+// is not blocked, so the click on what looks like the status bar's button
+// lands here.
+class QtUi::CancelStandIn : public QWidget {
 public:
-    explicit ReadFilter(QtUi& ui) : ui_(ui), connection_(xConnection()) {
-        qApp->installEventFilter(this);
-        qApp->installNativeEventFilter(this);
+    CancelStandIn(QWidget* modal, QWidget* original, QtUi& ui)
+        : QWidget(modal, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+          button_(new QPushButton(static_cast<QPushButton*>(original)->text(), this)) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        button_->setObjectName(QStringLiteral("cancelStandIn"));
+        button_->setFocusPolicy(Qt::NoFocus);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(button_);
+        QObject::connect(button_, &QPushButton::clicked, [&ui] { ui.requestCancel(); });
     }
-    ~ReadFilter() override {
-        qApp->removeNativeEventFilter(this);
-        qApp->removeEventFilter(this);
-    }
+    QPushButton* button() const { return button_; }
+
+private:
+    QPushButton* button_;
+};
+
+// The input filter of a running read. It sees what reaches the windows and
+// widgets: of the user's input, only Escape, the close box and a click on
+// a Cancel button get through.
+class QtUi::ReadFilter : public QObject {
+public:
+    explicit ReadFilter(QtUi& ui) : ui_(ui) { qApp->installEventFilter(this); }
+    ~ReadFilter() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
@@ -161,31 +185,30 @@ public:
             ui_.requestCancel();
             return true;
         }
-        if (ui_.cancelButton_ && watched == ui_.cancelButton_) return false;
-        return true;
-    }
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (!connection_ || type != "xcb_generic_event_t" || !ui_.main_) return false;
-        auto* ev = static_cast<xcb_generic_event_t*>(message);
-        if ((ev->response_type & 0x7f) != XCB_BUTTON_PRESS) return false;
-        auto* press = reinterpret_cast<xcb_button_press_event_t*>(ev);
-        QWidget* button = ui_.cancelButton_;
-        if (press->event != static_cast<xcb_window_t>(ui_.main_->winId()) || !button || !button->isVisible())
-            return false;
-        const QPoint at = button->mapFrom(ui_.main_, QPoint(press->event_x, press->event_y));
-        if (!button->rect().contains(at)) return false;
-        ui_.requestCancel();
-        return true;
+        QWidget* standIn = ui_.standIn_ ? ui_.standIn_->button() : nullptr;
+        return !reachesButton(watched, event, ui_.cancelButton_) && !reachesButton(watched, event, standIn);
     }
 
 private:
+    // A pointer event on the button, or on the window it lies in where the
+    // button is: the window passes it on to the widget under the pointer.
+    static bool reachesButton(QObject* watched, QEvent* event, QWidget* button) {
+        if (!button || !button->isVisible()) return false;
+        if (watched == button) return true;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick)
+            return false;
+        if (watched != button->window()->windowHandle()) return false;
+        const QPointF at = static_cast<QMouseEvent*>(event)->globalPosition();
+        return button->rect().contains(button->mapFromGlobal(at.toPoint()));
+    }
+
     QtUi& ui_;
-    xcb_connection_t* connection_;
 };
 
-QtUi::QtUi() : previewFrom(kPreviewFromBytes), holdFile_(qEnvironmentVariable("GRIDTINT_HOLD_READ")) {}
-QtUi::~QtUi() = default;
+QtUi::QtUi() : previewFrom(kPreviewFromBytes), holdFile(qEnvironmentVariable("GRIDTINT_HOLD_READ")) {}
+QtUi::~QtUi() { delete standIn_; }
 
 void QtUi::setMainWindow(QWidget* w) {
     main_ = w;
@@ -212,6 +235,7 @@ Answer QtUi::messageBox(const std::string& text, Buttons buttons) {
     // must get through.
     const bool filtered = readFilter_ != nullptr;
     readFilter_.reset();
+    placeStandIn(false);
     const int r = box.exec();
     if (filtered && reading_) readFilter_ = std::make_unique<ReadFilter>(*this);
     if (wasBusy) setBusyCursor(true);
@@ -344,8 +368,8 @@ void QtUi::progress(int percent) {
 // progress reports for as long as that file exists: the window stays live
 // and takes what stops a read, which ends the hold as well.
 void QtUi::holdWhileAsked() {
-    if (holdFile_.isEmpty()) return;
-    while (QFileInfo::exists(holdFile_) && !cancel_ && !quitting_) {
+    if (holdFile.isEmpty()) return;
+    while (QFileInfo::exists(holdFile) && !cancel_ && !quitting_) {
         QEventLoop pause;
         QTimer::singleShot(10, &pause, &QEventLoop::quit);
         pause.exec();
@@ -364,7 +388,38 @@ void QtUi::letWindowIn(bool now) {
     letIn_ = t;
     if (unshownPercent_ >= 0 && onProgress) onProgress(unshownPercent_);
     unshownPercent_ = -1;
+    if (reading_ && !standIn_) {
+        // The stand-in comes with the button it stands for: a click the
+        // moment the button shows must not be lost. The button's place is
+        // known once the status bar has been laid out.
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        placeStandIn(true);
+    }
     QApplication::processEvents();
+    // The dialog or the window may have moved meanwhile.
+    placeStandIn(reading_);
+}
+
+// Shows the stand-in over the Cancel button where a dialog in front blocks
+// the main window and leaves the button in sight (under the dialog nobody
+// could click it); else it goes.
+void QtUi::placeStandIn(bool wanted) {
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* button = cancelButton_;
+    QRect at;
+    if (wanted && modal && modal != main_ && button && button->isVisible() && main_ && main_->isVisible() &&
+        !main_->isMinimized()) {
+        at = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (modal->frameGeometry().intersects(at)) at = QRect();
+    }
+    if (at.isEmpty()) {
+        delete standIn_;  // a QPointer: null once the dialog that held it has gone
+        return;
+    }
+    if (standIn_ && standIn_->parentWidget() != modal) delete standIn_;
+    if (!standIn_) standIn_ = new CancelStandIn(modal, button, *this);
+    if (standIn_->geometry() != at) standIn_->setGeometry(at);
+    if (!standIn_->isVisible()) standIn_->show();
 }
 
 void QtUi::beginRead() {
@@ -376,6 +431,7 @@ void QtUi::beginRead() {
 void QtUi::endRead() {
     reading_ = false;
     unshownPercent_ = -1;
+    placeStandIn(false);
     readFilter_.reset();
     cancel_ = false;
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
 #include <QString>
 
 #include "platform/ui.h"
@@ -54,6 +55,10 @@ public:
     void showPreview(PreviewPaint paint) override;
     // The size from which data files get a preview (kPreviewFromBytes).
     long long previewFrom;
+    // While a file of this name exists, every read waits at its progress
+    // reports, the window live, until it goes or the read is stopped: for
+    // tests that look at a read midway (GRIDTINT_HOLD_READ).
+    QString holdFile;
 
     // Shows how far a long read has come; null shows nothing.
     std::function<void(int)> onProgress;
@@ -84,12 +89,14 @@ protected:
 private:
     class ReadFilter;
     friend class ReadFilter;
+    class CancelStandIn;
     class CloseWatch;
     friend class CloseWatch;
     void beginRead();
     void endRead();
     void letWindowIn(bool now);
     void holdWhileAsked();
+    void placeStandIn(bool wanted);
 
     QWidget* main_ = nullptr;
     CChildView* view_ = nullptr;
@@ -101,8 +108,8 @@ private:
     std::chrono::steady_clock::time_point letIn_;  // the window's last turn during a read
     int unshownPercent_ = -1;  // reported since that turn
     std::unique_ptr<ReadFilter> readFilter_;  // installed while a read runs
+    QPointer<CancelStandIn> standIn_;  // over the Cancel button while a dialog blocks the window
     std::unique_ptr<CloseWatch> closeWatch_;  // from setMainWindow on
-    QString holdFile_;  // a test's hold on reads (GRIDTINT_HOLD_READ)
 };
 
 }  // namespace gridtint::qt

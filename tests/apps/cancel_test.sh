@@ -2,8 +2,10 @@
 # Stopping a long read in the real window, on a virtual X server. A file of
 # 12 million points (generated here, removed afterwards) is opened from the
 # command line; during its survey
-#   1. Escape stops it: the "Reading was cancelled." box comes up over the
-#      window, and the program goes on and ends through File > Exit;
+#   1. Escape stops it, and so does a click on the status bar's Cancel
+#      button with the settings dialog modal in front: the "Reading was
+#      cancelled." box comes up over the window, and the program goes on
+#      and ends through File > Exit;
 #   2. the main window's close box, asked for while the settings dialog
 #      blocks the window, ends the program within a second, status 0;
 #   3. SIGTERM ends the program the same way.
@@ -59,35 +61,59 @@ await_exit() {
     wait "$1" || fail "the program ended with status $?"
 }
 
+# The status bar's Cancel button on this screen, at its centre.
+cancel_x=1101 cancel_y=786
+cancel_area() { convert "$1" -crop 70x16+1066+778 +repage "$2"; }
+cancel_shown() { cancel_area "$1" "$1-cancel.png"; ! same plain-cancel.png "$1-cancel.png"; }
+
+# stop_read HOW LOG: opens big.dat, accepts its settings and, once the
+# survey reads, stops it by HOW: "escape", the key, or "click", a pointer
+# click on the status bar's Cancel button while the settings dialog is
+# still modal over the window. The "Reading was cancelled." box must come
+# up over the window, and the program goes on and ends through File > Exit.
+stop_read() {
+    "$prog" big.dat > "$2" 2>&1 &
+    pid=$!
+    main=$(await gridtint)
+    settings=$(await 'Data file settings')
+    snap plain
+    cancel_area plain.png plain-cancel.png
+    press "$settings" Return
+    await_read "$pid"
+    snap "reading-$1" cancel_shown
+    cancel_shown "reading-$1.png" || fail "no Cancel button beside the progress"
+    t0=$(now)
+    case $1 in
+    escape) xdotool key Escape ;;
+    click) xdotool mousemove "$cancel_x" "$cancel_y" click 1 ;;
+    esac
+    box=""
+    for _ in $(seq 300); do
+        box=$(xdotool search --onlyvisible --name '^gridtint$' 2>/dev/null | grep -v "^$main\$" | head -n 1 || true)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no message box after the $1"
+    echo "cancel test: the box came $(since "$t0") s after the $1"
+    snap "cancelled-$1"
+    press "$box" Return
+    press "$(await 'Data file settings')" Escape
+    gone 'Data file settings' || fail "the settings dialog stayed open"
+    # File > Exit; on a loaded machine the keys may come before the window
+    # has the focus back from the closed dialog, so they are given once more.
+    press "$main" alt+f x
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$pid" 2>/dev/null && press "$main" Escape Escape alt+f x
+    await_exit "$pid"
+    clean_log "$2"
+}
+
 touch hold
 export GRIDTINT_HOLD_READ=$PWD/hold
-"$prog" big.dat > run1.log 2>&1 &
-pid=$!
-main=$(await gridtint)
-press "$(await 'Data file settings')" Return
-await_read "$pid"
-t0=$(now)
-xdotool key Escape
-box=""
-for _ in $(seq 300); do
-    box=$(xdotool search --onlyvisible --name '^gridtint$' 2>/dev/null | grep -v "^$main\$" | head -n 1 || true)
-    [ -n "$box" ] && break
-    sleep 0.01
-done
-[ -n "$box" ] || fail "no message box after Escape"
-echo "cancel test: the box came $(since "$t0") s after Escape"
-snap cancelled
-[ -n "$shot" ] && cp cancelled.png "$shot"
-press "$box" Return
-press "$(await 'Data file settings')" Escape
-gone 'Data file settings' || fail "the settings dialog stayed open"
-# File > Exit; on a loaded machine the keys may come before the window has
-# the focus back from the closed dialog, so they are given once more.
-press "$main" alt+f x
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$pid" 2>/dev/null && press "$main" Escape Escape alt+f x
-await_exit "$pid"
-clean_log run1.log
+stop_read escape run1.log
+[ -n "$shot" ] && cp cancelled-escape.png "$shot"
+stop_read click run4.log
+[ -n "${KEEP_SHOTS:-}" ] && cp reading-click.png cancelled-click.png "$KEEP_SHOTS/"
 
 "$prog" big.dat > run2.log 2>&1 &
 pid=$!
@@ -113,7 +139,7 @@ kill -TERM "$pid"
 await_exit "$pid"
 echo "cancel test: the program ended $(since "$t0") s after SIGTERM"
 clean_log run3.log
-echo "cancel test: Escape stopped the read, the close box and SIGTERM ended the program"
+echo "cancel test: Escape and the Cancel button stopped the read, the close box and SIGTERM ended the program"
 DRIVE
 
 on_virtual_x 1280x800 bash drive.sh "$prog" "$shot" "$src/tests/apps/xdrive.sh" "$send_close"

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -488,18 +490,38 @@ TEST(MainFrame, APaintWhileAStageRunsShowsTheLastPicture) {
     EXPECT_FALSE(clientShot(view) == before);
 }
 
-// A long read stopped from the window: by the Cancel button beside the
-// progress or by Escape. The stage ends with "Reading was cancelled.", the
+// Clicks what lies on the screen at the middle of widget, as the window
+// system would: the press goes to the window there, and Qt hands it on
+// unless a modal dialog blocks that window.
+void clickOnScreenAt(QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    QWidget* hit = QApplication::widgetAt(at);
+    ASSERT_NE(hit, nullptr);
+    QWindow* window = hit->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(at));
+}
+
+// A long read stopped from the window: by a click on the Cancel button
+// beside the progress, also while the dialog the read runs from blocks the
+// window, or by Escape. The stage ends with "Reading was cancelled.", the
 // picture and the title stay those of the file loaded before, and a click
-// on the map meanwhile is dropped, not kept for later.
+// on the map meanwhile is dropped, not kept for later. The read is held at
+// its first progress report until stopped, so that it cannot end first.
 TEST(MainFrame, TheCancelButtonAndEscapeStopALongRead) {
     struct Case {
         const char* name;
         bool escape;
+        bool dialogInFront;
     };
-    for (const Case c : {Case{"Cancel button", false}, Case{"Escape", true}}) {
+    for (const Case c : {Case{"Cancel button", false, false}, Case{"Escape", true, false},
+                         Case{"Cancel button behind a dialog", false, true}}) {
         SCOPED_TRACE(c.name);
         Frame f;
+        // Its bottom right corner on the screen, the Cancel button with it.
+        const QPoint corner = f.frame.screen()->availableGeometry().bottomRight() - QPoint(20, 20);
+        f.frame.move(f.frame.pos() + corner - f.frame.frameGeometry().bottomRight());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.frame.frameGeometry().bottomRight() == corner; }, 20000));
         f.loadExample();
         f.frame.runChain([] {});
         const QString title = f.frame.windowTitle();
@@ -514,8 +536,10 @@ TEST(MainFrame, TheCancelButtonAndEscapeStopALongRead) {
             out << testing::TempDir::read(f.s->dataFileName) << std::string(std::size_t{80} << 20, '\n');
         }
         f.s->dataFileName = dir.file("long.dat");
+        f.ui.holdFile = QString::fromStdString(dir.write("hold", ""));
         std::vector<std::string> boxes;
         bool stopped = false;
+        std::chrono::steady_clock::time_point giveUp;
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -523,18 +547,35 @@ TEST(MainFrame, TheCancelButtonAndEscapeStopALongRead) {
                     boxes.push_back(box->text().toStdString());
                     box->done(QMessageBox::Ok);
                 }
+            if (stopped && f.ui.reading() && std::chrono::steady_clock::now() > giveUp) {
+                // Not stopped: let the read run to its end and the checks say so.
+                std::filesystem::remove(f.ui.holdFile.toStdString());
+                return;
+            }
             if (stopped || !f.ui.reading()) return;
+            QWidget* cancel = f.frame.cancelButton();
+            if (!cancel->isVisible()) return;
+            // What the user sees there is a Cancel button.
+            auto* seen = qobject_cast<QPushButton*>(QApplication::widgetAt(cancel->mapToGlobal(cancel->rect().center())));
+            EXPECT_TRUE(seen && seen->text() == "Cancel") << "at the Cancel button's place";
             stopped = true;
-            EXPECT_TRUE(f.frame.cancelButton()->isVisible());
+            giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             QTest::mouseClick(view, Qt::LeftButton, {}, view->contentsRect().topLeft() + QPoint(700, 200));
             if (c.escape)
                 QTest::keyClick(&f.frame, Qt::Key_Escape);
             else
-                QTest::mouseClick(f.frame.cancelButton(), Qt::LeftButton);
+                clickOnScreenAt(cancel);
         });
         user.start(5);
         StageResult surveyed = StageResult::Done;
-        f.frame.runChain([&] { surveyed = surveyDataFile(*f.s, f.ui); });
+        f.frame.runChain([&] {
+            // As the settings dialog stays open in front while its OK reads.
+            QDialog settings(&f.frame);
+            settings.setModal(true);
+            settings.resize(200, 100);
+            if (c.dialogInFront) settings.show();
+            surveyed = surveyDataFile(*f.s, f.ui);
+        });
         user.stop();
         EXPECT_TRUE(stopped);
         EXPECT_EQ(surveyed, StageResult::Failed);
