@@ -23,11 +23,11 @@ bool onAxis(double v, double lo, double step, int nodes) {
     return g >= -kTolerance && g <= nodes - 1 + kTolerance;
 }
 
-// The pixel of map position m on an axis of `pixels` pixels: the nearest,
-// the last one for the far edge; -1 off the axis.
 // A client coordinate, clamped into the int range.
 int clientCoord(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
+// The pixel of map position m on an axis of `pixels` pixels: the nearest,
+// the last one for the far edge; -1 off the axis.
 int pixelOf(double m, int pixels) {
     if (!(m >= -0.5) || !(m <= pixels)) return -1;
     const int p = static_cast<int>(std::floor(m + 0.5));

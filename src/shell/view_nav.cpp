@@ -113,11 +113,10 @@ bool fitMapToView(AppState& s, Ui& ui, int width, int height, int scaleLength) {
     // the picture is measured at each size tried rather than worked out
     // from one measurement; its height does not depend on the map's width
     // nor its width on the map's height.
-    auto measure = [&](int& cw, int& ch) { canvasSizeFor(s, cw, ch); };
     auto pictureHeight = [&](int h) {
         s.mapHeight = h;
         int cw = 0, ch = 0;
-        measure(cw, ch);
+        canvasSizeFor(s, cw, ch);
         return static_cast<long long>(ch);
     };
     s.scaleLength = scaleLength;
@@ -135,7 +134,7 @@ bool fitMapToView(AppState& s, Ui& ui, int width, int height, int scaleLength) {
     const int w = largestFitting(kLeast, kMost, width, [&](int tried) {
         s.mapWidth = tried;
         int cw = 0, ch = 0;
-        measure(cw, ch);
+        canvasSizeFor(s, cw, ch);
         return static_cast<long long>(cw);
     });
     s.mapWidth = w;

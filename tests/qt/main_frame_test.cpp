@@ -764,6 +764,18 @@ TEST(MainFrame, ScrollBarsReachALargePictureAndFitToWindowSizesTheMap) {
     f.frame.resize(1000, 700);
     QApplication::processEvents();
     EXPECT_GT(f.s->mapWidth, before);
+
+    // Too low for the scale beside any map, the scale runs as long as the
+    // map; it gets its length back as the window grows again.
+    f.frame.resize(1000, 330);
+    QApplication::processEvents();
+    EXPECT_LT(f.s->scaleLength, 250);
+    EXPECT_EQ(f.s->scaleLength, f.s->mapHeight);
+    canvasSizeFor(*f.s, w, h);
+    EXPECT_LE(h + 2, scroll->viewport()->size().height());
+    f.frame.resize(1200, 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(f.s->scaleLength, 250);
 }
 
 }  // namespace
