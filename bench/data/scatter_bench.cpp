@@ -7,6 +7,7 @@
 //
 //   bench_scatter [points [grid [threads]]]   (1000000 1000 2)
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -36,11 +37,18 @@ double seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The peak resident size since the last resetPeak (Linux: VmHWM, which
+// writing 5 to clear_refs sets back to the current size).
 double peakMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024.0;
 }
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double node(int i, int n) { return n > 1 ? (i == n - 1 ? 1.0 : i * (1.0 / (n - 1))) : 0.0; }
 
@@ -98,6 +106,7 @@ int main(int argc, char** argv) {
         std::fill(grid.begin(), grid.end(), 0.0);  // touched before the peak is taken
         // The load hands its points over; the copy is made before the peak.
         std::vector<GriddedPoint> handed = points;
+        resetPeak();
         const double before = peakMb();
         GridOrigin origin;
         const double t0 = seconds();
