@@ -7,9 +7,10 @@
 // (scatter_grid.h does). The library behind it stays in its one source
 // file, so that it can be swapped without touching the callers.
 //
-// Threads: build() runs on one thread; afterwards the triangulation is only
-// read, and any number of threads may query it at once, each with a Walk of
-// its own.
+// Threads: build() sorts a large point set's two halves on a second thread
+// of its own, which has ended when it returns; afterwards the triangulation
+// is only read, and any number of threads may query it at once, each with a
+// Walk of its own.
 #pragma once
 
 #include <cstddef>
