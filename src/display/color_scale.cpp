@@ -9,6 +9,7 @@
 #include "display/map_view.h"
 #include "mapping/colors.h"
 #include "mapping/levels.h"
+#include "mapping/span.h"
 #include "platform/format.h"
 #include "state/convert.h"
 
@@ -63,11 +64,11 @@ double positionOf(const AppState& s, double v) {
     const bool log = s.scaleMode == 1;
     auto axis = [&](double x) { return log ? std::log10(x) : x; };
     const double a = axis(s.colorZmin), b = axis(s.colorZmax), x = axis(v);
-    if (!centreShown(s)) return (x - a) / (b - a);
+    if (!centreShown(s)) return fractionOf(x, a, b);
     const double c = axis(centreInUse(s));
-    if (x < c) return 0.5 * (x - a) / (c - a);
+    if (x < c) return 0.5 * fractionOf(x, a, c);
     if (x == c) return 0.5;
-    return 0.5 + 0.5 * (x - c) / (b - c);
+    return 0.5 + 0.5 * fractionOf(x, c, b);
 }
 
 // True for a position strictly inside the half of a diverging strip whose
@@ -161,7 +162,7 @@ void paintColorScale(const AppState& s, Surface& surface) {
         int off = truncToInt(static_cast<double>(k) * step + 0.5);
         // The value follows from the whole-pixel offset, so that each label
         // names the row it stands beside.
-        double value = (s.colorZmax - s.colorZmin) * off / static_cast<double>(length) + s.colorZmin;
+        double value = valueAt(s.colorZmin, s.colorZmax, off, static_cast<double>(length));
         surface.TextOut(toCoord(p.labelLeft), toCoord(base - off), formatLabel(value, s.scaleDecimals));
     }
 }

@@ -7,6 +7,7 @@
 #include "display/coords.h"
 #include "display/point_inspection.h"
 #include "display/running_sum.h"
+#include "mapping/span.h"
 #include "mapping/view_window.h"
 #include "platform/format.h"
 
@@ -73,7 +74,7 @@ void paintAxis(const AppState& s, Surface& surface, const Axis& a) {
     if (a.count < 0 || (!s.showTicks && !s.showLabels)) return;
     const long long count = a.count;
     const long long origin = a.horizontal ? s.mapLeft : static_cast<long long>(s.mapTop) + s.mapHeight;
-    const double step = count > 0 ? (a.last - a.first) / count : 0.0;
+    const double step = count > 0 ? stepOf(a.first, a.last, static_cast<double>(count)) : 0.0;
     // With no intervals the only tick is the one at the origin.
     auto at = [&](long long i) {
         long long offset = count == 0 ? 0 : (a.length * i) / count;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "mapping/span.h"
+
 namespace gridtint {
 
 namespace {
@@ -35,11 +37,14 @@ double percentile(std::vector<double>& v, double q) {
     const double low = v[k];
     if (k + 1 >= v.size()) return low;
     const double high = *std::min_element(v.begin() + static_cast<std::ptrdiff_t>(k) + 1, v.end());
-    return low + (high - low) * (at - static_cast<double>(k));
+    return valueAt(low, high, at - static_cast<double>(k));
 }
 
 void narrowLinear(AppState& s, double zMin, double zMax) {
     double r = (zMax - zMin) * 0.1;
+    // A span beyond the largest double: a fifth of its half, which is the
+    // same tenth.
+    if (spanOverflows(zMin, zMax)) r = (zMax / 2 - zMin / 2) * 0.2;
     s.colorZmax = zMax - r;
     s.colorZmin = zMin + r;
 }

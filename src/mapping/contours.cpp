@@ -11,6 +11,7 @@
 
 #include "mapping/row_split.h"
 #include "mapping/samplers.h"
+#include "mapping/span.h"
 #include "mapping/view_window.h"
 
 namespace gridtint {
@@ -20,8 +21,9 @@ namespace {
 std::vector<double> evenValues(double lo, double hi, int n) {
     std::vector<double> v;
     const double step = (hi - lo) / (n + 1);
+    const bool wide = spanOverflows(lo, hi);
     for (int k = 1; k <= n; ++k) {
-        const double value = lo + k * step;
+        const double value = wide ? valueAt(lo, hi, k, n + 1) : lo + k * step;
         // Rounding could put a value of a very narrow range on an end.
         if (value > lo && value < hi && (v.empty() || value > v.back())) v.push_back(value);
     }

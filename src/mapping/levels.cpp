@@ -8,6 +8,7 @@
 
 #include "state/convert.h"
 #include "mapping/row_split.h"
+#include "mapping/span.h"
 #include "mapping/vector_clones.h"
 
 namespace gridtint {
@@ -116,11 +117,11 @@ double shapedPosition(const AppState& s, double v) {
     const double a = axisOf(log, s.colorZmin);
     const double b = axisOf(log, s.colorZmax);
     const double x = axisOf(log, v);
-    if (!centreInForce(s)) return std::pow((x - a) / (b - a), s.colorBalance);
+    if (!centreInForce(s)) return std::pow(fractionOf(x, a, b), s.colorBalance);
     const double c = axisOf(log, centreInUse(s));
-    if (x < c) return 0.5 * std::pow((x - a) / (c - a), s.colorBalance);
+    if (x < c) return 0.5 * std::pow(fractionOf(x, a, c), s.colorBalance);
     if (x == c) return 0.5;
-    return 0.5 + 0.5 * std::pow((x - c) / (b - c), s.colorBalance);
+    return 0.5 + 0.5 * std::pow(fractionOf(x, c, b), s.colorBalance);
 }
 
 int shapedLevel(const AppState& s, double v) {
@@ -172,8 +173,11 @@ bool classicLevels(const AppState& s) {
 
 int levelOf(const AppState& s, double v) {
     if (s.displayMode == 0) return paletteLevel(s, v);
-    if (classicLevels(s))
+    if (classicLevels(s)) {
+        if (spanOverflows(s.colorZmin, s.colorZmax))
+            return levelFromT(s, normalise(v / 2, s.colorZmin / 2, s.colorZmax / 2, s.colorZmax / 2 - s.colorZmin / 2));
         return levelFromT(s, normalise(v, s.colorZmin, s.colorZmax, s.colorZmax - s.colorZmin));
+    }
     if (s.scaleMode == 2) return equalLevel(s, v);
     return shapedLevel(s, v);
 }
@@ -190,9 +194,9 @@ double valueAtPosition(const AppState& s, double t) {
     double x = 0;
     if (s.displayMode != 0 && s.scaleMode != 2 && centreInForce(s)) {
         const double c = axisOf(log, centreInUse(s));
-        x = t < 0.5 ? a + (c - a) * (t / 0.5) : c + (b - c) * ((t - 0.5) / 0.5);
+        x = t < 0.5 ? valueAt(a, c, t / 0.5) : valueAt(c, b, (t - 0.5) / 0.5);
     } else {
-        x = a + (b - a) * t;
+        x = valueAt(a, b, t);
     }
     return log ? std::pow(10.0, x) : x;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mapping/span.h"
+
 namespace gridtint {
 
 namespace {
@@ -101,8 +103,8 @@ DataWindow clampWindow(const AppState& s, DataWindow w) {
 DataWindow zoomWindow(const AppState& s, double factor, double fx, double fy) {
     const DataWindow w = viewWindow(s);
     if (!(factor > 0) || !std::isfinite(factor)) return w;
-    const double ax = w.x1 + (w.x2 - w.x1) * fx;
-    const double ay = w.y1 + (w.y2 - w.y1) * fy;
+    const double ax = valueAt(w.x1, w.x2, fx);
+    const double ay = valueAt(w.y1, w.y2, fy);
     DataWindow z = w;
     const double least = leastWidth(s.dx, s.mapWidth);
     const double leastY = leastWidth(s.dy, s.mapHeight);
@@ -113,8 +115,8 @@ DataWindow zoomWindow(const AppState& s, double factor, double fx, double fy) {
         f = std::min({f, zoomRoom(w.x2 - w.x1, least), zoomRoom(w.y2 - w.y1, leastY)});
         if (f == 1) return w;
     }
-    const double width = (w.x2 - w.x1) / f;
-    const double height = (w.y2 - w.y1) / f;
+    const double width = stepOf(w.x1, w.x2, f);
+    const double height = stepOf(w.y1, w.y2, f);
     z.x1 = ax - width * fx;
     z.x2 = z.x1 + width;
     z.y1 = ay - height * fy;
