@@ -468,7 +468,8 @@ bool writeOutputs(const RenderOptions& o, const AppState& s, const std::function
     if (io.stopRequested) {
         // Each piece of each file first looks whether the run is to stop: a
         // stopped write fails, and its temporary goes with it.
-        for (auto& [path, source] : files) {
+        for (auto& file : files) {
+            auto& source = file.second;
             source = [source, stop = io.stopRequested](const ByteSink& sink) {
                 if (stop()) return false;
                 return source([&sink, &stop](std::string_view piece) { return !stop() && sink(piece); });
