@@ -5,10 +5,22 @@
 // the same lines.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "mapping/contours.h"
+
+namespace {
+
+// Stops the run on a broken promise, saying which.
+void check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "contours: %s\n", what);
+    __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace gridtint;
@@ -31,23 +43,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s->colorZmin = lo, s->colorZmax = hi;
     const std::vector<double> values = contourValues(*s);
     for (std::size_t i = 0; i < values.size(); ++i)
-        if (!std::isfinite(values[i]) || !(values[i] > lo && values[i] < hi) || (i && !(values[i] > values[i - 1])))
-            __builtin_trap();
+        check(std::isfinite(values[i]) && values[i] > lo && values[i] < hi && (i == 0 || values[i] > values[i - 1]),
+              "a contour value outside the range or out of order");
     const CellRange all{0, 0, cols - 1, rows - 1};
     const auto levels = traceContours(s->dataGrid, values, all);
-    if (levels.size() != values.size()) __builtin_trap();
+    check(levels.size() == values.size(), "not one level per value");
     for (const ContourLevel& level : levels)
         for (const ContourLine& line : level.lines) {
-            if (line.points.size() < 2) __builtin_trap();
-            if (line.closed && !(line.points.front() == line.points.back())) __builtin_trap();
+            check(line.points.size() >= 2, "a line of fewer than two points");
+            check(!line.closed || line.points.front() == line.points.back(), "a closed line that does not close");
             for (const ContourPoint& p : line.points)
-                if (!(p.gx >= 0 && p.gx <= cols - 1 && p.gy >= 0 && p.gy <= rows - 1)) __builtin_trap();
+                check(p.gx >= 0 && p.gx <= cols - 1 && p.gy >= 0 && p.gy <= rows - 1, "a point outside the grid");
         }
     const auto again = traceContours(s->dataGrid, values, all);
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        if (again[i].lines.size() != levels[i].lines.size()) __builtin_trap();
+        check(again[i].lines.size() == levels[i].lines.size(), "a second tracing found other lines");
         for (std::size_t k = 0; k < levels[i].lines.size(); ++k)
-            if (again[i].lines[k].points != levels[i].lines[k].points) __builtin_trap();
+            check(again[i].lines[k].points == levels[i].lines[k].points, "a second tracing found other points");
     }
     return 0;
 }

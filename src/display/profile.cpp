@@ -6,6 +6,7 @@
 
 #include "display/coords.h"
 #include "display/point_inspection.h"
+#include "mapping/span.h"
 #include "mapping/view_window.h"
 
 namespace gridtint {
@@ -49,8 +50,8 @@ bool sampleProfile(const AppState& s, double mx0, double my0, double mx1, double
         const double f = n == 1 ? 0.0 : static_cast<double>(k) / static_cast<double>(n - 1);
         ProfileSample& p = out.samples[k];
         p.distance = out.length * f;
-        p.x = x0 + (x1 - x0) * f;
-        p.y = y0 + (y1 - y0) * f;
+        p.x = valueAt(x0, x1, f);
+        p.y = valueAt(y0, y1, f);
         p.z = std::numeric_limits<double>::quiet_NaN();
         const int j = pixelAt(mx0 + (mx1 - mx0) * f, s.mapWidth);
         const int i = pixelAt(my0 + (my1 - my0) * f, s.mapHeight);

@@ -263,8 +263,8 @@ private:
         const int r = static_cast<int>(node / stride_);
         const int c = static_cast<int>(node % stride_);
         const double a = grid_[r][c];
-        if (id % 2 == 0) return {c + (v - a) / (grid_[r][c + 1] - a), static_cast<double>(r)};
-        return {static_cast<double>(c), r + (v - a) / (grid_[r + 1][c] - a)};
+        if (id % 2 == 0) return {c + fractionOf(v, a, grid_[r][c + 1]), static_cast<double>(r)};
+        return {static_cast<double>(c), r + fractionOf(v, a, grid_[r + 1][c])};
     }
 
     void add(int r, int c, Side a, Side b, std::vector<Piece>& out) const {

@@ -197,6 +197,22 @@ TEST(Contours, SaddlesFollowTheCellMean) {
     }
 }
 
+// Neighbours at the two ends of the doubles: the edge between them is wider
+// than the largest double, and its crossing still lies on it.
+TEST(Contours, AnEdgeWiderThanTheDoublesIsCrossedWhereTheValueLies) {
+    Grid<double> g;
+    ASSERT_TRUE(g.allocate(2, 2));
+    g[0][0] = g[1][0] = -1.6e308;
+    g[0][1] = g[1][1] = 1.6e308;
+    const auto levels = traceContours(g, {0.0, 8e307}, {0, 0, 1, 1});
+    ASSERT_EQ(levels.size(), 2u);
+    const double where[] = {0.5, 0.75};
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(levels[k].lines.size(), 1u);
+        for (const ContourPoint& p : levels[k].lines[0].points) EXPECT_DOUBLE_EQ(p.gx, where[k]);
+    }
+}
+
 // A checkerboard of 0 and 1000 crosses every one of 1000 levels in every
 // cell: a small board is traced, one whose pieces would pass the limit has
 // no lines at all.

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <climits>
+#include <limits>
 #include <cstdint>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -477,7 +478,8 @@ TEST(ConfigLaterLines, AnyOrderAndABadLineIsSkippedAlone) {
 // they are exact, so a file at the start values stays as the design writes it.
 TEST(ConfigLaterLines, SevenLineDoublesReadBackBitForBit) {
     TempDir dir;
-    const double values[] = {2.5e-7, 7.5e-7, 0.1, 1e308, -4.9e-324, 123456789.125, 1.0 / 3};
+    const double values[] = {2.5e-7, 7.5e-7, 0.1, 1e308, -4.9e-324, 123456789.125, 1.0 / 3,
+                             std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
     for (double v : values) {
         SCOPED_TRACE(v);
         auto s = stateWithConfig(dir.file("a.gcnf"));
