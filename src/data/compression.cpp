@@ -330,6 +330,19 @@ bool Decompressor::refillInput() {
     return got > 0;
 }
 
+// Zero bytes that end the file after a gzip member, as tape and block
+// tools pad it, are no member (gzip itself passes over them): taken up to
+// the file's end, or up to the first other byte, which must begin one.
+void Decompressor::skipZeroPadding() {
+    for (;;) {
+        while (inPos_ < inEnd_ && input_[inPos_] == 0) {
+            ++inPos_;
+            ++taken_;
+        }
+        if (inPos_ < inEnd_ || fileEnded_ || !refillInput()) return;
+    }
+}
+
 std::size_t Decompressor::read(char* text, std::size_t n) {
     auto* out = reinterpret_cast<unsigned char*>(text);
     std::size_t room = n;
@@ -357,6 +370,8 @@ std::size_t Decompressor::read(char* text, std::size_t n) {
             // Another stream may follow the one that ended, as when
             // compressed files are joined; the file's end ends the text.
             if (inPos_ == inEnd_ && !fileEnded_) refillInput();
+            if (failed()) break;
+            if (kind_ == Compression::Gzip) skipZeroPadding();
             if (failed()) break;
             if (inPos_ == inEnd_) {
                 done_ = true;

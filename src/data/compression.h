@@ -4,7 +4,8 @@
 //
 // It does not read records or lines; the block reader takes the text from a
 // Decompressor as it would take it from the file. gzip (several members
-// after one another, as gzip and pigz write them, included), bzip2 (several
+// after one another, as gzip and pigz write them, and zero bytes padding
+// the file after them, included), bzip2 (several
 // streams), xz (several streams) and zstd (several frames) are read.
 //
 // Threads: a Decompressor is used by one thread at a time; the functions
@@ -96,6 +97,7 @@ protected:
 
 private:
     bool refillInput();
+    void skipZeroPadding();
     void fail(const std::string& problem);
 
     Compression kind_;

@@ -85,6 +85,15 @@ TEST(Compression, JoinedStreamsReadAsOneText) {
         EXPECT_EQ(head.bytes, a + b);
         EXPECT_EQ(head.problem, "");
     }
+    // Zero bytes padding a gzip file, as gzip passes over them.
+    const std::string padded = dir.write("padded", compressedBytes(Compression::Gzip, a) + std::string(3000000, '\0'));
+    FileHead head = readFileHead(padded, 1 << 20);
+    EXPECT_EQ(head.bytes, a);
+    EXPECT_EQ(head.problem, "");
+    head = readFileHead(dir.write("padded", compressedBytes(Compression::Gzip, a) + std::string(10, '\0') + "x"),
+                        1 << 20);
+    EXPECT_EQ(head.bytes, a);
+    EXPECT_NE(head.problem, "");
 }
 
 TEST(Compression, ACutOrDamagedStreamSaysWhereAndWhat) {
