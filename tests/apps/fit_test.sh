@@ -6,7 +6,8 @@
 # down to its bottom outline is on the screen and no scroll bar is left.
 # The pick and the line stay on their data: the point box's swatch shows
 # the map's color where the clicked data point lies on the smaller map, and
-# the line runs through its middle's data point. Ctrl+Q ends it.
+# the line runs through its middle's data point; a wheel zoom then moves
+# the box with its data point. Ctrl+Q ends it.
 # Usage: fit_test.sh PROGRAM SOURCE_DIR [FOLDER for the screenshots]
 set -euo pipefail
 prog=$1
@@ -124,6 +125,25 @@ near "$(at_x 99)" "$(at_y 412)" "$color" ||
     fail "the swatch ($color) is not the map's color at the clicked data point ($(at_x 99), $(at_y 412))"
 near "$(at_x 174)" "$(at_y 400)" 000000 ||
     fail "the profile line does not run through its middle's data point ($(at_x 174), $(at_y 400))"
+
+# A wheel notch over the map's middle P zooms in by 1.25 about it: the
+# picked data point moves from Q to P + 1.25 (Q - P), and the box follows it.
+px=$((401 + width / 2)); py=$((top + height / 2))
+qx=$(at_x 99); qy=$(at_y 412)
+xdotool mousemove "$px" "$py" click 4
+zx=$((px + (qx - px) * 5 / 4)); zy=$((py + (qy - py) * 5 / 4))
+follows() {
+    local c
+    [ "$(compare -metric AE -crop "${width}x${height}+401+$((top + 1))" fitted.png "$1" null: 2>&1 || true)" != "0" ] ||
+        return 1
+    c=$(swatch "$1")
+    [ "$c" != "FFFFFF" ] || return 1
+    for dy in -1 0 1; do for dx in -1 0 1; do
+        [ "$(pixel "$1" $((zx + dx)) $((zy + dy)))" = "$c" ] && return 0
+    done; done
+    return 1
+}
+shot_until zoomed follows "the point box does not follow its data point into the zoom (expected near $zx, $zy)"
 
 press "$main" ctrl+q
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
