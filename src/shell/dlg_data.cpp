@@ -36,9 +36,19 @@ DlgData::DlgData(AppState& s, Ui& ui)
     proposeScatteredSize();
 }
 
+bool DlgData::byMethod(int method) {
+    return method == static_cast<int>(GridMethod::Linear) || method == static_cast<int>(GridMethod::Natural);
+}
+
+int DlgData::chosenMethod() const {
+    if (controls().checkState(kLinearRadio) == 1) return static_cast<int>(GridMethod::Linear);
+    if (controls().checkState(kNaturalRadio) == 1) return static_cast<int>(GridMethod::Natural);
+    if (controls().checkState(kBinnedRadio) == 1) return static_cast<int>(GridMethod::Binned);
+    return gridMethod;
+}
+
 void DlgData::proposeScatteredSize() {
-    if (gridMethod != static_cast<int>(GridMethod::Linear) && gridMethod != static_cast<int>(GridMethod::Natural))
-        return;
+    if (!byMethod(gridMethod)) return;
     // A regular grid's nodes fill its bounds in its steps; the survey of
     // scattered points finds a row length by chance (often 1), which does not.
     auto fills = [](double lo, double hi, double step, int nodes) {
@@ -200,10 +210,9 @@ void DlgData::OnOK() {
     // A short last row (or column) is a grid with holes where fillLastRow says so.
     const long long lastRow = s_.xFirst ? shownNx_ : shownNy_;
     const bool shortLast = s_.fillLastRow != 0 && shownCount_ < cells && shownCount_ > cells - lastRow;
-    // Points gridded by a method need no repair, so the question is not asked.
-    const bool byMethod = s_.gridMethod == static_cast<int>(GridMethod::Linear) ||
-                          s_.gridMethod == static_cast<int>(GridMethod::Natural);
-    if (cells != shownCount_ && !shortLast && s_.useRepair == 0 && !byMethod) {
+    // Points gridded by a method (the one chosen now) need no repair, so the
+    // question is not asked.
+    if (cells != shownCount_ && !shortLast && s_.useRepair == 0 && !byMethod(chosenMethod())) {
         if (ui()->messageBox(kGridSizeQuestion, Buttons::YesNo) != Answer::Yes) return;
         forceRepair = true;
     }
@@ -213,6 +222,9 @@ void DlgData::OnOK() {
         return;
     }
     if (forceRepair) useRepair = 1;
+    // A method chosen just now over the survey's own size of scattered
+    // points gets the size it would have been offered.
+    if (byMethod(gridMethod) && gridNx == shownNx_ && gridNy == shownNy_) proposeScatteredSize();
 
     s_.dx = dx;
     s_.dy = dy;

@@ -95,6 +95,9 @@ private:
     // For scattered points gridded by a method, a grid size from the point
     // count and the extent when the survey's does not hold the records.
     void proposeScatteredSize();
+    static bool byMethod(int method);
+    // The gridding method the radio buttons show now.
+    int chosenMethod() const;
     // The TypedSurvey bits of the copy's survey values that differ from
     // what the boxes showed of the survey.
     unsigned typedOverSurvey() const;

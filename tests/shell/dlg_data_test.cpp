@@ -309,3 +309,31 @@ TEST(DlgData, ScatteredPointsByAMethodGetAProposedSizeAndNoRepairQuestion) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// The method chosen in the dialog itself counts at its OK: no repair
+// question, and the survey's own size of scattered points replaced by the
+// proposal; a size the user typed stays.
+TEST(DlgData, AMethodChosenInTheDialogSkipsTheQuestionAndTakesTheProposal) {
+    for (const char* typedNx : {"", "7"}) {
+        SCOPED_TRACE(typedNx);
+        auto s = surveyed(0, 10, 1, 1, 800);
+        s->xMax = 18;
+        s->yMax = 36;
+        HeadlessUi ui;
+        const DialogResult r = runWith(*s, ui, [&](DialogUser& u) {
+            ASSERT_TRUE(u.clickRadio(DlgData::kLinearRadio));
+            if (*typedNx) u.type(DlgData::kGridNxBox, typedNx);
+        });
+        ASSERT_EQ(r, DialogResult::Ok);
+        EXPECT_TRUE(ui.texts().empty()) << ::testing::PrintToString(ui.texts());
+        EXPECT_EQ(s->gridMethod, 1);
+        EXPECT_EQ(s->gridNx, *typedNx ? 7 : 20);
+        EXPECT_EQ(s->gridNy, *typedNx ? 1 : 40);
+    }
+}
+
+}  // namespace
+}  // namespace gridtint
