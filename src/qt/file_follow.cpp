@@ -19,10 +19,6 @@ FileFollowWatch::FileFollowWatch(AppState& s, QtUi& ui, std::function<void(const
     // Every answer counts, also those given in chains run before following.
     ui_.onAnswer = [this](const std::string& question, Answer answer) { answers_.remember(question, answer); };
     session_.runMark = [this](std::shared_ptr<PendingMark> mark) { runMark(std::move(mark)); };
-    startMark_ = [this](std::function<void()> work) {
-        joinMark();
-        markThread_ = std::thread(std::move(work));
-    };
 }
 
 FileFollowWatch::~FileFollowWatch() {
@@ -38,10 +34,13 @@ void FileFollowWatch::joinMark() {
 void FileFollowWatch::runMark(std::shared_ptr<PendingMark> mark) {
     // The result comes back as an event of this object: one still queued
     // when it is destroyed goes with it.
-    startMark_([this, mark] {
+    std::function<void()> work = [this, mark] {
         mark->run();
         QMetaObject::invokeMethod(this, [this, mark] { markDone(mark); }, Qt::QueuedConnection);
-    });
+    };
+    if (startMark_) return startMark_(std::move(work));
+    joinMark();
+    markThread_ = std::thread(std::move(work));
 }
 
 void FileFollowWatch::markDone(const std::shared_ptr<PendingMark>& mark) {

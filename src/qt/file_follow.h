@@ -51,7 +51,8 @@ public:
 
     // Starts work (a mark, and its way back to the window's thread) away
     // from the window's thread; the default runs it on the thread of this
-    // object's own. Tests hold it to see the window go on meanwhile.
+    // object's own (as an empty starter does). Tests hold it to see the
+    // window go on meanwhile.
     void setMarkStarter(std::function<void(std::function<void()>)> starter) { startMark_ = std::move(starter); }
 
 private:
