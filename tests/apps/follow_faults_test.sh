@@ -5,16 +5,15 @@
 #   picture;
 # - the example is cut in the middle of a row and then written again as it
 #   was: the map ends as it began;
-# - scattered points binned into a typed 20 x 20 grid gain points beyond
-#   their bounds: the map is the renderer's fresh picture of the grown file
-#   at 20 x 20;
+# - scattered points binned into a typed 12 x 9 grid gain points beyond
+#   their bounds: the map is that of a fresh open of the grown file with
+#   the same keys pressed;
 # - scattered points three to a line, opened while the last line is half
-#   written, then completed: the map is the renderer's fresh picture.
-# Usage: follow_faults_test.sh PROGRAM RENDERER SOURCE_DIR
+#   written, then completed: the map is that of a fresh open.
+# Usage: follow_faults_test.sh PROGRAM SOURCE_DIR
 set -euo pipefail
 prog=$1
-render=$2
-src=$3
+src=$2
 source "$src/tests/apps/xsetup.sh"
 scratch_folder "$src/examples/test3col.dat" "$src/examples/default.gcnf"
 
@@ -23,7 +22,8 @@ scratch_folder "$src/examples/test3col.dat" "$src/examples/default.gcnf"
 points() {
     awk -v n="$1" -v seed="$2" -v per="$3" -v wide="$4" 'BEGIN {
         srand(seed)
-        if (per > 0) { print "x y z"; printf "0 0 50 10 0 50 0 10 50\n10 10 50\n" }
+        if (per == 1) print "x y z\n0 0 50\n10 0 50\n0 10 50\n10 10 50"
+        if (per == 3) print "x y z\n0 0 50 10 0 50 0 10 50\n10 10 50"
         for (i = 0; i < n; ++i) {
             x = rand() * wide; y = rand() * (wide * 0.9)
             printf "%.4f %.4f %.4f%s", x, y, (x - 5) ^ 2 + (y - 5) ^ 2, (i % (per < 0 ? -per : per) == 0) ? "\n" : " "
@@ -39,9 +39,8 @@ printf '3 1 2 3 1\n512 512 400 50 0 0\n10.000000 0.000000\n255 128 3 0 0 1.00000
 cat > drive.sh <<'DRIVE'
 set -euo pipefail
 prog=$1
-render=$2
 fail() { echo "follow faults test: $*" >&2; import -window root failed.png 2>/dev/null || true; exit 1; }
-source "$3"
+source "$2"
 
 map() { convert "$1" -crop 512x512+401+100 +repage "$2"; }
 status() { convert "$1" -crop 600x20+0+776 +repage "$2"; }
@@ -78,28 +77,33 @@ quit() {
     ended "$2" || fail "Ctrl+Q did not end the program"
     wait "$2" || fail "the program ended with status $?"
 }
-# The renderer's picture of FILE with the Data dialog's boxes typed (--edit).
-fresh_map() {
-    local file=$1 out=$2
-    shift 2
-    "$render" --config three.gcnf "$@" --output "$out.png" "$file" 2>/dev/null || fail "the renderer refused $file"
-    convert "$out.png" -crop 512x512+400+50 +repage "$out-map.png"
-}
-# Opens FILE with the settings dialog as is, the grid size typed as 20 x 20
-# and the grid repair ticked in the Data dialog, and its two boxes accepted.
+# Opens FILE through File > Open (a file named to the program has its
+# layout detected, which the renderer's defaults would not match) with the
+# settings dialog as is, and the grid size typed as 12 x 9 and the grid
+# repair ticked in the Data dialog.
 open_binned() {
-    "$prog" "$1" > program.log 2>&1 &
+    "$prog" > program.log 2>&1 &
     pid=$!
+    local start
+    start=$(await gridtint)
+    snap start painted
+    press "$start" alt+f Return
+    press "$(await 'Open data file')" ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key Return
     press "$(await 'Data file settings')" Return
     local data
     data=$(await Data)
-    press "$data" Tab ctrl+a 2 0 Tab ctrl+a 2 0
-    # "use grid-repair process" takes no focus: it is clicked.
-    xdotool mousemove 362 441 click 1
+    press "$data" Tab ctrl+a 1 2 Tab ctrl+a 9
+    # "use grid-repair process" takes no focus: it is clicked, 20 x 354
+    # pixels into the dialog.
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$data")"
+    xdotool mousemove $((X + 20)) $((Y + 354)) click 1
     press "$data" Return
-    # Yes to every question (the grid size, GridPoints(...), Continue) and
-    # OK to the repair's report: each a box over the main window, until
-    # the map is loaded.
+    # Yes to every question (GridPoints(...), Continue) and OK to the
+    # repair's report: each a box over the main window, until the map is
+    # loaded.
     for _ in $(seq 300); do
         xdotool search --onlyvisible --name "^$1 - gridtint\$" >/dev/null 2>&1 && break
         if [ "$(xdotool search --onlyvisible --name '^gridtint$' 2>/dev/null | wc -l)" -ge 2 ]; then
@@ -110,6 +114,20 @@ open_binned() {
     done
     main=$(await "$1 - gridtint")
     xdotool mousemove 200 700
+}
+# fresh_map FILE NAME: NAME-map.png, the map of a fresh open of FILE as it
+# is now, opened as open_binned opens it, by another run of the program.
+fresh_map() {
+    local here=$PWD
+    rm -rf fresh
+    mkdir fresh
+    cp "$1" default.gcnf fresh/
+    cd fresh
+    open_binned "$1"
+    snap "$2" colorful
+    map "$2.png" "$here/$2-map.png"
+    quit "$main" "$pid"
+    cd "$here"
 }
 
 # 1. A growth of 40 GB at once.
@@ -141,16 +159,18 @@ cat original.dat > test3col.dat
 until_map_is restored before-map.png
 quit "$main" "$pid"
 
-# 3. Binned at a typed 20 x 20, points beyond the bounds appended.
+# 3. Binned at a typed 12 x 9, points beyond the bounds appended.
 cp three.gcnf default.gcnf
 cp scattered.dat live.dat
 open_binned live.dat
 snap binned colorful
 follow "$main"
 cat beyond.dat >> live.dat
-fresh_map live.dat fresh-beyond --edit gridNx=20 --edit gridNy=20 --edit useRepair=1
-until_map_is beyond fresh-beyond-map.png
+until_status_differs beyond binned
 quit "$main" "$pid"
+fresh_map live.dat fresh-beyond
+same beyond-map.png fresh-beyond-map.png || fail "the followed map is not that of a fresh open"
+
 
 # 4. Three points to a line, opened in the middle of one.
 size=$(stat -c %s threes.dat)
@@ -160,10 +180,12 @@ snap half colorful
 follow "$main"
 tail -c +$(( size / 2 + 8 )) threes.dat >> half.dat
 cmp -s half.dat threes.dat || fail "the halves do not make the whole"
-fresh_map half.dat fresh-threes --edit gridNx=20 --edit gridNy=20 --edit useRepair=1
-until_map_is threes fresh-threes-map.png
+until_status_differs threes half
 quit "$main" "$pid"
-echo "follow faults test: the window lived through a growth of 40 GB and showed every followed file as a fresh open shows it"
+fresh_map half.dat fresh-threes
+same threes-map.png fresh-threes-map.png || fail "the followed map is not that of a fresh open"
+
+echo "follow faults test: the window lived through a growth of 40 GB and showed every followed file as a fresh open of it shows it"
 DRIVE
 
-on_virtual_x 1280x800 bash drive.sh "$prog" "$render" "$src/tests/apps/xdrive.sh"
+on_virtual_x 1280x800 bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"
