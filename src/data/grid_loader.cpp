@@ -278,13 +278,23 @@ std::shared_ptr<GridOrigin> binnedOrigin(const AppState& s) {
     return o;
 }
 
-StageResult loadGridScattered(AppState& s, Ui& ui) {
+namespace {
+
+// The start of the loads that place records by their x and y: nothing of
+// the last grid counts any more, and the grid is ready to be written.
+StageResult startPlacedLoad(AppState& s, Ui& ui) {
     s.surveyValues.reset();
     s.gridOrigin.reset();
     s.dataLoaded = 0;
     s.mapReady = 0;
     s.imageReady = 0;
-    if (prepareGrid(s, ui) == StageResult::Failed) return StageResult::Failed;
+    return prepareGrid(s, ui);
+}
+
+}  // namespace
+
+StageResult loadGridScattered(AppState& s, Ui& ui) {
+    if (startPlacedLoad(s, ui) == StageResult::Failed) return StageResult::Failed;
     DataStream in;
     if (openData(s, ui, in) == StageResult::Failed) return StageResult::Failed;
     std::vector<GriddedPoint> points;
@@ -376,12 +386,7 @@ StageResult loadGridOrdered(AppState& s, Ui& ui) {
 }
 
 StageResult loadGridBinned(AppState& s, Ui& ui) {
-    s.surveyValues.reset();
-    s.gridOrigin.reset();
-    s.dataLoaded = 0;
-    s.mapReady = 0;
-    s.imageReady = 0;
-    if (prepareGrid(s, ui) == StageResult::Failed) return StageResult::Failed;
+    if (startPlacedLoad(s, ui) == StageResult::Failed) return StageResult::Failed;
     std::fill(s.dataGrid.data(), s.dataGrid.data() + std::size_t(s.gridNx) * std::size_t(s.gridNy),
               EMPTY_CELL);
     DataStream in;
