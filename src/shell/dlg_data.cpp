@@ -34,6 +34,8 @@ DlgData::DlgData(AppState& s, Ui& ui)
       s_(s) {
     copySurvey();
     proposeScatteredSize();
+    boxNx_ = gridNx;
+    boxNy_ = gridNy;
 }
 
 bool DlgData::byMethod(int method) {
@@ -105,8 +107,10 @@ unsigned DlgData::typedOverSurvey() const {
     if (typed(zMax, shownZMax_)) bits |= kTypedZMax;
     if (typed(dx, shownDx_)) bits |= kTypedDx;
     if (typed(dy, shownDy_)) bits |= kTypedDy;
-    if (gridNx != shownNx_) bits |= kTypedGridNx;
-    if (gridNy != shownNy_) bits |= kTypedGridNy;
+    // The size boxes show the survey's size or, for scattered points, the
+    // one proposed for them: either untouched is no typing.
+    if (gridNx != shownNx_ && gridNx != boxNx_) bits |= kTypedGridNx;
+    if (gridNy != shownNy_ && gridNy != boxNy_) bits |= kTypedGridNy;
     if (xFirst != shownXFirst_) bits |= kTypedXFirst;
     return bits;
 }
@@ -222,6 +226,7 @@ void DlgData::OnOK() {
         return;
     }
     if (forceRepair) useRepair = 1;
+    const unsigned typed = typedOverSurvey();
     // A method chosen just now over the survey's own size of scattered
     // points gets the size it would have been offered.
     if (byMethod(gridMethod) && gridNx == shownNx_ && gridNy == shownNy_) proposeScatteredSize();
@@ -239,7 +244,7 @@ void DlgData::OnOK() {
     s_.zMax = zMax;
     s_.zMin = zMin;
     s_.xFirst = xFirst;
-    s_.typedSurvey = typedOverSurvey();
+    s_.typedSurvey = typed;
     s_.autoColorRange = autoColorRange;
     s_.useRepair = useRepair;
     s_.repairLoops = repairLoops;
@@ -271,6 +276,8 @@ void DlgData::OnButton(int id) {
     if (surveyDataFile(s_, *ui()) == StageResult::Failed) return;
     copySurvey();
     proposeScatteredSize();
+    boxNx_ = gridNx;
+    boxNy_ = gridNy;
     updateData(Exchange::Show);
 }
 

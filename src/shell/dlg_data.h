@@ -113,6 +113,8 @@ private:
     double shownXMin_ = 0, shownXMax_ = 0, shownYMin_ = 0, shownYMax_ = 0;
     double shownZMin_ = 0, shownZMax_ = 0, shownDx_ = 0, shownDy_ = 0;
     int shownXFirst_ = 0;
+    // The grid size the boxes showed: the survey's or the one proposed.
+    int boxNx_ = 0, boxNy_ = 0;
 };
 
 }  // namespace gridtint

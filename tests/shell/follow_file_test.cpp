@@ -377,17 +377,28 @@ TEST(FollowFile, BinnedPointsWrittenBeforeFollowingBeganComeWithTheFirstUpdate) 
 // Points gridded on their triangulation are gridded from all of them: each
 // growth loads the file again.
 TEST(FollowFile, TriangulatedPointsAreGriddedAgainFromAllOfThem) {
-    const Edits size{{DlgData::kGridNxBox, "5"}, {DlgData::kGridNyBox, "5"}};
-    Followed f;
-    f.s->gridMethod = 1;
-    f.path = f.dir.write("live.dat", "x y z\n0 0 1\n4 0 2\n0 4 3\n4 4 4\n");
-    ASSERT_TRUE(openAccepted(*f.s, f.ui, f.path, size, &f.answers));
-    f.session.start(*f.s);
-    EXPECT_FALSE(f.session.follower().marked());
-    append(f.path, "2 2 9\n1 3 5\n");
-    EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
-    EXPECT_EQ(f.s->gridNx, 5);
-    expectSameAsFreshLoad(*f.s, f.path, size);
+    // At a typed size, and at the size proposed for the points, which a
+    // fresh open proposes anew for the grown file.
+    const Edits typed{{DlgData::kGridNxBox, "5"}, {DlgData::kGridNyBox, "5"}};
+    std::string more;
+    for (int i = 0; i < 30; ++i)
+        more += std::to_string(0.3 + (i * 37 % 97) / 25.0) + " " + std::to_string(0.2 + (i * 53 % 89) / 23.0) + " " +
+                std::to_string(i % 7) + "\n";
+    for (const Edits& size : {typed, Edits{}}) {
+        SCOPED_TRACE(size.empty() ? "proposed" : "typed");
+        Followed f;
+        f.s->gridMethod = 1;
+        f.path = f.dir.write("live.dat", "x y z\n0 0 1\n4 0 2\n0 4 3\n4 4 4\n1.3 2.2 5\n2.7 0.9 6\n3.1 3.3 2\n");
+        ASSERT_TRUE(openAccepted(*f.s, f.ui, f.path, size, &f.answers));
+        f.session.start(*f.s);
+        EXPECT_FALSE(f.session.follower().marked());
+        append(f.path, more);
+        EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
+        if (!size.empty()) {
+            EXPECT_EQ(f.s->gridNx, 5);
+        }
+        expectSameAsFreshLoad(*f.s, f.path, size);
+    }
 }
 
 TEST(FollowFile, TruncatedReplacedOrRewrittenFilesAreLoadedAgain) {
