@@ -34,7 +34,7 @@ std::string gridText(int nx, int ny) {
         for (int c = 0; c < nx; ++c) {
             const int k = r * nx + c;
             text += formatText("%g %g ", c * 0.5, r * 0.25);
-            text += k == 777 ? std::string("nan") : formatText("%.*g", 1 + k % 17, (k * 7919 % 100003) / 7.0);
+            text += k == 777 ? std::string("nan") : formatText("%.*g", 1 + k % 17, static_cast<double>(k * 7919LL % 100003) / 7.0);
             text += k % 5 == 0 ? "\r\n" : "\n";
         }
     return text;

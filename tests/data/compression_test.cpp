@@ -20,7 +20,7 @@ const Compression kKinds[] = {Compression::Gzip, Compression::Bzip2, Compression
 std::string numberText(int lines) {
     std::string text = "x y z\n";
     for (int i = 0; i < lines; ++i)
-        text += std::to_string(i % 1000) + " " + std::to_string(i / 1000) + " " + std::to_string((i * 7919) % 100003) +
+        text += std::to_string(i % 1000) + " " + std::to_string(i / 1000) + " " + std::to_string((i * 7919LL) % 100003) +
                 ".25\n";
     return text;
 }
