@@ -1,5 +1,6 @@
 // Runs the built gridtint-render on small files made in a temporary folder
 // and checks its exit status, its lines, its dumps and its picture.
+#include <cmath>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -580,6 +581,40 @@ TEST(GridtintRender, AViewOfTheWholeSurveyIsTheSamePictureToTheByte) {
     for (const char* bad : {"1,2,3", "2,1,0,1", "0,1,0,nan", "0,1,0,1,5", "a,b,c,d"}) {
         Result r = render(dir, {"--view", bad, "g.dat"});
         EXPECT_EQ(r.status, 2) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// Points gridded by either method go through everything after the load as
+// any grid does: a zoomed view with contours and the equalized scale, a
+// profile, vector output, --grid with the holes as nan.
+TEST(GridtintRender, ScatteredGridsGoThroughEveryOutput) {
+    for (const char* method : {"1", "2"}) {
+        SCOPED_TRACE(method);
+        testing::TempDir dir;
+        std::string data = "x y z\n";
+        for (int k = 0; k < 400; ++k) {
+            const double a = k * 2.399963, r = std::sqrt((k + 0.5) / 400);  // a sunflower disc
+            const double x = r * std::cos(a), y = r * std::sin(a);
+            data += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(10 + 3 * x - y * y) + "\n";
+        }
+        dir.write("disc.dat", data);
+        Result r = render(dir, {"--set", "columnCount=3", "--set", std::string("gridMethod=") + method, "--set",
+                                "contourCount=6", "--set", "scaleMode=2", "--edit", "gridNx=41", "--edit", "gridNy=41",
+                                "--view", "-0.5,0.5,-0.5,0.5", "--profile", "-1,0,1,0:p.csv", "--grid", "g.txt",
+                                "--output", "v.svg", "disc.dat"});
+        ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.err);
+        const std::string grid = testing::TempDir::read(dir.file("g.txt"));
+        EXPECT_NE(grid.find("nan"), std::string::npos);  // the square's corners, outside the disc
+        EXPECT_NE(testing::TempDir::read(dir.file("v.svg")).find("</svg>"), std::string::npos);
+        const std::string profile = testing::TempDir::read(dir.file("p.csv"));
+        EXPECT_EQ(profile.rfind("distance,x,y,z\n", 0), 0u);
+        EXPECT_NE(profile.find(",nan"), std::string::npos);  // the ends stand outside the hull
     }
 }
 
