@@ -34,9 +34,26 @@ void FileFollowWatch::joinMark() {
 void FileFollowWatch::runMark(std::shared_ptr<PendingMark> mark) {
     // The result comes back as an event of this object: one still queued
     // when it is destroyed goes with it.
-    std::function<void()> work = [this, mark] {
+    std::function<void()> work = [this, mark]() mutable {
         mark->run();
-        QMetaObject::invokeMethod(this, [this, mark] { markDone(mark); }, Qt::QueuedConnection);
+        {
+            // Handed over whole: this thread keeps no share of it.
+            std::lock_guard<std::mutex> hold(doneLock_);
+            doneMarks_.push_back(std::move(mark));
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                std::shared_ptr<PendingMark> done;
+                {
+                    std::lock_guard<std::mutex> hold(doneLock_);
+                    if (doneMarks_.empty()) return;
+                    done = std::move(doneMarks_.front());
+                    doneMarks_.pop_front();
+                }
+                markDone(done);
+            },
+            Qt::QueuedConnection);
     };
     if (startMark_) return startMark_(std::move(work));
     joinMark();

@@ -13,8 +13,10 @@
 // taking input, and its result is taken back on the window's thread.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <QFileSystemWatcher>
@@ -77,6 +79,13 @@ private:
     bool updating_ = false;
     std::function<void(std::function<void()>)> startMark_;
     std::thread markThread_;
+    // Reads done on the mark's thread, oldest first, each waiting for its
+    // event; the window's thread takes them. The event itself carries none:
+    // Qt may release an event's function on the thread that posted it,
+    // after the window's thread has used it, behind a count the thread
+    // checker cannot see.
+    std::mutex doneLock_;
+    std::deque<std::shared_ptr<PendingMark>> doneMarks_;
 };
 
 }  // namespace gridtint::qt
