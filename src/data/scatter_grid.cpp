@@ -1,9 +1,11 @@
 #include "data/scatter_grid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <numeric>
+#include <system_error>
 #include <thread>
 
 #include "data/triangulation.h"
@@ -182,15 +184,27 @@ ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterGrid
         const int parts = std::clamp(threads, 1, std::max(1, spec.ny));
         std::vector<std::thread> helpers;
         auto band = [&](int k) { return static_cast<int>(static_cast<long long>(spec.ny) * k / parts); };
+        // Memory running out on a helper must not end the program: it is
+        // noted and said once every thread has stopped.
+        std::atomic<bool> outOfMemory{false};
+        auto rows = [&job, &outOfMemory](int from, int to) {
+            try {
+                gridRows(job, from, to);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+            }
+        };
+        helpers.reserve(static_cast<std::size_t>(parts));
         for (int k = 1; k < parts; ++k) {
             try {
-                helpers.emplace_back([&job, b = band(k), e = band(k + 1)] { gridRows(job, b, e); });
+                helpers.emplace_back(rows, band(k), band(k + 1));
             } catch (const std::system_error&) {
-                gridRows(job, band(k), band(k + 1));  // no thread to be had: this one does it
+                rows(band(k), band(k + 1));  // no thread to be had: this one does it
             }
         }
-        gridRows(job, band(0), band(1));
+        rows(band(0), band(1));
         for (std::thread& h : helpers) h.join();
+        if (outOfMemory) throw std::bad_alloc();
         t.reset();
         if (method == GridMethod::Linear) out.points = std::move(points);
         origin = std::move(out);

@@ -89,14 +89,29 @@ std::unique_ptr<Triangulation> Triangulation::build(const double* x, const doubl
             std::nth_element(order.begin(), middle, order.end(), [&map](int a, int b) {
                 return map.x[static_cast<std::size_t>(a) * map.stride] < map.x[static_cast<std::size_t>(b) * map.stride];
             });
+            // Memory running out on the helper must not end the program.
+            bool eastFailed = false;
+            auto sortEast = [&] {
+                try {
+                    sortRange(middle, order.end());
+                } catch (const std::bad_alloc&) {
+                    eastFailed = true;
+                }
+            };
             std::thread east;
             try {
-                east = std::thread(sortRange, middle, order.end());
+                east = std::thread(sortEast);
             } catch (const std::system_error&) {
-                sortRange(middle, order.end());  // no thread to be had: this one does it
+                sortEast();  // no thread to be had: this one does it
             }
-            sortRange(order.begin(), middle);
+            bool westFailed = false;
+            try {
+                sortRange(order.begin(), middle);
+            } catch (const std::bad_alloc&) {
+                westFailed = true;
+            }
             if (east.joinable()) east.join();
+            if (eastFailed || westFailed) return nullptr;
         } else {
             sortRange(order.begin(), order.end());
         }
