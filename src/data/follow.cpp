@@ -390,6 +390,7 @@ FollowApplied FileFollower::applyOrdered(AppState& s) {
     pending_.clear();
     followSurvey(s, r);
     s.dataLoaded = 1;
+    noteDataGridChanged(s);
     s.mapReady = 0;
     s.imageReady = 0;
     return FollowApplied::Updated;
@@ -410,6 +411,7 @@ FollowApplied FileFollower::applyBinned(AppState& s, std::string& repairText) {
     if (empty == 0) {
         s.dataCount = r.dataCount;
         s.dataLoaded = 1;
+        noteDataGridChanged(s);
         s.mapReady = 0;
         s.imageReady = 0;
         return FollowApplied::Updated;
@@ -431,6 +433,7 @@ FollowApplied FileFollower::applyBinned(AppState& s, std::string& repairText) {
     }
     s.dataCount = s.gridNx * s.gridNy;
     s.dataLoaded = 1;
+    noteDataGridChanged(s);
     s.mapReady = 0;
     s.imageReady = 0;
     return FollowApplied::Updated;

@@ -23,6 +23,7 @@ namespace {
 void markLoaded(AppState& s) {
     s.dataLoaded = 1;
     s.loadedFileName = s.dataFileName;
+    noteDataGridChanged(s);
 }
 
 // The settings both loads depend on. Failed after the message.

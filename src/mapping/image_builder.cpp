@@ -6,6 +6,7 @@
 #include "mapping/colors.h"
 #include "mapping/levels.h"
 #include "mapping/row_split.h"
+#include "mapping/shading.h"
 
 namespace gridtint {
 
@@ -14,6 +15,12 @@ namespace {
 // Above this many distinct levels the colors are computed per pixel rather
 // than tabled; the color functions are cheap either way.
 constexpr long long kMaxColorTable = 1 << 20;
+
+// The last map was shaded, at this map's size, and shading is still on.
+bool shadeMatchesMap(const AppState& s) {
+    return s.shading && s.shadeMapReady && s.shadeMap.present() && s.shadeMap.rows() == s.mapHeight &&
+           s.shadeMap.cols() == s.mapWidth;
+}
 
 void colorPixels(AppState& s, const LevelFinder& levels) {
     // The color functions are pure in the level, so one call per level that
@@ -31,6 +38,7 @@ void colorPixels(AppState& s, const LevelFinder& levels) {
     const double maskValue = s.maskValue;
     const Color maskColor = s.maskColor;
     const Color noDataColor = s.noDataColor;
+    const bool shaded = shadeMatchesMap(s);
     forRowBands(s.mapHeight, width, [&](int first, int end) {
         std::vector<int> rowLevels(width);
         for (int i = first; i < end; ++i) {
@@ -42,6 +50,13 @@ void colorPixels(AppState& s, const LevelFinder& levels) {
                 else if (isMissing(in[j])) out[j] = noDataColor;
                 else out[j] = tabled ? colors[rowLevels[j] - base] : callColorFn(s, rowLevels[j]);
             }
+            if (!shaded) continue;
+            // Holes and masked pixels keep their color: a missing value has no
+            // relief, and the mask color marks a value, not a surface.
+            const float* shade = s.shadeMap[i];
+            for (int j = 0; j < width; ++j)
+                if (!isMissing(in[j]) && !(std::fabs(in[j] - maskValue) < 1e-8))
+                    out[j] = blendShade(s, out[j], shade[j]);
         }
     });
 }

@@ -9,6 +9,7 @@
 #include "mapping/pick.h"
 #include "mapping/row_split.h"
 #include "mapping/samplers.h"
+#include "mapping/shading.h"
 #include "mapping/vector_clones.h"
 #include "mapping/weighted_blend.h"
 
@@ -176,6 +177,54 @@ FiniteBounds fillWeighted(AppState& s, const AxisPlan& cols, const AxisPlan& row
     return bounds.merged();
 }
 
+// The shade of every map pixel, sampled from the grid's shade exactly as
+// the map's value is from the grid: the nearest node's, or the weighted
+// sampler's blend of the four around it (missing where a node that takes
+// part is missing, as the map itself is).
+void fillShadeMap(AppState& s, const AxisPlan& cols, const AxisPlan& rows, bool weighted) {
+    const int width = s.mapWidth;
+    forRowBands(s.mapHeight, width, [&](int first, int end) {
+        for (int i = first; i < end; ++i) {
+            const int r = rows.node[i];
+            const float* row0 = s.shadeGrid[r];
+            float* out = s.shadeMap[i];
+            if (!weighted) {
+                for (int j = 0; j < width; ++j) out[j] = row0[cols.node[j]];
+                continue;
+            }
+            const bool up = rows.hasNext[i];
+            const float* row1 = up ? s.shadeGrid[r + 1] : row0;
+            for (int j = 0; j < width; ++j) {
+                const int c = cols.node[j];
+                const bool right = cols.hasNext[j];
+                const double z00 = row0[c], z01 = row1[c];
+                const double z10 = right ? row0[c + 1] : z00;
+                const double z11 = up && right ? row1[c + 1] : z00;
+                const CornerWeights cw = cornerWeights(cols.near2[j], cols.far2[j], rows.near2[i], rows.far2[i]);
+                out[j] = static_cast<float>(blendCorners(cw, z00, z01, z10, z11));
+            }
+        }
+    });
+}
+
+// The shade of one pixel by the sampler's own rule, for the map that is
+// filled pixel by pixel.
+float shadeAtPosition(const AppState& s, double gx, double gy) {
+    const bool weighted = s.sampleFn == SampleFn::SampleWeighted;
+    const int c = weighted ? truncToInt(gx) : truncToInt(gx + 0.5);
+    const int r = weighted ? truncToInt(gy) : truncToInt(gy + 0.5);
+    if (r < 0 || r >= s.gridNy || c < 0 || c >= s.gridNx) return static_cast<float>(kMissing);
+    const double z00 = s.shadeGrid[r][c];
+    if (!weighted) return static_cast<float>(z00);
+    const double ex = std::fabs(gx - c), ey = std::fabs(gy - r);
+    const bool up = r + 1 < s.gridNy, right = c + 1 < s.gridNx;
+    const double z01 = up ? s.shadeGrid[r + 1][c] : z00;
+    const double z10 = right ? s.shadeGrid[r][c + 1] : z00;
+    const double z11 = up && right ? s.shadeGrid[r + 1][c + 1] : z00;
+    const CornerWeights cw = cornerWeights(ex * ex, (1 - ex) * (1 - ex), ey * ey, (1 - ey) * (1 - ey));
+    return static_cast<float>(blendCorners(cw, z00, z01, z10, z11));
+}
+
 // The pixel loop exactly as the messages need it: sample by sample, stopping
 // at the first position outside the grid or the first refused sample.
 StageResult fillPixelByPixel(AppState& s, Ui& ui) {
@@ -191,6 +240,7 @@ StageResult fillPixelByPixel(AppState& s, Ui& ui) {
                 return StageResult::Failed;
             }
             s.mapGrid[i][j] = z;
+            if (s.shadeMap.present()) s.shadeMap[i][j] = shadeAtPosition(s, gx, gy);
         }
     }
     return StageResult::Done;
@@ -208,7 +258,21 @@ bool fillPlanned(AppState& s) {
     AxisPlan cols, rows;
     if (!planAxis(gxs, s.gridNx, weighted, cols) || !planAxis(gys, s.gridNy, weighted, rows)) return false;
     s.mapBounds = weighted ? fillWeighted(s, cols, rows) : fillNearest(s, cols, rows);
+    if (s.shadeMap.present()) fillShadeMap(s, cols, rows, weighted);
     return true;
+}
+
+// With shading asked for, the grid's shade (computed only when the grid or
+// a shading setting changed) and a map-sized grid for the pixels' shade;
+// without, neither map shade. False when memory runs out.
+bool prepareShade(AppState& s) {
+    if (!shadingWanted(s)) {
+        s.shadeMap.release();
+        return true;
+    }
+    if (!ensureShade(s)) return false;
+    if (s.shadeMap.rows() == s.mapHeight && s.shadeMap.cols() == s.mapWidth && s.shadeMap.present()) return true;
+    return s.shadeMap.allocate(s.mapHeight, s.mapWidth);
 }
 
 }  // namespace
@@ -216,6 +280,7 @@ bool fillPlanned(AppState& s) {
 StageResult buildMap(AppState& s, Ui& ui) {
     s.mapReady = 0;
     s.imageReady = 0;
+    s.shadeMapReady = 0;
     s.mapBounds.reset();
     s.sampleFn = samplerFor(s);
     // A grid whose shape differs from the description (the grid settings
@@ -229,9 +294,14 @@ StageResult buildMap(AppState& s, Ui& ui) {
         return StageResult::Failed;
     }
     BusyCursor busy(ui);
+    if (!prepareShade(s)) {
+        showMessage(ui, "Error : no memory for shading");
+        return StageResult::Failed;
+    }
     if (!fillPlanned(s) && fillPixelByPixel(s, ui) == StageResult::Failed) return StageResult::Failed;
     s.mapReady = 1;
     s.imageReady = 0;
+    s.shadeMapReady = s.shadeMap.present() ? 1 : 0;
     // The pick stays on its data point in the map just built.
     followPick(s);
     return StageResult::Done;

@@ -63,6 +63,17 @@ enum TypedSurvey : unsigned {
     kTypedXFirst = 1u << 11,
 };
 
+// What a held shade grid was computed from (shading.h).
+struct ShadeStamp {
+    bool valid = false;
+    unsigned long long version = 0;
+    const double* cells = nullptr;
+    int nx = 0, ny = 0;
+    double dx = 0, dy = 0;
+    int method = 0, multi = 0;
+    double azimuth = 0, altitude = 0, zFactor = 0, scale = 0;
+};
+
 struct AppState {
     // Data file settings.
     int columnCount = 4;
@@ -167,6 +178,24 @@ struct AppState {
     double viewX1 = 0, viewX2 = 0;
     double viewY1 = 0, viewY2 = 0;
 
+    // Shaded relief of the data grid blended into the image (shading.h):
+    // off at start. shadeMethod 0 Horn's, 1 Zevenbergen and Thorne's; the
+    // light's azimuth in degrees clockwise from north and its altitude
+    // above the horizon; the z factor (vertical exaggeration) and the
+    // horizontal scale (map units of x and y per unit of z, as 111120 for
+    // degrees over metres); shadeMulti the four-light shade in place of
+    // the one light; shadeBlend 0 the shade alone in gray, 1 multiply, 2
+    // overlay, 3 soft light; shadeStrength 0 (the unshaded colors) to 1.
+    int shading = 0;
+    int shadeMethod = 0;
+    double shadeAzimuth = 315;
+    double shadeAltitude = 45;
+    double shadeZFactor = 1;
+    double shadeScale = 1;
+    int shadeMulti = 0;
+    int shadeBlend = 1;
+    double shadeStrength = 1;
+
     // Contour lines over the map: how many levels (0: none) and their color.
     int contourCount = 0;
     Color contourColor = 0x000000;
@@ -201,6 +230,16 @@ struct AppState {
     Grid<double> dataGrid;
     Grid<double> mapGrid;
     Grid<Color> imageGrid;
+    // The shade of every data grid node (NaN at a missing one), what it was
+    // computed from, and the shade of every map pixel, sampled by the last
+    // buildMap that shaded (shadeMapReady then 1).
+    Grid<float> shadeGrid;
+    ShadeStamp shadeStamp;
+    Grid<float> shadeMap;
+    int shadeMapReady = 0;
+    // Counts the loads and updates that changed dataGrid's values, so that
+    // what is computed from the grid can tell whether it still holds.
+    unsigned long long dataVersion = 0;
 
     // The z values the last survey read, for the ordered load after it to
     // take instead of reading the file again; empty when it kept none or
@@ -261,6 +300,10 @@ struct AppState {
 int ensureDataGrid(AppState& s);   // gridNy x gridNx
 int ensureMapGrid(AppState& s);    // mapHeight x mapWidth
 int ensureImageGrid(AppState& s);  // mapHeight x mapWidth
+
+// Records that dataGrid's values changed: whatever was computed from the
+// grid before is stale.
+inline void noteDataGridChanged(AppState& s) { ++s.dataVersion; }
 
 // Sets the view window to the survey's bounds (xMin..xMax, yMin..yMax).
 void resetViewWindow(AppState& s);

@@ -157,6 +157,15 @@ const std::vector<StateField>& stateFields() {
         doubleField("viewX2", &S::viewX2),
         doubleField("viewY1", &S::viewY1),
         doubleField("viewY2", &S::viewY2),
+        intField("shading", &S::shading).inRange(0, 1).keptInConfig(),
+        intField("shadeMethod", &S::shadeMethod).inRange(0, 1).keptInConfig(),
+        doubleField("shadeAzimuth", &S::shadeAzimuth).finiteOnly().inRange(0, 360).keptInConfig(),
+        doubleField("shadeAltitude", &S::shadeAltitude).finiteOnly().inRange(0, 90).keptInConfig(),
+        doubleField("shadeZFactor", &S::shadeZFactor).finiteOnly().inRange(0.001, 1000000).keptInConfig(),
+        doubleField("shadeScale", &S::shadeScale).finiteOnly().inRange(0.001, 1000000000).keptInConfig(),
+        intField("shadeMulti", &S::shadeMulti).inRange(0, 1).keptInConfig(),
+        intField("shadeBlend", &S::shadeBlend).inRange(0, 3).keptInConfig(),
+        doubleField("shadeStrength", &S::shadeStrength).finiteOnly().inRange(0, 1).keptInConfig(),
         intField("contourCount", &S::contourCount).inRange(0, INT_MAX).keptInConfig(),
         [] {
             StateField f{"contourColor", FieldType::ColorWord, true};

@@ -1,0 +1,252 @@
+#include "mapping/shading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "mapping/row_split.h"
+
+namespace gridtint {
+
+namespace {
+
+constexpr double kRadians = std::numbers::pi / 180.0;
+
+// What turns differences of node values into a gradient, and the light,
+// worked out once per grid.
+struct Light {
+    double perDx = 0, perDy = 0;  // z factor / (spacing * scale), 0 along a spacing of 0
+    double sinAlt = 0, cosAlt = 0;
+    double east = 0, north = 0;  // the horizontal direction toward the light
+    bool multi = false;
+};
+
+double perSpacing(const AppState& s, double spacing) {
+    double d = spacing * s.shadeScale;
+    // A grid of one row or column has no spacing across it; nothing is
+    // divided by it then, the gradient along it being 0.
+    if (!std::isfinite(d) || d == 0) return 0;
+    double k = s.shadeZFactor / d;
+    return std::isfinite(k) ? k : 0;
+}
+
+Light lightOf(const AppState& s) {
+    Light l;
+    l.perDx = perSpacing(s, s.dx);
+    l.perDy = perSpacing(s, s.dy);
+    const double alt = s.shadeAltitude * kRadians, az = s.shadeAzimuth * kRadians;
+    l.sinAlt = std::sin(alt);
+    l.cosAlt = std::cos(alt);
+    l.east = std::sin(az);
+    l.north = std::cos(az);
+    l.multi = s.shadeMulti != 0;
+    return l;
+}
+
+// The four lights of the multidirectional shade: 225, 270, 315 and 360
+// degrees, as (east, north) unit vectors.
+constexpr double kHalfRoot2 = 0.70710678118654752440;
+constexpr double kMultiEast[4] = {-kHalfRoot2, -1.0, -kHalfRoot2, 0.0};
+constexpr double kMultiNorth[4] = {-kHalfRoot2, 0.0, kHalfRoot2, 1.0};
+
+// n . L for the surface normal (-p, -q, 1) over its length; the sum of the
+// oblique weights of the four lights is twice the squared gradient.
+inline double shadeOf(const Light& l, double p, double q) {
+    const double slope2 = p * p + q * q;
+    const double norm = std::sqrt(1 + slope2);
+    if (!l.multi) {
+        const double v = (l.sinAlt - l.cosAlt * (p * l.east + q * l.north)) / norm;
+        return v < 0 ? 0 : v;  // a NaN stays NaN, for the careful pass to see
+    }
+    if (slope2 == 0) return l.sinAlt;
+    double sum = 0;
+    for (int k = 0; k < 4; ++k) {
+        const double along = p * kMultiEast[k] + q * kMultiNorth[k];
+        double v = l.sinAlt - l.cosAlt * along;
+        v = v < 0 ? 0 : v;
+        sum += along * along * v;
+    }
+    return sum / (2 * slope2) / norm;
+}
+
+// The node value at (r, c), or NaN outside the grid.
+inline double nodeAt(const AppState& s, int r, int c) {
+    if (r < 0 || r >= s.gridNy || c < 0 || c >= s.gridNx) return kMissing;
+    return s.dataGrid[r][c];
+}
+
+// The difference across node (r, c) along one axis, per node step, from
+// the nodes it has: central when both neighbours are there, one-sided from
+// the middle node when one is; false when fewer than two nodes are usable.
+bool differenceAt(const AppState& s, int r, int c, int dr, int dc, double& d) {
+    const double before = nodeAt(s, r - dr, c - dc), mid = nodeAt(s, r, c), after = nodeAt(s, r + dr, c + dc);
+    if (!isMissing(before) && !isMissing(after)) d = (after - before) / 2;
+    else if (!isMissing(mid) && !isMissing(after)) d = after - mid;
+    else if (!isMissing(mid) && !isMissing(before)) d = mid - before;
+    else return false;
+    return true;
+}
+
+// Horn's weighted mean over the three lines across the node (weights 1, 2,
+// 1), or Zevenbergen and Thorne's middle line alone, of the usable ones.
+double axisGradient(const AppState& s, int r, int c, bool alongColumns) {
+    const bool horn = s.shadeMethod == 0;
+    double sum = 0, weight = 0;
+    for (int k = horn ? -1 : 0; k <= (horn ? 1 : 0); ++k) {
+        const double w = k == 0 ? 2 : 1;
+        double d = 0;
+        bool usable = alongColumns ? differenceAt(s, r + k, c, 0, 1, d) : differenceAt(s, r, c + k, 1, 0, d);
+        if (!usable) continue;
+        sum += w * d;
+        weight += w;
+    }
+    return weight > 0 ? sum / weight : 0;
+}
+
+bool gradientWith(const AppState& s, const Light& l, int r, int c, Gradient& g) {
+    if (isMissing(nodeAt(s, r, c))) return false;
+    g.east = axisGradient(s, r, c, true) * l.perDx;
+    g.north = axisGradient(s, r, c, false) * l.perDy;
+    return true;
+}
+
+double carefulShade(const AppState& s, const Light& l, int r, int c) {
+    Gradient g;
+    if (!gradientWith(s, l, r, c, g)) return kMissing;
+    return shadeOf(l, g.east, g.north);
+}
+
+// The inner nodes of one row, whose eight neighbours all lie inside the
+// grid: the plain stencil, which a missing neighbour turns into NaN for the
+// careful pass to redo.
+void innerRow(const double* __restrict south, const double* __restrict mid, const double* __restrict north,
+              int nx, const Light& l, bool horn, float* __restrict out) {
+    const double kx = l.perDx / (horn ? 8 : 2), ky = l.perDy / (horn ? 8 : 2);
+    for (int c = 1; c < nx - 1; ++c) {
+        double p, q;
+        if (horn) {
+            p = ((north[c + 1] + 2 * mid[c + 1] + south[c + 1]) - (north[c - 1] + 2 * mid[c - 1] + south[c - 1])) * kx;
+            q = ((north[c - 1] + 2 * north[c] + north[c + 1]) - (south[c - 1] + 2 * south[c] + south[c + 1])) * ky;
+        } else {
+            p = (mid[c + 1] - mid[c - 1]) * kx;
+            q = (north[c] - south[c]) * ky;
+        }
+        out[c] = static_cast<float>(shadeOf(l, p, q));
+    }
+}
+
+void shadeRows(AppState& s, const Light& l, int first, int end) {
+    const int nx = s.gridNx, ny = s.gridNy;
+    const bool horn = s.shadeMethod == 0;
+    for (int r = first; r < end; ++r) {
+        float* out = s.shadeGrid[r];
+        const bool innerRowOk = r > 0 && r < ny - 1 && nx > 2;
+        if (innerRowOk) innerRow(s.dataGrid[r - 1], s.dataGrid[r], s.dataGrid[r + 1], nx, l, horn, out);
+        for (int c = 0; c < nx; ++c) {
+            const bool edge = !innerRowOk || c == 0 || c == nx - 1;
+            if (edge || (out[c] != out[c] && !isMissing(s.dataGrid[r][c])))
+                out[c] = static_cast<float>(carefulShade(s, l, r, c));
+            else if (isMissing(s.dataGrid[r][c]))
+                out[c] = static_cast<float>(kMissing);
+        }
+    }
+}
+
+bool sameStamp(const AppState& s) {
+    const ShadeStamp& t = s.shadeStamp;
+    return t.valid && s.shadeGrid.present() && t.version == s.dataVersion && t.cells == s.dataGrid.data() &&
+           t.nx == s.gridNx && t.ny == s.gridNy && t.dx == s.dx && t.dy == s.dy && t.method == s.shadeMethod &&
+           t.multi == s.shadeMulti && t.azimuth == s.shadeAzimuth && t.altitude == s.shadeAltitude &&
+           t.zFactor == s.shadeZFactor && t.scale == s.shadeScale;
+}
+
+ShadeStamp stampOf(const AppState& s) {
+    ShadeStamp t;
+    t.valid = true;
+    t.version = s.dataVersion;
+    t.cells = s.dataGrid.data();
+    t.nx = s.gridNx;
+    t.ny = s.gridNy;
+    t.dx = s.dx;
+    t.dy = s.dy;
+    t.method = s.shadeMethod;
+    t.multi = s.shadeMulti;
+    t.azimuth = s.shadeAzimuth;
+    t.altitude = s.shadeAltitude;
+    t.zFactor = s.shadeZFactor;
+    t.scale = s.shadeScale;
+    return t;
+}
+
+inline int channel(double v) {
+    v = v < 0 ? 0 : (v > 255 ? 255 : v);
+    return static_cast<int>(v + 0.5);
+}
+
+}  // namespace
+
+bool gradientAt(const AppState& s, int row, int col, Gradient& g) {
+    if (!s.dataGrid.present() || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx) return false;
+    return gradientWith(s, lightOf(s), row, col, g);
+}
+
+double lightOn(const AppState& s, const Gradient& g) { return shadeOf(lightOf(s), g.east, g.north); }
+
+bool slopeAspectAt(const AppState& s, int row, int col, double& slope, double& aspect) {
+    Gradient g;
+    if (!gradientAt(s, row, col, g)) return false;
+    slope = std::atan(std::hypot(g.east, g.north)) / kRadians;
+    if (g.east == 0 && g.north == 0) {
+        aspect = kMissing;
+        return true;
+    }
+    // The slope faces downhill, against the gradient.
+    aspect = std::atan2(-g.east, -g.north) / kRadians;
+    if (aspect < 0) aspect += 360;
+    return true;
+}
+
+bool shadingWanted(const AppState& s) {
+    return s.shading != 0 && s.dataLoaded && s.dataGrid.present() && s.dataGrid.rows() == s.gridNy &&
+           s.dataGrid.cols() == s.gridNx;
+}
+
+bool ensureShade(AppState& s) {
+    if (!s.dataGrid.present() || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx) {
+        s.shadeGrid.release();
+        s.shadeStamp = ShadeStamp{};
+        return false;
+    }
+    if (sameStamp(s)) return true;
+    s.shadeStamp = ShadeStamp{};
+    if (!s.shadeGrid.present() || s.shadeGrid.rows() != s.gridNy || s.shadeGrid.cols() != s.gridNx) {
+        if (!s.shadeGrid.allocate(s.gridNy, s.gridNx)) return false;
+    }
+    const Light l = lightOf(s);
+    forRowBands(s.gridNy, s.gridNx, [&](int first, int end) { shadeRows(s, l, first, end); });
+    s.shadeStamp = stampOf(s);
+    return true;
+}
+
+Color blendShade(const AppState& s, Color c, double shade) {
+    if (shade != shade) return c;
+    const double k = s.shadeStrength;
+    if (k == 0) return c;
+    const double b = shade;
+    const int in[3] = {redOf(c), greenOf(c), blueOf(c)};
+    int out[3];
+    for (int n = 0; n < 3; ++n) {
+        const double a = in[n] / 255.0;
+        double t;
+        switch (s.shadeBlend) {
+            case 0: t = (1 + 254 * b) / 255; break;
+            case 2: t = a <= 0.5 ? 2 * a * b : 1 - 2 * (1 - a) * (1 - b); break;
+            case 3: t = 2 * a * b + a * a * (1 - 2 * b); break;
+            default: t = a * b; break;
+        }
+        out[n] = channel(255 * (a + k * (t - a)));
+    }
+    return rgbColor(out[0], out[1], out[2]);
+}
+
+}  // namespace gridtint
