@@ -161,7 +161,10 @@ TEST(GridtintRender, CompressedFilesRenderAsTheirTextAndACutOneWritesNothing) {
     plain.write("g.dat", testing::TempDir::read(layouts));
     ASSERT_EQ(render(plain, args).status, 0);
     const std::string grid = testing::TempDir::read(plain.file("g.txt"));
-    const std::string picture = testing::TempDir::read(plain.file("v.png"));
+    // The pixels: how they are deflated may differ from run to run.
+    int w = 0, h = 0;
+    std::vector<Color> picture;
+    ASSERT_TRUE(testing::readPng(plain.file("v.png"), w, h, picture));
     const struct {
         const char *suffix, *name;
     } kinds[] = {{"gz", "gzip"}, {"bz2", "bzip2"}, {"xz", "xz"}, {"zst", "zstd"}};
@@ -181,7 +184,12 @@ TEST(GridtintRender, CompressedFilesRenderAsTheirTextAndACutOneWritesNothing) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(withoutNotes(r.err), std::vector<std::string>{kNoConfig});
         EXPECT_EQ(testing::TempDir::read(dir.file("g.txt")), grid);
-        EXPECT_TRUE(testing::TempDir::read(dir.file("v.png")) == picture);
+        int cw = 0, ch = 0;
+        std::vector<Color> pixels;
+        ASSERT_TRUE(testing::readPng(dir.file("v.png"), cw, ch, pixels));
+        EXPECT_EQ(cw, w);
+        EXPECT_EQ(ch, h);
+        EXPECT_TRUE(pixels == picture);
 
         testing::TempDir cut;
         cut.write("g.dat", bytes.substr(0, bytes.size() - 10));
