@@ -163,7 +163,8 @@ ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterGrid
                            : Triangulation::build(&points[0].x, &points[0].y, stride, scale, points.size(), &distinct);
         outcome.distinct = static_cast<long long>(distinct);
         if (!t) {
-            outcome.status = ScatterStatus::NoTriangle;
+            // Points that were there but none counted: the build ran out of memory.
+            outcome.status = distinct == 0 && !points.empty() ? ScatterStatus::NoMemory : ScatterStatus::NoTriangle;
             return outcome;
         }
         if (t->keptCount() < points.size()) mergeEqualPoints(points, *t, outcome);
