@@ -101,7 +101,7 @@ TEST(NorthUp, EveryLayoutLoadsTheGridItsDataHas) {
             ASSERT_EQ(surveyDataFile(*s, ui), StageResult::Done);
             EXPECT_EQ(s->xDescending, c.xFalls ? 1 : 0);
             EXPECT_EQ(s->yDescending, c.yFalls ? 1 : 0);
-            // The survey keeps the design's steps: a falling coordinate's is
+            // The survey keeps its own steps: a falling coordinate's is
             // the last differing record's distance from the first, negative.
             EXPECT_EQ(s->dx < 0, c.xFalls);
             EXPECT_EQ(s->dy < 0, c.yFalls);
@@ -120,7 +120,7 @@ TEST(NorthUp, EveryLayoutLoadsTheGridItsDataHas) {
         }
 }
 
-// A rising file keeps the design's steps exactly: its first step.
+// A rising file keeps the surveyed steps exactly: its first step.
 TEST(NorthUp, ARisingFileKeepsTheSurveyedSteps) {
     TempDir dir;
     auto s = surveyed(dir.write("d.dat", "x y z\n0 0 1\n0.3 0 2\n0.6 0 3\n0 0.7 4\n0.3 0.7 5\n0.6 0.7 6\n"), 1);
