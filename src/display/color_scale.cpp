@@ -9,6 +9,7 @@
 #include "display/map_view.h"
 #include "mapping/colors.h"
 #include "mapping/levels.h"
+#include "mapping/round_ticks.h"
 #include "mapping/span.h"
 #include "platform/format.h"
 #include "state/convert.h"
@@ -115,6 +116,27 @@ std::vector<ScaleLabel> shapedLabels(const AppState& s, long long length) {
     return labels;
 }
 
+// Pixels between round labels of the strip at the least.
+constexpr int kRoundScaleSpacing = 40;
+
+// The linear strip's labels at round values of the color range, each
+// beside the row its value falls on. False, drawing nothing, when the
+// range cannot be divided so (not two different finite numbers).
+bool paintRoundLabels(const AppState& s, Surface& surface, const ScalePlace& p, long long length) {
+    const double lo = std::min(s.colorZmin, s.colorZmax), hi = std::max(s.colorZmin, s.colorZmax);
+    if (length <= 0 || !std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi) || !std::isfinite(hi - lo)) return false;
+    const double step = roundStep(hi - lo, roundIntervalsFor(length, kRoundScaleSpacing));
+    const std::vector<double> values = roundValues(lo, hi, step);
+    if (values.empty()) return false;
+    const long long base = p.top + length - 5;
+    for (double v : values) {
+        const double t = std::clamp(fractionOf(v, s.colorZmin, s.colorZmax), 0.0, 1.0);
+        const long long off = std::llround(t * static_cast<double>(length));
+        surface.TextOut(toCoord(p.labelLeft), toCoord(base - off), roundLabel(v, step));
+    }
+    return true;
+}
+
 }  // namespace
 
 void paintScale(const AppState& s, Surface& surface) {
@@ -144,6 +166,7 @@ void paintColorScale(const AppState& s, Surface& surface) {
         return;
     }
     if (s.scaleLevels <= 0 || length == 0) return;
+    if (s.roundTicks && paintRoundLabels(s, surface, p, length)) return;
     const double step = static_cast<double>(length) / s.scaleLevels;
     const long long count = s.scaleLevels;
     auto offsetOf = [&](long long k) -> long long { return truncToInt(static_cast<double>(k) * step + 0.5); };

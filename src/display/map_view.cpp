@@ -1,12 +1,15 @@
 #include "display/map_view.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "display/color_scale.h"
 #include "display/contour_view.h"
 #include "display/coords.h"
 #include "display/point_inspection.h"
 #include "display/running_sum.h"
+#include "mapping/round_ticks.h"
 #include "mapping/span.h"
 #include "mapping/view_window.h"
 #include "platform/format.h"
@@ -116,6 +119,63 @@ void paintAxis(const AppState& s, Surface& surface, const Axis& a) {
     }
 }
 
+// True when the axis has a range round ticks can divide: two different
+// finite ends whose span is finite; any other keeps the even ticks.
+bool roundable(const Axis& a) {
+    return std::isfinite(a.first) && std::isfinite(a.last) && a.first != a.last &&
+           std::isfinite(a.last - a.first) && a.length > 0;
+}
+
+// Pixels between round ticks at the least: room for a label across the
+// bottom axis, a line of text up the left one, and a little air.
+constexpr int kRoundSpacingH = 90;
+constexpr int kRoundSpacingV = 45;
+
+// The axis with ticks at round values of its window, as many as its length
+// has room for; minor ticks halfway between, and half a step beyond the
+// outer ones where that is still on the axis. The tick count only keeps its
+// power to hide the axis.
+void paintRoundAxis(const AppState& s, Surface& surface, const Axis& a) {
+    if (a.count < 0 || (!s.showTicks && !s.showLabels)) return;
+    const double lo = std::min(a.first, a.last), hi = std::max(a.first, a.last);
+    const double step = roundStep(hi - lo, roundIntervalsFor(a.length, a.horizontal ? kRoundSpacingH : kRoundSpacingV));
+    const std::vector<double> values = roundValues(lo, hi, step);
+    const std::vector<double> minors = roundValues(lo, hi, step / 2);
+    const long long origin = a.horizontal ? s.mapLeft : static_cast<long long>(s.mapTop) + s.mapHeight;
+    auto at = [&](double v) {
+        const double t = std::clamp(fractionOf(v, a.first, a.last), 0.0, 1.0);
+        const long long offset = std::llround(t * static_cast<double>(a.length));
+        return a.horizontal ? origin + offset : origin - offset;
+    };
+    const long long left = s.mapLeft;
+    const long long bottom = static_cast<long long>(s.mapTop) + s.mapHeight;
+    if (s.showTicks) {
+        const long long major = a.tickSize, minor = (2LL * a.tickSize) / 3;
+        for (double v : minors) {
+            const long long p = at(v);
+            // Every other multiple of the half step is a major tick.
+            const bool isMajor = std::fabs(std::remainder(v / step, 1.0)) < 1e-6;
+            const long long size = isMajor ? major : minor;
+            if (a.horizontal) {
+                drawLine(surface, p, bottom, p, bottom + size);
+            } else {
+                drawLine(surface, left, p, left - size, p);
+            }
+        }
+    }
+    if (s.showLabels) {
+        for (double v : values) {
+            const std::string label = roundLabel(v, step);
+            const long long p = at(v);
+            if (a.horizontal) {
+                surface.TextOut(toCoord(p - s.hLabelShiftX), toCoord(bottom + s.hLabelShiftY), label);
+            } else {
+                surface.TextOut(toCoord(left - s.vLabelShiftX), toCoord(p - s.vLabelShiftY), label);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void paintView(const AppState& s, Surface& surface) {
@@ -188,8 +248,15 @@ void paintFrameAndAxes(const AppState& s, Surface& surface) {
         surface.LineTo(toCoord(left), toCoord(top));
     }
     const DataWindow w = viewWindow(s);
-    paintAxis(s, surface, {s.hTickCount, s.mapWidth, w.x1, w.x2, s.hTickSize, s.hLabelDecimals, true});
-    paintAxis(s, surface, {s.vTickCount, s.mapHeight, w.y1, w.y2, s.vTickSize, s.vLabelDecimals, false});
+    const Axis h{s.hTickCount, s.mapWidth, w.x1, w.x2, s.hTickSize, s.hLabelDecimals, true};
+    const Axis v{s.vTickCount, s.mapHeight, w.y1, w.y2, s.vTickSize, s.vLabelDecimals, false};
+    for (const Axis& a : {h, v}) {
+        if (s.roundTicks && roundable(a)) {
+            paintRoundAxis(s, surface, a);
+        } else {
+            paintAxis(s, surface, a);
+        }
+    }
 }
 
 void paintCapturePoints(const AppState& s, Surface& surface) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <utility>
 
+#include "mapping/round_ticks.h"
 #include "mapping/row_split.h"
 #include "mapping/samplers.h"
 #include "mapping/span.h"
@@ -306,7 +307,12 @@ std::vector<double> contourValues(const AppState& s) {
     const double hi = std::max(s.colorZmin, s.colorZmax);
     if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) return {};
     const int n = std::min(s.contourCount, kMaxContourLevels);
-    return s.scaleMode == 1 ? decadeValues(lo, hi, n) : evenValues(lo, hi, n);
+    if (s.scaleMode == 1) return decadeValues(lo, hi, n);
+    if (s.roundTicks && std::isfinite(hi - lo)) {
+        std::vector<double> round = roundLevels(lo, hi, n);
+        if (!round.empty()) return round;
+    }
+    return evenValues(lo, hi, n);
 }
 
 std::vector<ContourLevel> traceContours(const Grid<double>& grid, const std::vector<double>& values,

@@ -29,7 +29,9 @@ inline constexpr std::size_t kMaxContourPieces = std::size_t{1} << 21;
 // all strictly inside the range. In the logarithmic scale mode (scaleMode
 // 1) the powers of ten strictly inside the range instead, every m-th one
 // (the exponents divisible by m, m the least that leaves at most N); none
-// when lo is not above zero.
+// when lo is not above zero. With roundTicks set (and not the logarithmic
+// mode) the round values of roundLevels instead, as many as a round step
+// allows near N.
 std::vector<double> contourValues(const AppState& s);
 
 // A point of a contour line: column gx and row gy of the grid, fractional.

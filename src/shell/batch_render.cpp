@@ -229,7 +229,8 @@ const std::vector<OptionRow>& optionTable() {
         {"set", "FIELD=VALUE",
          "set a field of the program state before the survey (repeatable). FIELD is a name as in the --state "
          "output; integers are decimal, maskColor may be hex (0x...). The readiness flags, paletteCount and the "
-         "strategy selectors are set by the program only.",
+         "strategy selectors are set by the program only. roundTicks=1 puts the axes' ticks, the color scale's "
+         "labels and the contour levels on round values.",
          [](const std::string& v, RenderOptions& o) { return takeFieldValue("set", v, checkSet, o.sets); }},
         {"edit", "FIELD=VALUE",
          "type VALUE into the \"Data\" dialog's box of FIELD after the survey, before its OK (repeatable). The "

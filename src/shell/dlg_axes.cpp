@@ -23,6 +23,7 @@ DlgAxes::DlgAxes(AppState& s, Ui& ui)
       scaleLength(s.scaleLength),
       scaleLevels(s.scaleLevels),
       scaleWidth(s.scaleWidth),
+      roundTicks(s.roundTicks),
       s_(s) {}
 
 void DlgAxes::DoDataExchange(ExchangeTable& t) {
@@ -45,6 +46,7 @@ void DlgAxes::DoDataExchange(ExchangeTable& t) {
     t.integerBox(kScaleLengthBox, "scaleLength", scaleLength, kDigitsOnly, "Length =");
     t.integerBox(kScaleLevelsBox, "scaleLevels", scaleLevels, kDigitsOnly, "Levels =");
     t.integerBox(kScaleWidthBox, "scaleWidth", scaleWidth, kDigitsOnly, "Width =");
+    t.checkBox(kRoundTicksCheck, "roundTicks", roundTicks, kNoFlags, "Ticks at round values");
 }
 
 const DialogTemplate* DlgAxes::dialogTemplate() const {
@@ -79,6 +81,7 @@ const DialogTemplate* DlgAxes::dialogTemplate() const {
             {ItemKind::Control, kShowTicksCheck, "", 7, 154, 90, 10, Align::Left},
             {ItemKind::Control, kShowCapturePointsCheck, "", 7, 168, 90, 10, Align::Left},
             {ItemKind::Control, kShowScaleCheck, "", 7, 182, 90, 10, Align::Left},
+            {ItemKind::Control, kRoundTicksCheck, "", 7, 196, 100, 10, Align::Left},
 
             {ItemKind::GroupBox, 0, "Color Scale", 112, 122, 116, 78, Align::Left},
             {ItemKind::Label, 0, "Length =\n\nWidth =\n\nLevels =\n\nLabel Decimals =", 118, 136, 58, 56,
@@ -116,6 +119,7 @@ void DlgAxes::OnOK() {
     s_.scaleLength = scaleLength;
     s_.scaleLevels = scaleLevels;
     s_.scaleWidth = scaleWidth;
+    s_.roundTicks = roundTicks;
     endDialog(DialogResult::Ok);
 }
 

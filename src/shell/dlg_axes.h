@@ -33,13 +33,14 @@ public:
     static constexpr int kScaleWidthBox = 1067;
     static constexpr int kScaleLevelsBox = 1068;
     static constexpr int kScaleDecimalsBox = 1069;
+    static constexpr int kRoundTicksCheck = 1070;
 
     // Prepares the copy from s.
     DlgAxes(AppState& s, Ui& ui);
 
     void DoDataExchange(ExchangeTable& t) override;
     const DialogTemplate* dialogTemplate() const override;
-    // Read; store the nineteen fields; close with OK.
+    // Read; store the twenty fields; close with OK.
     void OnOK() override;
 
     // The dialog copy.
@@ -62,6 +63,7 @@ public:
     int scaleLength;
     int scaleLevels;
     int scaleWidth;
+    int roundTicks;
 
 private:
     AppState& s_;

@@ -225,6 +225,10 @@ struct AppState {
     int scaleWidth = 30;
     int scaleLevels = 5;
     int scaleDecimals = 2;
+    // Ticks and scale labels at round values (1, 2 or 5 times a power of
+    // ten), as many as the map's size has room for, and contour levels at
+    // round values; off keeps the evenly spaced ticks of the counts above.
+    int roundTicks = 0;
 
     // Working grids; each records the size it was allocated with.
     Grid<double> dataGrid;

@@ -239,6 +239,7 @@ const std::vector<StateField>& stateFields() {
         intField("scaleWidth", &S::scaleWidth),
         intField("scaleLevels", &S::scaleLevels),
         intField("scaleDecimals", &S::scaleDecimals),
+        intField("roundTicks", &S::roundTicks).inRange(0, 1).keptInConfig(),
         intField("dataLoaded", &S::dataLoaded, false),
         intField("mapReady", &S::mapReady, false),
         intField("imageReady", &S::imageReady, false),

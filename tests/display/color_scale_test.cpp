@@ -366,3 +366,32 @@ TEST(ColorScale, ACentreBeyondTheRangeKeepsTheLabelsInOrder) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// Round labels stand beside the rows their values fall on; a range round
+// values cannot divide keeps the even labels.
+TEST(ColorScale, RoundTicksLabelRoundValuesAtTheirRows) {
+    auto s = grayState();
+    s->roundTicks = 1;
+    s->colorZmin = 2.67;
+    s->colorZmax = 8.04;
+    RecordingSurface surface(1100, 400, kBackground);
+    paintColorScale(*s, surface);
+    std::vector<TextCall> want;
+    for (int v = 3; v <= 8; ++v) {
+        const long long off = std::llround((v - 2.67) / (8.04 - 2.67) * 250);
+        want.push_back({977, static_cast<int>(50 + 250 - 5 - off), std::to_string(v)});
+    }
+    EXPECT_EQ(surface.textCalls(), want);
+
+    s->colorZmin = s->colorZmax = 4;
+    RecordingSurface flat(1100, 400, kBackground);
+    paintColorScale(*s, flat);
+    ASSERT_EQ(flat.textCalls().size(), 6u);
+    EXPECT_EQ(flat.textCalls().front().text, "4.00");
+}
+
+}  // namespace
+}  // namespace gridtint

@@ -461,3 +461,52 @@ TEST(MapToScreen, IsTheInverseOfScreenToMap) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+using testing::RecordingSurface;
+
+// Round ticks: labels at the multiples of a round step, as many as the
+// axis has room for, each at the pixel its value falls on; major ticks
+// there, minor ones halfway, also beyond the outer majors.
+TEST(PaintFrameAndAxes, RoundTicksSitOnRoundValues) {
+    auto s = testing::stateWithImage(0x00C800);
+    s->roundTicks = 1;
+    s->showScale = 0;
+    s->xMin = 0.3;
+    s->xMax = 10.3;
+    s->yMin = -1;
+    s->yMax = 1;
+    RecordingSurface surface(1100, 700);
+    paintFrameAndAxes(*s, surface);
+    std::vector<TextCall> want;
+    auto xAt = [](double v) { return 400 + static_cast<int>(std::llround((v - 0.3) / 10 * 512)); };
+    auto yAt = [](double v) { return 562 - static_cast<int>(std::llround((v + 1) / 2 * 512)); };
+    for (int v = 2; v <= 10; v += 2) want.push_back({xAt(v) - 10, 577, std::to_string(v)});
+    for (const char* v : {"-1.0", "-0.8", "-0.6", "-0.4", "-0.2", "0.0", "0.2", "0.4", "0.6", "0.8", "1.0"})
+        want.push_back({350, yAt(std::atof(v)) - 5, v});
+    EXPECT_EQ(surface.textCalls(), want);
+
+    // Major tick at 2 (15 pixels), minor at 1 and at 0.5 past the last major.
+    for (int y = 563; y <= 576; ++y) EXPECT_EQ(surface.pixel(xAt(2), y), kBlack) << y;
+    EXPECT_EQ(surface.pixel(xAt(1), 571), kBlack);
+    EXPECT_NE(surface.pixel(xAt(1), 572), kBlack);
+    EXPECT_EQ(surface.pixel(xAt(9), 571), kBlack);
+
+    // A wider map has room for more ticks; an empty range keeps the even ones.
+    auto wide = testing::stateWithImage(0x00C800, 1400, 200);
+    wide->roundTicks = 1;
+    wide->xMin = 0;
+    wide->xMax = 10;
+    wide->yMin = wide->yMax = 3;
+    RecordingSurface w(2000, 400);
+    paintFrameAndAxes(*wide, w);
+    std::vector<std::string> texts;
+    for (const TextCall& c : w.textCalls()) texts.push_back(c.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "3.00",
+                                               "3.00", "3.00", "3.00", "3.00", "3.00"}));
+}
+
+}  // namespace
+}  // namespace gridtint

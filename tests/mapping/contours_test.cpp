@@ -256,3 +256,28 @@ TEST(Contours, OnlyTheViewWindowsCellsAreTraced) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// With round ticks the levels are round values inside the range, as many as
+// a round step allows near the count; the log mode keeps its decades.
+TEST(ContourValues, RoundTicksPutTheLevelsOnRoundValues) {
+    AppState s;
+    s.colorZmin = 2.67;
+    s.colorZmax = 8.04;
+    s.contourCount = 6;
+    s.roundTicks = 1;
+    EXPECT_EQ(contourValues(s), (std::vector<double>{3, 4, 5, 6, 7, 8}));
+    s.scaleMode = 1;
+    s.colorZmin = 0.5;
+    s.colorZmax = 2000;
+    EXPECT_EQ(contourValues(s), (std::vector<double>{1, 10, 100, 1000}));
+    s.scaleMode = 0;
+    s.roundTicks = 0;
+    EXPECT_EQ(contourValues(s).size(), 6u);
+    EXPECT_NE(contourValues(s).front(), 1);
+}
+
+}  // namespace
+}  // namespace gridtint
