@@ -86,6 +86,15 @@ TEST(DetectRender, EachToolsFileGivesItsGridCellForCell) {
         {"no_header.txt", fourByThree()},
         {"y_fastest.txt", fourByThree()},
         {"short_last_row.csv", months},
+        // North first, east first and in an image's row order: row 0 of
+        // the grid is still the least y, column 0 the least x.
+        {"gdal_descending_y.xyz", fourByThree()},
+        {"descending_x.txt", fourByThree()},
+        {"image_rows.txt", fourByThree()},
+        {"space_header.txt.gz", fourByThree()},
+        {"space_header.txt.bz2", fourByThree()},
+        {"space_header.txt.xz", fourByThree()},
+        {"space_header.txt.zst", fourByThree()},
     };
     for (const LayoutRow& row : rows) {
         SCOPED_TRACE(row.file);

@@ -46,3 +46,23 @@ p = pd.DataFrame({"lon": rng.uniform(5, 15, 400), "lat": rng.uniform(45, 50, 400
 p["elev"] = np.round(1000 + 50 * p.lon - 30 * p.lat, 3)
 p.to_csv("scattered.csv", index=False)
 PY
+# Falling coordinates and compressed copies (GMT 6.4.0, GDAL 3.6.2,
+# numpy 1.24, gzip 1.12, bzip2 1.0.8, XZ Utils 5.4.1, zstd 1.5.4).
+tail -n +2 space_header.txt > asc.tmp
+gmt xyz2grd asc.tmp -R0/3/10/12 -I1/1 -Ggrid.tmp.nc
+gdal_translate -q -of XYZ grid.tmp.nc gdal_descending_y.xyz
+rm -f asc.tmp grid.tmp.nc gdal_descending_y.xyz.aux.xml gmt.history
+/usr/bin/python3 - <<'PY'
+import numpy as np
+x, y = np.meshgrid(np.arange(4.0), np.arange(10.0, 13.0))
+z = 100 * (y - 10) + x + 0.25
+a = np.column_stack([x[:, ::-1].ravel(), y[:, ::-1].ravel(), z[:, ::-1].ravel()])
+np.savetxt("descending_x.txt", a, fmt="%g", header="x y z", comments="")
+img = z[::-1]
+rows, cols = np.mgrid[0:3, 0:4]
+np.savetxt("image_rows.txt", np.column_stack([cols.ravel(), 12.0 - rows.ravel(), img.ravel()]))
+PY
+gzip -6 -n -k -f space_header.txt
+bzip2 -9 -k -f space_header.txt
+xz -6 -k -f space_header.txt
+zstd -3 -q -k -f space_header.txt
