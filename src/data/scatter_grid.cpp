@@ -83,6 +83,9 @@ void mergeEqualPoints(std::vector<GriddedPoint>& points, const Triangulation& t,
     }
 }
 
+// In the triangle table: a node on a point names that point alone.
+constexpr int kOnPoint = -2;
+
 struct Job {
     const Triangulation& t;
     const std::vector<GriddedPoint>& points;
@@ -137,9 +140,18 @@ void gridRows(const Job& job, int rowBegin, int rowEnd) {
                 }
             }
             job.grid[at] = value;
-            job.origin.origin[at] = place == Triangulation::Place::Outside ? NodeOrigin::Missing
-                                    : place == Triangulation::Place::OnPoint ? NodeOrigin::DataPoint
-                                                                              : NodeOrigin::Interpolated;
+            const NodeOrigin o = place == Triangulation::Place::Outside ? NodeOrigin::Missing
+                                 : place == Triangulation::Place::OnPoint ? NodeOrigin::DataPoint
+                                                                           : NodeOrigin::Interpolated;
+            if (job.method == GridMethod::Linear) {
+                // The triangle table says it; the origins are read from it
+                // once the triangulation's memory is free again.
+                std::array<int, 3>& corner = job.origin.triangle[at];
+                if (o == NodeOrigin::Missing) corner = {-1, -1, -1};
+                if (o == NodeOrigin::DataPoint) corner[1] = corner[2] = kOnPoint;
+            } else {
+                job.origin.origin[at] = o;
+            }
         }
     }
 }
@@ -174,8 +186,10 @@ ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterGrid
         out.method = method;
         out.rows = spec.ny;
         out.cols = spec.nx;
-        out.origin.assign(nodes, NodeOrigin::Missing);
-        if (method == GridMethod::Linear) out.triangle.assign(nodes, {-1, -1, -1});
+        if (method == GridMethod::Linear)
+            out.triangle.assign(nodes, {-1, -1, -1});
+        else
+            out.origin.assign(nodes, NodeOrigin::Missing);
         const std::vector<double> xs = nodePositions(spec.xMin, spec.xMax, spec.nx, scale);
         const std::vector<double> ys = nodePositions(spec.yMin, spec.yMax, spec.ny, scale);
         const double g = gap * scale;
@@ -207,6 +221,15 @@ ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterGrid
         for (std::thread& h : helpers) h.join();
         if (outOfMemory) throw std::bad_alloc();
         t.reset();
+        if (method == GridMethod::Linear) {
+            out.origin.resize(nodes);
+            for (std::size_t i = 0; i < nodes; ++i) {
+                const std::array<int, 3>& c = out.triangle[i];
+                out.origin[i] = c[0] < 0            ? NodeOrigin::Missing
+                                : c[1] == kOnPoint ? NodeOrigin::DataPoint
+                                                   : NodeOrigin::Interpolated;
+            }
+        }
         if (method == GridMethod::Linear) out.points = std::move(points);
         origin = std::move(out);
     } catch (const std::bad_alloc&) {

@@ -72,7 +72,8 @@ void findPickLines(AppState& s) {
     const std::array<int, 3>* t = triangleOf(s, r.gridY, r.gridX);
     if (!r.sampled || !t) return;
     std::vector<long long> records;
-    for (int k : *t) records.push_back(s.gridOrigin->points[static_cast<std::size_t>(k)].record);
+    // A node on a point names that point alone (the other corners are < 0).
+    for (int k : *t) records.push_back(k >= 0 ? s.gridOrigin->points[static_cast<std::size_t>(k)].record : -1);
     s.pickLines = recordLines(s, records);
 }
 

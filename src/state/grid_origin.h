@@ -31,8 +31,9 @@ struct GridOrigin {
     GridMethod method = GridMethod::Binned;
     int rows = 0, cols = 0;
     std::vector<NodeOrigin> origin;  // rows * cols, row by row
-    // The linear method's triangle of every node, indices into points; -1
-    // for a node outside the hull. Empty for the other methods.
+    // The linear method's triangle of every node, indices into points: all
+    // -1 for a missing node, corners 1 and 2 at -2 for a node on a point
+    // (corner 0). Empty for the other methods.
     std::vector<std::array<int, 3>> triangle;
     // The points the triangles name; empty for the other methods.
     std::vector<GriddedPoint> points;

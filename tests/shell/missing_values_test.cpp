@@ -297,6 +297,11 @@ TEST(ScatteredPoints, ThePointBoxNamesTheOriginAndTheLinearMethodsTriangle) {
     std::sort(corners.begin(), corners.end());
     EXPECT_EQ(corners, (std::vector<std::string>{"line 3: 0, 0, z=1", "line 5: 10, 0, z=11", "line 6: 5, 10, z=21"}));
     EXPECT_NE(inside.readout.find("  origin: interpolated"), std::string::npos) << inside.readout;
+    // Map cell (0, 0) samples node (0, 0), which is the point (0, 0) itself.
+    const Click onPoint = clickAt(*s, 0, 0);
+    EXPECT_EQ(onPoint.box, (std::vector<std::string>{onPoint.box[0], onPoint.box[1], onPoint.box[2], onPoint.box[3],
+                                                     onPoint.box[4], onPoint.box[5], "origin: data point",
+                                                     "line 3: 0, 0, z=1"}));
     const Click outside = clickAt(*s, 2, 35);
     ASSERT_EQ(outside.box.size(), 7u) << ::testing::PrintToString(outside.box);
     EXPECT_EQ(outside.box[5], "z value = no data");
