@@ -187,7 +187,10 @@ ReloadResult reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, 
     return repairedForThisLoad ? ReloadResult::RepairedForThisLoad : ReloadResult::Loaded;
 }
 
-void PendingMark::run() { std::ignore = follower_.markSettings(*settings_); }
+void PendingMark::run() {
+    std::ignore = follower_.markSettings(*settings_);
+    done_.store(true, std::memory_order_release);
+}
 
 void FollowSession::start(const AppState& s) {
     active_ = true;
@@ -221,7 +224,7 @@ void FollowSession::markLoaded(const AppState& s) {
 }
 
 bool FollowSession::finishMark(const std::shared_ptr<PendingMark>& mark) {
-    if (!mark || mark != pending_) return false;
+    if (!mark || mark != pending_ || !mark->done_.load(std::memory_order_acquire)) return false;
     pending_.reset();
     follower_ = std::move(mark->follower_);
     follower_.setCancel(nullptr);

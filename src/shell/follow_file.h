@@ -114,6 +114,9 @@ private:
     std::unique_ptr<AppState> settings_;
     FileFollower follower_;
     std::atomic<bool> cancel_{false};
+    // Set last by run(): whatever carries the mark back, what run() wrote
+    // is seen by the thread that reads this.
+    std::atomic<bool> done_{false};
 };
 
 class FollowSession {
