@@ -139,6 +139,9 @@ void CMainFrame::createActions() {
         {cmd::kWholeMap, {QKeySequence(Qt::Key_Home)}},
     };
     for (const auto& [id, sequences] : keys) action(id)->setShortcuts(sequences);
+    QAction* shade = action(cmd::kShadeToggle);
+    shade->setCheckable(true);
+    shade->setChecked(s_.shading != 0);
     QAction* fit = action(cmd::kFitToWindow);
     fit->setCheckable(true);
     fit->setChecked(false);
@@ -340,6 +343,9 @@ void CMainFrame::runChain(const std::function<void()>& chain) {
         chain();
     }
     setWindowTitle(QString::fromStdString(gridtint::windowTitle(s_)));
+    // The toggle shows the setting, however the chain changed it (the
+    // dialog, a configuration file, the toggle itself).
+    action(cmd::kShadeToggle)->setChecked(s_.shading != 0);
     if (follow_) follow_->afterChain();
 }
 

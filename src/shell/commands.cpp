@@ -16,6 +16,7 @@
 #include "shell/dlg_data.h"
 #include "shell/dlg_map_cnf.h"
 #include "shell/dlg_scale.h"
+#include "shell/dlg_shading.h"
 #include "shell/file_chooser.h"
 #include "shell/open_data_file.h"
 #include "shell/save_target.h"
@@ -50,6 +51,7 @@ const std::vector<Command>& commands() {
         {kColorSettings, "", onColorSettings},
         {kColorScale, "Scale mode, diverging centre and percentile range\nColor scale", onColorScale},
         {kContours, "Contour lines over the map: how many and their color\nContours", onContours},
+        {kShading, "Shaded relief: the light, the slopes and the blend with the colors\nShading", onShading},
         {kAxesSettings, "", onAxesSettings},
         {kAbout, "Display program information, version number and copyright\nAbout", onAbout},
         {kExportImage, "Save the view as a PNG, SVG or PDF picture\nExport image", onExportImage},
@@ -67,6 +69,7 @@ const std::vector<Command>& commands() {
         {kZoomIn, "Zoom in about the centre of the map\nZoom in", onZoomIn},
         {kZoomOut, "Zoom out about the centre of the map\nZoom out", onZoomOut},
         {kFitToWindow, "Size the map so that the whole picture fits the window\nFit to window", nullptr},
+        {kShadeToggle, "Shading on/off\nShading", onShadeToggle},
         {kFollowFile, "Update the map as the data file grows or changes\nFollow file", nullptr},
     };
     return table;
@@ -102,7 +105,7 @@ const std::vector<Menu>& mainMenu() {
         {"&Map", {{kCreateMap, "Create map"}, {kCreateImage, "Create Image"}, {0, ""},
                   {kDataSettings, "Data Settings"}, {kMapSettings, "Map settings"},
                   {kColorSettings, "Color Settings"}, {kColorScale, "Color scale"},
-                  {kContours, "Contours..."}, {0, ""},
+                  {kContours, "Contours..."}, {kShading, "Shading..."}, {0, ""},
                   {kAxesSettings, "Axes settings"}, {0, ""},
                   {kMapAndImage, "Map and image"}, {kSmoothing, "Smoothing"}, {kInvert, "Invert"},
                   {kColorSetup, "Color setup"}, {kNextRgbOrder, "Next RGB order"},
@@ -117,7 +120,7 @@ const std::vector<int>& toolbarSlots() {
     static const std::vector<int> slots{kLoadDataFile, 0,          kMapAndImage,  0,
                                         kSmoothing,    kInvert,    0,             kColorSetup,
                                         kDataSettingsButton, 0,    kNextRgbOrder, kNextRgbSlope,
-                                        kGrayscale};
+                                        kGrayscale,    0,          kShadeToggle};
     return slots;
 }
 
@@ -223,6 +226,18 @@ void onColorScale(AppState& s, Ui& ui) {
 void onContours(AppState& s, Ui& ui) {
     DlgContours contours(s, ui);
     if (closedWithOk(ui, contours)) ui.invalidate();
+}
+
+void onShading(AppState& s, Ui& ui) {
+    DlgShading shading(s, ui);
+    if (!closedWithOk(ui, shading)) return;
+    if (s.mapReady || s.imageReady) onMapAndImage(s, ui);
+    else ui.invalidate();
+}
+
+void onShadeToggle(AppState& s, Ui& ui) {
+    s.shading = notFlag(s.shading);
+    onMapAndImage(s, ui);
 }
 
 void onColorSetup(AppState& s, Ui& ui) {

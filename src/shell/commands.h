@@ -49,6 +49,8 @@ inline constexpr int kFitToWindow = 32805;  // the frame's: it sizes the map to 
 inline constexpr int kNoDataColor = 32810;
 inline constexpr int kContours = 32811;
 inline constexpr int kFollowFile = 32812;  // the frame's: it watches the loaded file
+inline constexpr int kShading = 32820;
+inline constexpr int kShadeToggle = 32821;  // toolbar: shading on and off
 }  // namespace cmd
 
 inline constexpr const char* kConfigLoadFailure = "Error\n\nConfiguration loading failure";
@@ -106,6 +108,12 @@ void onColorSetup(AppState& s, Ui& ui);
 // Map > "Color scale": the scale dialog; after OK the image is rebuilt when
 // autoProcess is set, as after the image settings, and the view repainted.
 void onColorScale(AppState& s, Ui& ui);
+// Map > "Shading...": the shading dialog; after OK the map and the image
+// are built again (the shade is computed only if the grid or a setting of
+// it changed) and the view is repainted.
+void onShading(AppState& s, Ui& ui);
+// Toolbar: shading on or off, then the map and the image, as Smoothing does.
+void onShadeToggle(AppState& s, Ui& ui);
 // Map > "Contours...": the contours dialog; after OK the view is repainted
 // with the lines (the image stays as it is).
 void onContours(AppState& s, Ui& ui);

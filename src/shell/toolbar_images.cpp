@@ -153,6 +153,22 @@ const Picture kImages[kToolbarImageCount] = {
      "kkkkkkssssswwwww",
      "kkkkkkssssswwwww",
      "kkkkkkssssswwwww"},
+    // A yellow sun over a hill lit from the upper left, dark on its far side.
+    {"..y.............",
+     "yyyy............",
+     "yyyyy...........",
+     ".yyy............",
+     "................",
+     "........kkk.....",
+     ".......kwwskk...",
+     "......kwwwsssk..",
+     ".....kwwwwssssk.",
+     "....kwwwwsssssk.",
+     "...kwwwwssssssnk",
+     "..kwwwwsssssnnnk",
+     ".kwwwwssssnnnnnk",
+     "kwwwwssssnnnnnnk",
+     "kkkkkkkkkkkkkkkk"},
 };
 
 bool colorOf(char c, Color& color) {

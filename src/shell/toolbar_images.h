@@ -1,4 +1,4 @@
-// The nine 16 x 15 button images of the toolbar, in slot order, drawn here
+// The ten 16 x 15 button images of the toolbar, in slot order, drawn here
 // as pixel art so that every pixel is ours and the window layer only turns
 // them into icons.
 //
@@ -9,11 +9,11 @@
 
 namespace gridtint {
 
-inline constexpr int kToolbarImageCount = 9;
+inline constexpr int kToolbarImageCount = 10;
 inline constexpr int kToolbarImageWidth = 16;
 inline constexpr int kToolbarImageHeight = 15;
 
-// The pixel (x, y) of image (0 to 8, the buttons' order). False for a
+// The pixel (x, y) of image (0 to 9, the buttons' order). False for a
 // transparent pixel and for positions outside the images.
 bool toolbarPixel(int image, int x, int y, Color& color);
 

@@ -51,7 +51,7 @@ saturation=$(convert settings.png -crop 250x500+403+103 -colorspace HSL -channel
 # Axes settings: ten intervals instead of five put more tick pixels below
 # the axis.
 ticks() { convert "$1" -crop 257x14+401+613 -colorspace Gray -format '%[fx:mean]' info:; }
-press "$main" alt+f Right Right Down Down Down Down Down Down Down Return
+press "$main" alt+f Right Right Down Down Down Down Down Down Down Down Return
 press "$(await 'Axes Settings')" ctrl+a 1 0 Return
 fewer_than_before() { awk -v a="$(ticks settings.png)" -v b="$(ticks "$1")" 'BEGIN { exit !(b < a) }'; }
 snap axes fewer_than_before

@@ -100,7 +100,7 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
                                         "No-data color...", "---", "Follow file"}));
     EXPECT_EQ(itemsOf(titles[2]->menu()),
               (std::vector<std::string>{"Create map", "Create Image", "---", "Data Settings", "Map settings",
-                                        "Color Settings", "Color scale", "Contours...", "---", "Axes settings", "---",
+                                        "Color Settings", "Color scale", "Contours...", "Shading...", "---", "Axes settings", "---",
                                         "Map and image", "Smoothing", "Invert", "Color setup", "Next RGB order",
                                         "Next RGB slope", "Grayscale"}));
     EXPECT_EQ(itemsOf(titles[3]->menu()), std::vector<std::string>{"&About gridtint..."});
@@ -126,7 +126,7 @@ TEST(MainFrame, ViewItemsHideAndShowTheBarsWithTheirCheckMarks) {
 TEST(MainFrame, ToolbarButtonsShowTheirPromptInTheStatusBarAndAsTooltip) {
     Frame f;
     QToolBar* bar = f.frame.toolBar();
-    EXPECT_EQ(bar->actions().size(), 13);
+    EXPECT_EQ(bar->actions().size(), 15);
     EXPECT_TRUE(bar->isMovable() && bar->isFloatable());
     EXPECT_EQ(bar->allowedAreas(), Qt::AllToolBarAreas);
     EXPECT_EQ(f.frame.messagePaneText(), "Ready");

@@ -77,7 +77,7 @@ TEST(Commands, TableMenuAndToolbarAgree) {
             ++buttons;
             EXPECT_NE(findCommand(id), nullptr) << id;
         }
-    EXPECT_EQ(toolbarSlots().size(), 13u);
+    EXPECT_EQ(toolbarSlots().size(), 15u);
     EXPECT_EQ(buttons, kToolbarImageCount);
     EXPECT_EQ(statusPrompt(*findCommand(cmd::kExit)), "Quit the application; prompts to save documents");
     EXPECT_EQ(statusPrompt(*findCommand(cmd::kSmoothing)), "Smoothing  on/off");
@@ -97,7 +97,7 @@ TEST(Commands, ToolbarImagesAreWholeAndMostlyOpaque) {
         EXPECT_GT(opaque, 40) << "image " << i;
     }
     Color c;
-    EXPECT_FALSE(toolbarPixel(9, 0, 0, c));
+    EXPECT_FALSE(toolbarPixel(kToolbarImageCount, 0, 0, c));
     EXPECT_FALSE(toolbarPixel(0, 16, 0, c));
 }
 
