@@ -106,6 +106,37 @@ void BlockReader::reportProgressTo(Ui& ui, long long fromBytes) {
 
 BlockReader::Filled BlockReader::fill(char* base) { return splitter_ ? fillSplit(base) : fillPlain(base); }
 
+// Converts the plain lines at from[0..n) (n ends after a line feed) into
+// out over the pool's threads; returns n and takes them from raw_ when all
+// were plain, else 0 with nothing taken (convert then goes line by line).
+std::size_t BlockReader::splitPlainRun(const char* from, std::size_t n, char* out) {
+    if (!splitPool_) splitPool_ = std::make_unique<WorkerPool>(kSplitHelpers);
+    const int parts = splitPool_->size();
+    std::size_t bounds[kSplitHelpers + 2];
+    bounds[0] = 0;
+    for (int k = 1; k < parts; ++k) {
+        std::size_t at = std::max(bounds[k - 1], n * static_cast<std::size_t>(k) / static_cast<std::size_t>(parts));
+        const char* nl = at < n ? static_cast<const char*>(std::memchr(from + at, '\n', n - at)) : nullptr;
+        bounds[k] = nl ? static_cast<std::size_t>(nl - from) + 1 : n;
+    }
+    bounds[parts] = n;
+    bool plain[kSplitHelpers + 1];
+    long long lines[kSplitHelpers + 1];
+    splitPool_->run(
+        [&](int k) {
+            plain[k] = splitter_->plainRun(from + bounds[k], bounds[k + 1] - bounds[k], out + bounds[k], lines[k]);
+        },
+        parts);
+    long long taken = 0;
+    for (int k = 0; k < parts; ++k) {
+        if (!plain[k]) return 0;
+        taken += lines[k];
+    }
+    splitter_->tookPlainRun(taken);
+    rawPos_ += n;
+    return n;
+}
+
 // Reads the file's lines into raw_ and what the splitter makes of them into
 // base, until that holds a block's worth or the file is done. A line cut by
 // the end of what was read waits at the start of raw_ for the rest.
@@ -117,6 +148,14 @@ BlockReader::Filled BlockReader::fillSplit(char* base) {
     const std::size_t room = block_ + FieldSplitter::kMaxLine + FieldSplitter::kLineSlack;
     std::size_t out = 0;
     for (;;) {
+        // Plain lines keep their length: parts of them go to several
+        // threads at once, each writing where its part stands.
+        if (splitter_->takesPlainRuns() && rawEnd_ - rawPos_ >= kPlainRunMin && out < block_) {
+            const char* from = raw_.get() + rawPos_;
+            const std::size_t n = std::min(rawEnd_ - rawPos_, block_ - out);
+            const char* last = static_cast<const char*>(memrchr(from, '\n', n));
+            if (last) out += splitPlainRun(from, static_cast<std::size_t>(last - from) + 1, base + out);
+        }
         std::size_t written = 0;
         rawPos_ += splitter_->convert(raw_.get() + rawPos_, rawEnd_ - rawPos_, rawFilled_.done, base + out,
                                       room - out, written);

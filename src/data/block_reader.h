@@ -34,6 +34,7 @@
 
 #include "data/compression.h"
 #include "data/field_splitter.h"
+#include "data/worker_pool.h"
 
 #include "platform/large_buffer.h"
 #include "platform/ui.h"
@@ -140,6 +141,7 @@ private:
     Filled fill(char* base);
     Filled fillPlain(char* base);
     Filled fillSplit(char* base);
+    std::size_t splitPlainRun(const char* from, std::size_t n, char* out);
     std::size_t slotBytes() const;
     void readAhead();
     void startAhead();
@@ -176,6 +178,12 @@ private:
     LargeArray<char> raw_;
     std::size_t rawPos_ = 0, rawEnd_ = 0;
     Filled rawFilled_;
+    // The threads that split plain lines, made by the first fill that
+    // needs them (fills never run on two threads at once), and the least
+    // run worth their wake-up.
+    static constexpr int kSplitHelpers = 3;
+    static constexpr std::size_t kPlainRunMin = std::size_t(1) << 16;
+    std::unique_ptr<WorkerPool> splitPool_;
     // The thread that reads ahead, and what it shares with the reader,
     // guarded by aheadMutex_: how many blocks are read (numbers below
     // aheadFilled_, each with its Filled in filled_ at its slot), the

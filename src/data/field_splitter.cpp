@@ -76,7 +76,45 @@ bool isMissingMarker(const char* p, std::size_t n) {
     return equalsNoCase(p, n, "na") || equalsNoCase(p, n, "n/a") || equalsNoCase(p, n, "null");
 }
 
-FieldSplitter::FieldSplitter(const FieldLayout& layout) : layout_(layout), headerLeft_(layout.headerLines) {}
+FieldSplitter::FieldSplitter(const FieldLayout& layout)
+    : layout_(layout),
+      headerLeft_(layout.headerLines),
+      plain_(layout.fields == 3 && layout.x == 1 && layout.y == 2 && layout.z == 3 &&
+             layout.separator != kSeparatorSpaces && layout.separator != kSeparatorWhiteSpace && !layout.useNoData) {}
+
+// The line as it stands, its separators made blanks and decimal commas
+// points, when it is three plain numbers (sign, digits with one decimal
+// mark, exponent) between single separators and nothing else: what
+// separatedLine would make of it, without its steps. 0 for any other line.
+std::size_t FieldSplitter::plainLine(const char* p, std::size_t n, char* out) const {
+    const char sep = separatorChar(layout_.separator);
+    const char mark = layout_.decimalComma ? ',' : '.';
+    std::size_t i = 0;
+    for (int field = 1; field <= 3; ++field) {
+        if (i < n && (p[i] == '-' || p[i] == '+')) out[i] = p[i], ++i;
+        std::size_t digits = 0;
+        while (i < n && isDecimalDigit(p[i])) out[i] = p[i], ++i, ++digits;
+        if (i < n && p[i] == mark) {
+            out[i] = '.', ++i;
+            while (i < n && isDecimalDigit(p[i])) out[i] = p[i], ++i, ++digits;
+        }
+        if (digits == 0) return 0;
+        if (i < n && (p[i] == 'e' || p[i] == 'E')) {
+            out[i] = p[i], ++i;
+            if (i < n && (p[i] == '-' || p[i] == '+')) out[i] = p[i], ++i;
+            std::size_t exponent = 0;
+            while (i < n && isDecimalDigit(p[i])) out[i] = p[i], ++i, ++exponent;
+            if (exponent == 0) return 0;
+        }
+        if (field < 3) {
+            if (i >= n || p[i] != sep) return 0;
+            out[i] = ' ', ++i;
+        }
+    }
+    if (i != n) return 0;
+    out[n] = '\n';
+    return n + 1;
+}
 
 std::string FieldSplitter::problem() const {
     std::lock_guard<std::mutex> lock(problemMutex_);
@@ -125,11 +163,66 @@ std::size_t FieldSplitter::convert(const char* in, std::size_t n, bool last, cha
         if (!nl && !last) break;  // the rest of the line comes with more input
         if (room - written < len + kLineSlack) break;
         ++line_;
-        written += layout_.separator == kSeparatorWhiteSpace ? spacedTokens(at, len, out + written)
-                                                             : separatedLine(at, len, out + written);
+        std::size_t put = 0;
+        if (layout_.separator == kSeparatorWhiteSpace)
+            put = spacedTokens(at, len, out + written);
+        else if (!plain_ || (put = plainLine(at, len, out + written)) == 0)
+            put = separatedLine(at, len, out + written);
+        written += put;
         p += len + (nl ? 1 : 0);
     }
     return stopped_ ? n : p;
+}
+
+bool FieldSplitter::plainRun(const char* in, std::size_t n, char* out, long long& lines) const {
+    // The run copied whole, then checked and its separators and decimal
+    // marks patched: the copy is the cheap part, the digits the rest. Every
+    // walk stops at the line feed that ends the run.
+    // Digits go eight at a time: the bytes past the run are the block's
+    // own or the 8 zero bytes after it.
+    const auto skipDigits = [](const char* q) {
+        int k;
+        while ((k = number_bits::leadingDigits(number_bits::load8(q))) == 8) q += 8;
+        return q + k;
+    };
+    lines = 0;
+    if (n == 0 || in[n - 1] != '\n') return false;
+    std::memcpy(out, in, n);
+    const char sep = separatorChar(layout_.separator);
+    const char mark = layout_.decimalComma ? ',' : '.';
+    const char* p = in;
+    const char* const e = in + n;
+    while (p < e) {
+        for (int field = 1; field <= 3; ++field) {
+            if (*p == '-' || *p == '+') ++p;
+            const char* d = p;
+            p = skipDigits(p);
+            std::size_t digits = static_cast<std::size_t>(p - d);
+            if (*p == mark) {
+                out[p - in] = '.';
+                d = ++p;
+                p = skipDigits(p);
+                digits += static_cast<std::size_t>(p - d);
+            }
+            if (digits == 0) return false;
+            if ((*p | 0x20) == 'e') {
+                ++p;
+                if (*p == '-' || *p == '+') ++p;
+                d = p;
+                p = skipDigits(p);
+                if (p == d) return false;
+            }
+            if (field < 3) {
+                if (*p != sep) return false;
+                out[p - in] = ' ';
+                ++p;
+            }
+        }
+        if (*p != '\n') return false;
+        ++p;
+        ++lines;
+    }
+    return true;
 }
 
 // The design's records across lines, fields unchanged but a z equal to the

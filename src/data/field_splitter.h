@@ -83,6 +83,17 @@ public:
     std::size_t convert(const char* in, std::size_t n, bool last, char* out, std::size_t room,
                         std::size_t& written);
 
+    // Whether convert may be skipped for runs of plain lines: x, y and z
+    // are the three fields of every line, and the header is passed.
+    bool takesPlainRuns() const { return plain_ && headerLeft_ == 0 && !stopped_; }
+    // For such a layout: the whole lines in[0..n) (n ends after a line
+    // feed) written to out[0..n) as convert would write them, when every
+    // one is three plain numbers; false (out written in part) when any is
+    // not. Const and pure: several threads may run it on parts of a block.
+    bool plainRun(const char* in, std::size_t n, char* out, long long& lines) const;
+    // Counts lines that plainRun converted as taken.
+    void tookPlainRun(long long lines) { line_ += lines; }
+
     // True after the first line that cannot be a record.
     bool stopped() const { return stopped_; }
     // That line's problem ("line 12: ..."), empty before.
@@ -90,6 +101,7 @@ public:
 
 private:
     std::size_t separatedLine(const char* p, std::size_t n, char* out);
+    std::size_t plainLine(const char* p, std::size_t n, char* out) const;
     std::size_t spacedTokens(const char* p, std::size_t n, char* out);
     // Writes the field as a number for role 'x', 'y' or 'z' and a space;
     // the problem when it cannot be one (nothing is then written).
@@ -101,6 +113,7 @@ private:
     long long line_ = 0;     // lines taken so far
     long long token_ = 0;    // white-space fields passed so far (no-data kind)
     bool stopped_ = false;
+    const bool plain_;  // x, y and z are a line's three fields: plain lines go as they are
     mutable std::mutex problemMutex_;
     std::string problem_;
 };
