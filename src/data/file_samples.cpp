@@ -241,6 +241,8 @@ bool sampleDataFile(const AppState& s, FileSamples& out, const FileSampleLimits&
                                              std::chrono::duration<double>(limits.seconds));
     out = FileSamples{};
     if (!recordLayoutProblem(s).empty() || limits.maxNodes < 2) return false;
+    // Lines of separated fields are records its line reader does not know.
+    if (needsSplitter(s)) return false;
     Fd file;
     file.fd = ::open(s.dataFileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st;

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "data/compression.h"
+#include "data/field_splitter.h"
 #include "mapping/color_range.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
@@ -321,6 +322,10 @@ FollowOutcome FollowSession::reload(AppState& s, Ui& ui, const AnswerMemory& ans
 }
 
 std::string followRefusal(const AppState& s) {
+    // Appended lines are read the design's way only.
+    if (needsSplitter(s))
+        return std::string("The data file is read as fields separated by ") + separatorName(s.fieldSeparator) +
+               (s.useNoData ? " with a no-data value" : "") + ": such a file cannot be followed yet, and Follow file is off";
     const Compression c = compressionOfFile(s.loadedFileName);
     if (c == Compression::None) return {};
     return std::string("The data file is compressed (") + compressionName(c) +

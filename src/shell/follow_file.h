@@ -190,6 +190,8 @@ ReloadResult reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, 
 // Why the file s shows (loadedFileName) cannot be followed, as the message
 // that says so; empty when it can. A compressed file cannot: what is
 // appended to it is not text, and its text can only be had from its start.
+// Nor can a file read through the field splitter (separated fields or a
+// declared no-data value): the appended bytes are read the design's way.
 std::string followRefusal(const AppState& s);
 
 }  // namespace gridtint
