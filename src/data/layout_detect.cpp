@@ -236,10 +236,12 @@ DetectedLayout detectLayout(std::string_view sample, bool wholeFile) {
     DetectedLayout d;
     if (sample.size() >= 2 && ((sample[0] == '\xFF' && sample[1] == '\xFE') || (sample[0] == '\xFE' && sample[1] == '\xFF'))) {
         d.problem = "the file is UTF-16 text, not 8-bit text";
+        d.binary = true;
         return d;
     }
     if (sample.find('\0') != std::string_view::npos) {
         d.problem = "the file holds binary data, not text";
+        d.binary = true;
         return d;
     }
     if (!wholeFile) {
@@ -276,6 +278,21 @@ DetectedLayout detectLayout(std::string_view sample, bool wholeFile) {
         return d;
     }
 
+    // The header ends at the first line from the top that fits the records
+    // found from the bottom: a broken line among the records is the
+    // reading's to report, not a header line.
+    std::size_t firstRecord = best.bodyStart;
+    {
+        std::vector<Field> f;
+        for (std::size_t k = 0; k < best.bodyStart; ++k) {
+            if (blankLine(lines[k]) || !splitLine(lines[k], best.separator, best.decimalComma, f)) continue;
+            if (static_cast<int>(f.size()) != best.fields || !fits(f, best.columns)) continue;
+            if (std::none_of(f.begin(), f.end(), [](const Field& x) { return x.kind == Kind::Number; })) continue;
+            firstRecord = k;
+            break;
+        }
+    }
+    best.bodyStart = firstRecord;
     d.headerLines = static_cast<int>(best.bodyStart);
     d.columnCount = best.fields;
     d.sampleRecords = best.records;
@@ -324,6 +341,7 @@ DetectedLayout detectLayout(std::string_view sample, bool wholeFile) {
     std::vector<Field> f;
     for (std::size_t k = best.bodyStart; k < lines.size(); ++k) {
         if (blankLine(lines[k]) || !splitLine(lines[k], best.separator, best.decimalComma, f)) continue;
+        if (static_cast<int>(f.size()) != best.fields) continue;
         for (const Field& x : f) {
             quoted = quoted || x.quoted;
             if (x.kind == Kind::Marker) {
@@ -396,6 +414,8 @@ void applyDetectedLayout(const DetectedLayout& d, AppState& s) {
 }
 
 std::string layoutDisagreement(const DetectedLayout& d, const AppState& s) {
+    // A file that is no text at all is said to be so whatever the settings.
+    if (!d.found && d.binary) return "The file does not look like a data file: " + d.problem + ".";
     if (!d.found) return {};
     std::vector<std::string> said;
     // The design's white space lets records run across lines: lines of

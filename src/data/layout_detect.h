@@ -12,8 +12,9 @@
 //    fields, double quotes kept together; a field is a number, a
 //    missing-value marker or text. The records are the lines from the
 //    bottom up that have as many fields as the last line and no text where
-//    a record below has a number; the first line above them that breaks
-//    that rule ends the header, and every line above it is a header line.
+//    a record below has a number. The header lines are the lines above the
+//    first line from the top that fits those records (a broken line among
+//    the records is left to the reading, which names it).
 // 3. The split that makes the most lines records wins, then the one with
 //    the most number fields, then the first in the order above.
 // 4. x, y and z are the fields the last header line names (x, lon, long,
@@ -52,6 +53,7 @@ inline constexpr std::size_t kDetectSampleBytes = std::size_t(64) << 10;
 struct DetectedLayout {
     bool found = false;   // a layout of records was found
     std::string problem;  // otherwise why not
+    bool binary = false;  // no 8-bit text at all (NUL bytes, UTF-16)
     int headerLines = 0;
     int separator = 0;
     int decimalComma = 0;
@@ -81,7 +83,8 @@ void applyDetectedLayout(const DetectedLayout& d, AppState& s);
 // One line saying where the file disagrees with the settings (another field
 // count, a first line that is a record while a header is set, separated
 // fields or a decimal comma the settings do not read, and then whether it
-// is compressed); empty when they agree or nothing was found.
+// is compressed), or that the file is no text file at all; empty when they
+// agree or nothing else was found.
 std::string layoutDisagreement(const DetectedLayout& d, const AppState& s);
 // What was found, in words, for --detect and the notes ("comma, 1 header
 // line, 4 fields, x y z in 2 3 4, markers NA").

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -157,6 +158,42 @@ TEST(DetectRender, ScatteredPointsGetAProposedGrid) {
     const std::string json = testing::TempDir::read(dir.file("s.json"));
     EXPECT_NE(json.find("\"useRepair\": 1"), std::string::npos);
     EXPECT_NE(json.find("\"fieldSeparator\": 1"), std::string::npos);
+}
+
+// Files that are no data files, or break off: a clear message, status 1,
+// nothing written, whether the layout is detected or not.
+TEST(DetectRender, BadFilesEndTheRunWithAMessageAndWriteNothing) {
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24);
+    std::string utf16("\xff\xfe", 2);
+    for (char c : std::string("x y z\n0 0 5\n1 0 6\n")) utf16 += std::string(1, c) + '\0';
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;  // a piece of standard error
+    } rows[] = {
+        {"a PNG picture", png, "the file holds binary data, not text"},
+        {"UTF-16 text", utf16, "the file is UTF-16 text, not 8-bit text"},
+        {"a quote that never closes", "x,y,z\n0,0,5\n1,0,6\n\"2,0,7\n0,1,8\n",
+         "line 4 of the file: a quoted field does not end on its line"},
+        {"the separator changes", "x,y,z\n0,0,5\n1,0,6\n2,0,7\n0;1;8\n1,1,9\n2,1,10\n",
+         "line 5 of the file: 1 fields where the settings have 3"},
+    };
+    for (const auto& row : rows) {
+        for (bool detect : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (detect ? ", detected" : ""));
+            testing::TempDir dir;
+            dir.write("data", row.bytes);
+            std::vector<std::string> args = {"--grid", "g.txt", "--output", "v.png", "data"};
+            if (detect) args.insert(args.begin(), "--detect");
+            if (!detect && row.bytes.find(',') != std::string::npos)
+                args.insert(args.begin(), {"--set", "fieldSeparator=1", "--set", "columnCount=3"});
+            const RenderRun r = renderIn(dir, args);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+            EXPECT_FALSE(std::filesystem::exists(dir.file("g.txt")));
+            EXPECT_FALSE(std::filesystem::exists(dir.file("v.png")));
+        }
+    }
 }
 
 }  // namespace
