@@ -116,6 +116,43 @@ std::vector<ScaleLabel> shapedLabels(const AppState& s, long long length) {
     return labels;
 }
 
+// A triangle on an end of the strip, pointing away from it, filled with
+// that end's color: the sign that values go on beyond the range. `base` is
+// the outline's row at that end, dir -1 upwards and 1 downwards.
+void paintEndTriangle(const AppState& s, Surface& surface, const ScalePlace& p, long long base, int dir,
+                      Color color) {
+    if (s.scaleWidth <= 0) return;
+    const long long width = s.scaleWidth;
+    const long long height = std::clamp((width + 2) / 2, 4LL, 20LL);
+    const long long left = p.stripLeft - 1, right = p.stripLeft + width;  // the outline's columns
+    const double centre = (static_cast<double>(left) + static_cast<double>(right)) / 2;
+    const ClipArea area = surface.clipArea();
+    for (long long k = 1; k < height; ++k) {
+        const long long y = base + dir * k;
+        if (y < area.top || y >= area.bottom) continue;
+        const double half = (centre - static_cast<double>(left)) * static_cast<double>(height - k) /
+                            static_cast<double>(height);
+        const long long x0 = std::llround(centre - half) + 1, x1 = std::llround(centre + half);
+        if (x1 > x0) surface.SetPixelRun(x0, x1, toCoord(y), color);
+    }
+    const int apexX = toCoord(std::llround(centre)), apexY = toCoord(base + dir * height);
+    surface.MoveTo(toCoord(left), toCoord(base));
+    surface.LineTo(apexX, apexY);
+    surface.MoveTo(toCoord(right), toCoord(base));
+    surface.LineTo(apexX, apexY);
+    surface.SetPixel(apexX, apexY, kBlack);
+}
+
+// The triangles of the ends the map's values go beyond; the bottom of the
+// strip stands for colorZmin, its top for colorZmax.
+void paintClippedEnds(const AppState& s, Surface& surface, const ScalePlace& p, long long length) {
+    const ClippedEnds e = clippedEnds(s);
+    const bool rising = !(s.colorZmin > s.colorZmax);
+    const bool bottom = rising ? e.below : e.above, top = rising ? e.above : e.below;
+    if (bottom) paintEndTriangle(s, surface, p, p.top + length + 1, 1, callColorFn(s, levelOf(s, s.colorZmin)));
+    if (top) paintEndTriangle(s, surface, p, p.top, -1, callColorFn(s, levelOf(s, s.colorZmax)));
+}
+
 // Pixels between round labels of the strip at the least.
 constexpr int kRoundScaleSpacing = 40;
 
@@ -158,6 +195,7 @@ void paintColorScale(const AppState& s, Surface& surface) {
         if (s.invertLevels) level = wrapSub(wrapSub(s.colorLevels, level), 1);
         paintRow(s, surface, p.stripLeft, p.top + length - r, callColorFn(s, level));
     }
+    if (s.markClipping && length > 0) paintClippedEnds(s, surface, p, length);
 
     if (!classicLevels(s)) {
         if (length == 0) return;

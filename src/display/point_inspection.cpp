@@ -93,6 +93,18 @@ void onLButtonDown(AppState& s, Ui& ui, int x, int y) {
     ui.invalidate();
 }
 
+namespace {
+
+// The words beside a level that is an end color only because its value
+// lies beyond the range; empty unless marking is asked for.
+std::string clippingNote(const AppState& s, double z) {
+    if (!s.markClipping) return {};
+    const int side = rangeSide(s, z);
+    return side < 0 ? "  below the color range" : side > 0 ? "  above the color range" : "";
+}
+
+}  // namespace
+
 CellReading readCell(const AppState& s, int mapX, int mapY) {
     CellReading r;
     // The position at which the map sampled this cell, whether or not it
@@ -131,6 +143,9 @@ PointBox describePick(const AppState& s) {
         box.swatch = s.noDataColor;
     } else {
         box.lines.push_back(formatText("z value =%f  (level=%d of %d)", r.z, wrapSub(r.level, -1), r.levelCount));
+        // A line of its own: beside the level it would run into the map.
+        const std::string note = clippingNote(s, r.z);
+        if (!note.empty()) box.lines.push_back(note.substr(2));
         box.swatch = callColorFn(s, r.level);
     }
     if (showsOrigin(s)) addOriginLines(s, r, true, box.lines);
@@ -146,7 +161,8 @@ std::string readoutText(const AppState& s, int sx, int sy) {
     if (!r.sampled) return {};
     std::string text = r.missing ? formatText("x=%f  y=%f  no data", r.x, r.y)
                                  : formatText("x=%f  y=%f  z=%f  level=%d of %d", r.x, r.y, r.z,
-                                              wrapSub(r.level, -1), r.levelCount);
+                                              wrapSub(r.level, -1), r.levelCount) +
+                                       clippingNote(s, r.z);
     if (showsOrigin(s) && !r.missing) {
         std::vector<std::string> origin;
         addOriginLines(s, r, false, origin);

@@ -10,7 +10,9 @@ namespace gridtint {
 
 namespace {
 
-bool percentileInForce(const AppState& s) { return s.autoRangePercent > 0 && s.autoRangePercent < 50; }
+bool percentileInForce(const AppState& s) {
+    return s.autoRangeKind != 1 && s.autoRangePercent > 0 && s.autoRangePercent < 50;
+}
 
 // The grid's values that the range is taken over.
 std::vector<double> gridValues(const AppState& s, bool positiveOnly) {
@@ -40,7 +42,16 @@ double percentile(std::vector<double>& v, double q) {
     return valueAt(low, high, at - static_cast<double>(k));
 }
 
+// The whole z range rather than its narrowing: asked for, or the 0th
+// percentile, which is the least value.
+bool wholeRange(const AppState& s) { return s.autoRangeKind == 1 || s.autoRangeKind == 2; }
+
 void narrowLinear(AppState& s, double zMin, double zMax) {
+    if (wholeRange(s)) {
+        s.colorZmin = zMin;
+        s.colorZmax = zMax;
+        return;
+    }
     double r = (zMax - zMin) * 0.1;
     // A span beyond the largest double: a fifth of its half, which is the
     // same tenth.
@@ -50,6 +61,11 @@ void narrowLinear(AppState& s, double zMin, double zMax) {
 }
 
 void narrowLog(AppState& s, double zMin, double zMax) {
+    if (wholeRange(s)) {
+        s.colorZmin = zMin;
+        s.colorZmax = zMax;
+        return;
+    }
     double a = std::log10(zMin), b = std::log10(zMax);
     double r = (b - a) * 0.1;
     s.colorZmax = std::pow(10.0, b - r);

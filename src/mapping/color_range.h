@@ -18,6 +18,9 @@ namespace gridtint {
 // - autoRangePercent p with 0 < p < 50, when the grid may be read: the p-th
 //   and (100 - p)-th percentiles of its finite values (its positive ones in
 //   the log scale), interpolated between ranks, not narrowed further.
+// With autoRangeKind 1 the z range (in the log scale its positive part, as
+// above) is taken whole, not narrowed, and the percentile is not used;
+// with 2 the percentile, and the whole range where none is in force.
 // gridCurrent says whether dataGrid holds the data of zMin and zMax. Every
 // finite cell is a value, -9999 included, as it is to the survey: a loaded
 // grid holds no empty cells. A grid without a value to use leaves the

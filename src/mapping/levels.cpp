@@ -99,6 +99,21 @@ bool centreInForce(const AppState& s) {
 
 }  // namespace
 
+int rangeSide(const AppState& s, double v) {
+    const double lo = std::min(s.colorZmin, s.colorZmax), hi = std::max(s.colorZmin, s.colorZmax);
+    if (s.displayMode == 0 || !std::isfinite(lo) || !std::isfinite(hi)) return 0;
+    return v < lo ? -1 : v > hi ? 1 : 0;
+}
+
+ClippedEnds clippedEnds(const AppState& s) {
+    ClippedEnds e;
+    double lo = s.zMin, hi = s.zMax;
+    if (s.mapBounds && s.mapBounds->count > 0) lo = s.mapBounds->lo, hi = s.mapBounds->hi;
+    e.below = rangeSide(s, lo) < 0;
+    e.above = rangeSide(s, hi) > 0;
+    return e;
+}
+
 double centreInUse(const AppState& s) {
     const double c = s.colorCentre, lo = s.colorZmin, hi = s.colorZmax;
     if (!(lo <= hi)) return c;

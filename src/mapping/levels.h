@@ -50,6 +50,20 @@ int levelOf(const AppState& s, double v);
 // that range is reversed or not a number.
 double centreInUse(const AppState& s);
 
+// Where v lies against the color range of the continuous modes: -1 below
+// its lesser end, 1 above its greater end, 0 inside it, and 0 in palette
+// mode, for NaN, or when the range is not two finite numbers.
+int rangeSide(const AppState& s, double v);
+
+// Which ends of the color range the map's values go beyond, as rangeSide
+// counts them: the map's bounds as buildMap recorded them, else the
+// survey's z range. Both false in palette mode.
+struct ClippedEnds {
+    bool below = false;
+    bool above = false;
+};
+ClippedEnds clippedEnds(const AppState& s);
+
 // True when the settings give the linear levels of the classic scale:
 // palette mode, or scale mode 0 (or unknown) without a centre.
 bool classicLevels(const AppState& s);

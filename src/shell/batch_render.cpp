@@ -230,7 +230,8 @@ const std::vector<OptionRow>& optionTable() {
          "set a field of the program state before the survey (repeatable). FIELD is a name as in the --state "
          "output; integers are decimal, maskColor may be hex (0x...). The readiness flags, paletteCount and the "
          "strategy selectors are set by the program only. roundTicks=1 puts the axes' ticks, the color scale's "
-         "labels and the contour levels on round values.",
+         "labels and the contour levels on round values; markClipping=1 marks the ends of the color range that "
+         "values go beyond; autoRangeKind=1 takes the automatic range over the whole z range.",
          [](const std::string& v, RenderOptions& o) { return takeFieldValue("set", v, checkSet, o.sets); }},
         {"edit", "FIELD=VALUE",
          "type VALUE into the \"Data\" dialog's box of FIELD after the survey, before its OK (repeatable). The "

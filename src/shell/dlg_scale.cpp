@@ -32,6 +32,10 @@ DlgScale::DlgScale(AppState& s, Ui& ui)
       useCentre(s.useCentre),
       colorCentre(offeredCentre(s)),
       autoRangePercent(s.autoRangePercent),
+      // A percentile set alone is in force under the narrowed choice: it
+      // shows as the percentile choice.
+      autoRangeKind(s.autoRangeKind == 0 && s.autoRangePercent > 0 ? 2 : s.autoRangeKind),
+      markClipping(s.markClipping),
       s_(s),
       offered_(colorCentre) {}
 
@@ -46,13 +50,18 @@ void DlgScale::DoDataExchange(ExchangeTable& t) {
     t.integerBox(kPercentBox, "autoRangePercent", autoRangePercent, kDigitsOnly, "Percentile range =");
     const StateField& percent = *findStateField("autoRangePercent");
     t.integerRange(static_cast<int>(percent.min), static_cast<int>(percent.max));
+    t.radioGroup("autoRangeKind", autoRangeKind,
+                 {{kNarrowedRadio, "Narrowed by a tenth at each end"},
+                  {kFullRangeRadio, "Full z range"},
+                  {kPercentileRadio, "Percentile range ="}});
+    t.checkBox(kMarkClippingCheck, "markClipping", markClipping, kNoFlags, "Mark values beyond the color range");
 }
 
 const DialogTemplate* DlgScale::dialogTemplate() const {
     static const DialogTemplate t{
         "Color scale",
         236,
-        128,
+        178,
         {
             {ItemKind::GroupBox, 0, "Scale", 7, 7, 100, 54, Align::Left},
             {ItemKind::Control, kLinearRadio, "", 14, 19, 86, 10, Align::Left},
@@ -64,12 +73,17 @@ const DialogTemplate* DlgScale::dialogTemplate() const {
             {ItemKind::Label, 0, "Centre =", 121, 40, 34, 8, Align::Right},
             {ItemKind::Control, kCentreBox, "", 158, 38, 64, 12, Align::Left},
 
-            {ItemKind::Label, 0, "Percentile range =", 7, 72, 70, 8, Align::Right},
-            {ItemKind::Control, kPercentBox, "", 80, 70, 27, 12, Align::Left},
-            {ItemKind::Label, 0, "% (0 to 49; with auto color range)", 111, 72, 118, 8, Align::Left},
+            {ItemKind::GroupBox, 0, "Automatic color range", 7, 66, 222, 58, Align::Left},
+            {ItemKind::Control, kNarrowedRadio, "", 14, 78, 200, 10, Align::Left},
+            {ItemKind::Control, kFullRangeRadio, "", 14, 91, 200, 10, Align::Left},
+            {ItemKind::Control, kPercentileRadio, "", 14, 106, 76, 10, Align::Left},
+            {ItemKind::Control, kPercentBox, "", 92, 104, 27, 12, Align::Left},
+            {ItemKind::Label, 0, "% (0 to 49)", 123, 106, 100, 8, Align::Left},
 
-            {ItemKind::DefaultButton, kIdOk, "OK", 62, 104, 50, 14, Align::Centre},
-            {ItemKind::Button, kIdCancel, "Cancel", 124, 104, 50, 14, Align::Centre},
+            {ItemKind::Control, kMarkClippingCheck, "", 7, 132, 222, 10, Align::Left},
+
+            {ItemKind::DefaultButton, kIdOk, "OK", 62, 154, 50, 14, Align::Centre},
+            {ItemKind::Button, kIdCancel, "Cancel", 124, 154, 50, 14, Align::Centre},
         },
     };
     return &t;
@@ -85,12 +99,18 @@ void DlgScale::OnOK() {
         showMessage(*ui(), kLogRangeNotPositive);
         return;
     }
-    const bool rangeChanges = scaleMode != s_.scaleMode || autoRangePercent != s_.autoRangePercent;
+    const bool rangeChanges = scaleMode != s_.scaleMode || autoRangePercent != s_.autoRangePercent ||
+                              autoRangeKind != s_.autoRangeKind;
     s_.scaleMode = scaleMode;
     s_.useCentre = useCentre;
     // An offer left untouched and unused is not a setting of the user's.
     if (useCentre || colorCentre != offered_) s_.colorCentre = colorCentre;
     s_.autoRangePercent = autoRangePercent;
+    // The percentile shown under the percentile choice is in force as the
+    // narrowed choice with it; the start value stays for that case, so that
+    // a configuration file keeps only what differs.
+    s_.autoRangeKind = autoRangeKind == 2 && autoRangePercent > 0 ? 0 : autoRangeKind;
+    s_.markClipping = markClipping;
     if (s_.autoColorRange && rangeChanges) deriveColorRange(s_, s_.dataLoaded != 0);
     s_.imageReady = 0;
     endDialog(DialogResult::Ok);

@@ -1,6 +1,8 @@
 // The "Color scale" dialog: the scale mode (linear, logarithmic,
 // equalized), the diverging centre with its check box, and the percentile
-// of the automatic color range.
+// of the automatic color range with the choice of what it makes of the z
+// range (narrowed, whole, a percentile), and the marking of values beyond
+// the range.
 //
 // It builds no image (the command that ran it does). Its OK derives the
 // automatic color range again when "Auto adjust color range" is set and the
@@ -27,6 +29,10 @@ public:
     static constexpr int kUseCentreCheck = 1083;
     static constexpr int kCentreBox = 1084;
     static constexpr int kPercentBox = 1085;
+    static constexpr int kNarrowedRadio = 1086;
+    static constexpr int kFullRangeRadio = 1087;
+    static constexpr int kPercentileRadio = 1088;
+    static constexpr int kMarkClippingCheck = 1089;
 
     // Prepares the copy from s. While no centre is in use the centre box
     // offers the middle of the color range; an offer left as it is and
@@ -46,6 +52,8 @@ public:
     int useCentre;
     double colorCentre;
     int autoRangePercent;
+    int autoRangeKind;
+    int markClipping;
 
 private:
     AppState& s_;

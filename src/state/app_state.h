@@ -164,6 +164,11 @@ struct AppState {
     int useCentre = 0;
     double colorCentre = 0.0;
     int autoRangePercent = 0;
+    // What the automatic range makes of the z range when no percentile is
+    // in force: 0 narrows it by a tenth at each end, 1 takes it whole; 2
+    // asks for the percentile (a percentile above 0 is in force under 0 as
+    // well, as it always was, but not under 1).
+    int autoRangeKind = 0;
     // The equalized scale's edges found in the map by the last buildImage:
     // colorLevels + 1 values, the map's least and greatest finite values at
     // the ends; empty in the other modes or when the map held none.
@@ -229,6 +234,11 @@ struct AppState {
     // ten), as many as the map's size has room for, and contour levels at
     // round values; off keeps the evenly spaced ticks of the counts above.
     int roundTicks = 0;
+    // Mark the values beyond the color range: a triangle at each end of the
+    // scale that the map's values go past, in that end's color, and "below
+    // the color range" or "above the color range" beside the level of a
+    // point that lies there.
+    int markClipping = 0;
 
     // Working grids; each records the size it was allocated with.
     Grid<double> dataGrid;

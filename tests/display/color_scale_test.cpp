@@ -395,3 +395,43 @@ TEST(ColorScale, RoundTicksLabelRoundValuesAtTheirRows) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// Marked clipping: a triangle in the end's color on each end the values
+// go beyond, pointing away from the strip, and nothing on an end they keep
+// inside; with marking off neither, whatever the values.
+TEST(ColorScale, ClippedEndsGetATriangleInTheirColor) {
+    struct Case {
+        int mark;
+        double zMin, zMax;
+        bool top, bottom;
+    };
+    const Case cases[] = {
+        {1, -1, 11, true, true}, {1, 0, 11, true, false}, {1, -1, 10, false, true},
+        {1, 0, 10, false, false}, {0, -1, 11, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.mark << " " << c.zMin << " " << c.zMax);
+        auto s = grayState();
+        s->markClipping = c.mark;
+        s->zMin = c.zMin;
+        s->zMax = c.zMax;
+        RecordingSurface surface(1100, 400, kBackground);
+        paintColorScale(*s, surface);
+        // The strip spans columns 942 to 971, centre 956.5; start range 0 to 10.
+        // Above the outline's top row 50 and below its bottom row 301.
+        EXPECT_EQ(surface.pixel(956, 45), c.top ? gray(254) : kBackground);
+        EXPECT_EQ(surface.pixel(956, 306), c.bottom ? gray(0) : kBackground);
+        // The apex, on the column nearer the centre's rounding.
+        EXPECT_EQ(surface.pixel(957, 50 - 16) == kBlack, c.top);
+        EXPECT_EQ(surface.pixel(957, 301 + 16) == kBlack, c.bottom);
+        // Nothing beyond the apex.
+        EXPECT_EQ(surface.pixel(956, 30), kBackground);
+        EXPECT_EQ(surface.pixel(956, 321), kBackground);
+    }
+}
+
+}  // namespace
+}  // namespace gridtint

@@ -194,3 +194,42 @@ TEST(PointBox, WithoutASampleTheValueLinesAndSwatchAreLeftOut) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// With marking on, a value beyond the color range says so: on a line of
+// its own in the box, beside the level in the readout; inside the range,
+// in palette mode or with marking off nothing is added.
+TEST(PointBox, ValuesBeyondTheRangeAreNamed) {
+    struct Case {
+        int mark, displayMode;
+        double zmin, zmax;
+        const char* note;
+    };
+    const Case cases[] = {
+        {1, 2, 0, 20000, "above the color range"}, {1, 2, 30000, 51000, "below the color range"},
+        {1, 2, 0, 51000, ""},                      {0, 2, 0, 20000, ""},
+        {1, 0, 0, 20000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        auto s = pickedState(1);  // z = 26050
+        s->markClipping = c.mark;
+        s->displayMode = c.displayMode;
+        s->colorZmin = c.zmin;
+        s->colorZmax = c.zmax;
+        const std::vector<std::string> box = pointBoxLines(*s);
+        const std::string readout = readoutText(*s, 656, 300);
+        if (*c.note) {
+            EXPECT_EQ(box.back(), c.note);
+            EXPECT_EQ(readout.substr(readout.size() - std::string(c.note).size() - 2), std::string("  ") + c.note);
+        } else {
+            EXPECT_EQ(box.back().rfind("z value =", 0), 0u);
+            EXPECT_EQ(readout.find("color range"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gridtint

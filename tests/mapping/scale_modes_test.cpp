@@ -280,3 +280,36 @@ TEST(ColorRange, PercentileIgnoresHugeOutliers) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// The choice of what the automatic range makes of the z range: narrowed
+// (the start), whole, or the percentile, whose 0 is the whole range too.
+TEST(ColorRange, TheAutoRangeKindChoosesNarrowedWholeOrPercentile) {
+    struct Case {
+        int kind, percent, mode;
+        double wantMin, wantMax;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1, 9},    {1, 0, 0, 0, 10},    {1, 5, 0, 0, 10},           {2, 0, 0, 0, 10},
+        {2, 10, 0, 1, 9},   {0, 10, 0, 1, 9},    {1, 0, 1, 0.1, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " percent " << c.percent << " mode " << c.mode);
+        AppState s;
+        // 0 to 10 by 0.1: the 10th percentile is 1.
+        testing::loadGrid(s, 101, 1, [](int, int k) { return k * 0.1; });
+        s.autoRangeKind = c.kind;
+        s.autoRangePercent = c.percent;
+        s.scaleMode = c.mode;
+        s.zMin = 0;
+        s.zMax = 10;
+        deriveColorRange(s, true);
+        EXPECT_NEAR(s.colorZmin, c.wantMin, 1e-9);
+        EXPECT_NEAR(s.colorZmax, c.wantMax, 1e-9);
+    }
+}
+
+}  // namespace
+}  // namespace gridtint
