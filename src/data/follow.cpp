@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "data/fast_number.h"
 #include "data/grid_loader.h"
@@ -63,6 +64,34 @@ constexpr std::size_t kPiece = std::size_t(4) << 20;
 
 // No plain number is this long: the careful reader takes such a token.
 constexpr std::size_t kLongestToken = 4096;
+
+// Whether text (no white space in it) can still grow into a plain number.
+// One that cannot may already hold numbers the careful reader takes apart
+// ("5.5.0" is 5.5 and .0), which the survey counts before any white space.
+bool mayGrowIntoPlainNumber(const char* p, const char* e) {
+    if (p < e && (*p == '+' || *p == '-')) ++p;
+    if (p < e && !isDecimalDigit(*p) && *p != '.') {
+        static constexpr std::string_view kWords[] = {"infinity", "nan"};
+        const std::size_t n = static_cast<std::size_t>(e - p);
+        for (std::string_view w : kWords) {
+            if (n > w.size()) continue;
+            bool prefix = true;
+            for (std::size_t i = 0; i < n && prefix; ++i) prefix = (p[i] | 0x20) == w[i];
+            if (prefix) return true;
+        }
+        return false;
+    }
+    bool digits = false;
+    while (p < e && isDecimalDigit(*p)) ++p, digits = true;
+    if (p < e && *p == '.')
+        for (++p; p < e && isDecimalDigit(*p); ++p) digits = true;
+    if (p == e) return true;
+    if (!digits || (*p != 'e' && *p != 'E')) return false;
+    ++p;
+    if (p < e && (*p == '+' || *p == '-')) ++p;
+    while (p < e && isDecimalDigit(*p)) ++p;
+    return p == e;
+}
 
 int ceilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
 
@@ -155,7 +184,7 @@ bool FileFollower::take(const char* p, const char* e) {
     // it; what follows the last white space may still grow.
     const char* cut = e;
     while (cut > p && !isNumberSpace(cut[-1])) --cut;
-    if (static_cast<std::size_t>(e - cut) > kLongestToken) return false;
+    if (static_cast<std::size_t>(e - cut) > kLongestToken || !mayGrowIntoPlainNumber(cut, e)) return false;
     std::string rest(cut, e);
     double v = 0;
     while (p < cut) {

@@ -131,6 +131,9 @@ TEST(FileFollower, TellsAppendsFromReplacements) {
          },
          FollowChange::Reload},
         {"a number for the careful reader", [](Loaded& l) { l.append("0 9 0x1p3\n"); }, FollowChange::Reload},
+        {"an unfinished token the careful reader splits", [](Loaded& l) { l.append("0 9 5.5.0"); }, FollowChange::Reload},
+        {"an unfinished exponent", [](Loaded& l) { l.append("0 9 5.5e-"); }, FollowChange::None},
+        {"an unfinished word", [](Loaded& l) { l.append("0 9 -Inf"); }, FollowChange::None},
         {"removed", [](Loaded& l) { std::filesystem::remove(l.path); }, FollowChange::Unreadable},
     };
     for (const Case& c : cases) {
