@@ -8,6 +8,7 @@
 #include "mapping/levels.h"
 #include "mapping/pick.h"
 #include "mapping/samplers.h"
+#include "mapping/shading.h"
 #include "platform/format.h"
 #include "data/record_lines.h"
 
@@ -127,6 +128,17 @@ CellReading readCell(const AppState& s, int mapX, int mapY) {
     return r;
 }
 
+// The slope and aspect of the node the cell shows, while the map is shaded:
+// "slope = 12.34 deg  aspect = 225.00 deg", an aspect of "flat" where the
+// surface has none; empty when shading is off or the node has no value.
+std::string reliefText(const AppState& s, const CellReading& r, const char* eq, const char* gap) {
+    if (!s.shading || r.missing) return {};
+    double slope = 0, aspect = 0;
+    if (!slopeAspectAt(s, r.gridY, r.gridX, slope, aspect)) return {};
+    if (isMissing(aspect)) return formatText("slope%s%.2f deg%saspect%sflat", eq, slope, gap, eq);
+    return formatText("slope%s%.2f deg%saspect%s%.2f deg", eq, slope, gap, eq, aspect);
+}
+
 PointBox describePick(const AppState& s) {
     PointBox box;
     if (!s.pickValid) return box;
@@ -148,6 +160,7 @@ PointBox describePick(const AppState& s) {
         if (!note.empty()) box.lines.push_back(note.substr(2));
         box.swatch = callColorFn(s, r.level);
     }
+    if (const std::string relief = reliefText(s, r, " = ", "  "); !relief.empty()) box.lines.push_back(relief);
     if (showsOrigin(s)) addOriginLines(s, r, true, box.lines);
     return box;
 }
@@ -163,6 +176,7 @@ std::string readoutText(const AppState& s, int sx, int sy) {
                                  : formatText("x=%f  y=%f  z=%f  level=%d of %d", r.x, r.y, r.z,
                                               wrapSub(r.level, -1), r.levelCount) +
                                        clippingNote(s, r.z);
+    if (const std::string relief = reliefText(s, r, "=", "  "); !relief.empty()) text += "  " + relief;
     if (showsOrigin(s) && !r.missing) {
         std::vector<std::string> origin;
         addOriginLines(s, r, false, origin);

@@ -66,7 +66,9 @@ CellReading readCell(const AppState& s, int mapX, int mapY);
 // ready, off the map, or where the sampler gives no value. One sample, no
 // state change: cheap enough for every pointer move. A missing value reads
 // "x=%f  y=%f  no data", and the box's value line "z value = no data"
-// with a noDataColor swatch.
+// with a noDataColor swatch. While shading is on, the box gains the line
+// "slope = S deg  aspect = A deg" of the node shown (an aspect of "flat"
+// where it has none) and the readout "  slope=S deg  aspect=A deg".
 std::string readoutText(const AppState& s, int sx, int sy);
 
 // The text lines of describePick(s), for printing the box without a surface.

@@ -50,13 +50,9 @@ void colorPixels(AppState& s, const LevelFinder& levels) {
                 else if (isMissing(in[j])) out[j] = noDataColor;
                 else out[j] = tabled ? colors[rowLevels[j] - base] : callColorFn(s, rowLevels[j]);
             }
-            if (!shaded) continue;
-            // Holes and masked pixels keep their color: a missing value has no
-            // relief, and the mask color marks a value, not a surface.
-            const float* shade = s.shadeMap[i];
-            for (int j = 0; j < width; ++j)
-                if (!isMissing(in[j]) && !(std::fabs(in[j] - maskValue) < 1e-8))
-                    out[j] = blendShade(s, out[j], shade[j]);
+            // Holes and masked pixels keep their color: a missing value has
+            // no relief, and the mask color marks a value, not a surface.
+            if (shaded) blendShadeRow(s, in, s.shadeMap[i], width, out);
         }
     });
 }

@@ -65,6 +65,38 @@ private:
     std::vector<FiniteBounds> slots_;
 };
 
+// The shade of every map pixel, sampled from the grid's shade exactly as
+// the map's value is from the grid: the nearest node's, or the weighted
+// sampler's blend of the four around it (missing where a node that takes
+// part is missing, as the map itself is).
+// Rows first..end, on the thread of the map's own band: a band of its own
+// would cost a second start of the threads on every zoom step.
+void fillShadeRows(AppState& s, const AxisPlan& cols, const AxisPlan& rows, bool weighted, int first, int end) {
+    const int width = s.mapWidth;
+    {
+        for (int i = first; i < end; ++i) {
+            const int r = rows.node[i];
+            const float* row0 = s.shadeGrid[r];
+            float* out = s.shadeMap[i];
+            if (!weighted) {
+                for (int j = 0; j < width; ++j) out[j] = row0[cols.node[j]];
+                continue;
+            }
+            const bool up = rows.hasNext[i];
+            const float* row1 = up ? s.shadeGrid[r + 1] : row0;
+            for (int j = 0; j < width; ++j) {
+                const int c = cols.node[j];
+                const bool right = cols.hasNext[j];
+                const double z00 = row0[c], z01 = row1[c];
+                const double z10 = right ? row0[c + 1] : z00;
+                const double z11 = up && right ? row1[c + 1] : z00;
+                const CornerWeights cw = cornerWeights(cols.near2[j], cols.far2[j], rows.near2[i], rows.far2[i]);
+                out[j] = static_cast<float>(blendCorners(cw, z00, z01, z10, z11));
+            }
+        }
+    }
+}
+
 FiniteBounds fillNearest(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
     int width = s.mapWidth;
     BandBounds bounds(s.mapHeight);
@@ -83,6 +115,7 @@ FiniteBounds fillNearest(AppState& s, const AxisPlan& cols, const AxisPlan& rows
             }
             b.merge(row);
         }
+        if (s.shadeMap.present()) fillShadeRows(s, cols, rows, false, first, end);
     });
     return bounds.merged();
 }
@@ -173,38 +206,9 @@ FiniteBounds fillWeighted(AppState& s, const AxisPlan& cols, const AxisPlan& row
                 blendRow<false>(s, cols, rows, i, inner, *weights, s.mapGrid[i]);
             addFiniteBounds(s.mapGrid[i], s.mapWidth, b);
         }
+        if (s.shadeMap.present()) fillShadeRows(s, cols, rows, true, first, end);
     });
     return bounds.merged();
-}
-
-// The shade of every map pixel, sampled from the grid's shade exactly as
-// the map's value is from the grid: the nearest node's, or the weighted
-// sampler's blend of the four around it (missing where a node that takes
-// part is missing, as the map itself is).
-void fillShadeMap(AppState& s, const AxisPlan& cols, const AxisPlan& rows, bool weighted) {
-    const int width = s.mapWidth;
-    forRowBands(s.mapHeight, width, [&](int first, int end) {
-        for (int i = first; i < end; ++i) {
-            const int r = rows.node[i];
-            const float* row0 = s.shadeGrid[r];
-            float* out = s.shadeMap[i];
-            if (!weighted) {
-                for (int j = 0; j < width; ++j) out[j] = row0[cols.node[j]];
-                continue;
-            }
-            const bool up = rows.hasNext[i];
-            const float* row1 = up ? s.shadeGrid[r + 1] : row0;
-            for (int j = 0; j < width; ++j) {
-                const int c = cols.node[j];
-                const bool right = cols.hasNext[j];
-                const double z00 = row0[c], z01 = row1[c];
-                const double z10 = right ? row0[c + 1] : z00;
-                const double z11 = up && right ? row1[c + 1] : z00;
-                const CornerWeights cw = cornerWeights(cols.near2[j], cols.far2[j], rows.near2[i], rows.far2[i]);
-                out[j] = static_cast<float>(blendCorners(cw, z00, z01, z10, z11));
-            }
-        }
-    });
 }
 
 // The shade of one pixel by the sampler's own rule, for the map that is
@@ -258,7 +262,6 @@ bool fillPlanned(AppState& s) {
     AxisPlan cols, rows;
     if (!planAxis(gxs, s.gridNx, weighted, cols) || !planAxis(gys, s.gridNy, weighted, rows)) return false;
     s.mapBounds = weighted ? fillWeighted(s, cols, rows) : fillNearest(s, cols, rows);
-    if (s.shadeMap.present()) fillShadeMap(s, cols, rows, weighted);
     return true;
 }
 

@@ -118,20 +118,28 @@ double carefulShade(const AppState& s, const Light& l, int r, int c) {
 
 // The inner nodes of one row, whose eight neighbours all lie inside the
 // grid: the plain stencil, which a missing neighbour turns into NaN for the
-// careful pass to redo.
+// careful pass to redo. One light is written out in the loop, without a
+// call or a branch, so that it runs on vector registers.
+template <bool Horn, bool Multi>
 void innerRow(const double* __restrict south, const double* __restrict mid, const double* __restrict north,
-              int nx, const Light& l, bool horn, float* __restrict out) {
-    const double kx = l.perDx / (horn ? 8 : 2), ky = l.perDy / (horn ? 8 : 2);
+              int nx, const Light& l, float* __restrict out) {
+    const double kx = l.perDx / (Horn ? 8 : 2), ky = l.perDy / (Horn ? 8 : 2);
+    const double ex = l.cosAlt * l.east, ny = l.cosAlt * l.north, up = l.sinAlt;
     for (int c = 1; c < nx - 1; ++c) {
         double p, q;
-        if (horn) {
+        if (Horn) {
             p = ((north[c + 1] + 2 * mid[c + 1] + south[c + 1]) - (north[c - 1] + 2 * mid[c - 1] + south[c - 1])) * kx;
             q = ((north[c - 1] + 2 * north[c] + north[c + 1]) - (south[c - 1] + 2 * south[c] + south[c + 1])) * ky;
         } else {
             p = (mid[c + 1] - mid[c - 1]) * kx;
             q = (north[c] - south[c]) * ky;
         }
-        out[c] = static_cast<float>(shadeOf(l, p, q));
+        if (Multi) {
+            out[c] = static_cast<float>(shadeOf(l, p, q));
+            continue;
+        }
+        const double v = (up - (p * ex + q * ny)) / std::sqrt(1 + (p * p + q * q));
+        out[c] = static_cast<float>(v < 0 ? 0 : v);
     }
 }
 
@@ -141,7 +149,16 @@ void shadeRows(AppState& s, const Light& l, int first, int end) {
     for (int r = first; r < end; ++r) {
         float* out = s.shadeGrid[r];
         const bool innerRowOk = r > 0 && r < ny - 1 && nx > 2;
-        if (innerRowOk) innerRow(s.dataGrid[r - 1], s.dataGrid[r], s.dataGrid[r + 1], nx, l, horn, out);
+        if (innerRowOk) {
+            const double *south = s.dataGrid[r - 1], *mid = s.dataGrid[r], *north = s.dataGrid[r + 1];
+            if (l.multi) {
+                if (horn) innerRow<true, true>(south, mid, north, nx, l, out);
+                else innerRow<false, true>(south, mid, north, nx, l, out);
+            } else {
+                if (horn) innerRow<true, false>(south, mid, north, nx, l, out);
+                else innerRow<false, false>(south, mid, north, nx, l, out);
+            }
+        }
         for (int c = 0; c < nx; ++c) {
             const bool edge = !innerRowOk || c == 0 || c == nx - 1;
             if (edge || (out[c] != out[c] && !isMissing(s.dataGrid[r][c])))
@@ -228,25 +245,60 @@ bool ensureShade(AppState& s) {
     return true;
 }
 
-Color blendShade(const AppState& s, Color c, double shade) {
-    if (shade != shade) return c;
-    const double k = s.shadeStrength;
-    if (k == 0) return c;
-    const double b = shade;
+namespace {
+
+// The blend's target for channel a (0 to 1) under shade b.
+template <int Mode>
+inline double blendTarget(double a, double b) {
+    if (Mode == 0) return (1 + 254 * b) / 255;
+    if (Mode == 2) return a <= 0.5 ? 2 * a * b : 1 - 2 * (1 - a) * (1 - b);
+    if (Mode == 3) return 2 * a * b + a * a * (1 - 2 * b);
+    return a * b;
+}
+
+template <int Mode>
+inline Color blendOne(Color c, double b, double k) {
     const int in[3] = {redOf(c), greenOf(c), blueOf(c)};
     int out[3];
     for (int n = 0; n < 3; ++n) {
         const double a = in[n] / 255.0;
-        double t;
-        switch (s.shadeBlend) {
-            case 0: t = (1 + 254 * b) / 255; break;
-            case 2: t = a <= 0.5 ? 2 * a * b : 1 - 2 * (1 - a) * (1 - b); break;
-            case 3: t = 2 * a * b + a * a * (1 - 2 * b); break;
-            default: t = a * b; break;
-        }
-        out[n] = channel(255 * (a + k * (t - a)));
+        out[n] = channel(255 * (a + k * (blendTarget<Mode>(a, b) - a)));
     }
     return rgbColor(out[0], out[1], out[2]);
+}
+
+template <int Mode>
+void blendRowAs(const double* values, const float* shade, int n, double maskValue, double k, Color* out) {
+    for (int j = 0; j < n; ++j) {
+        const double v = values[j];
+        const double b = shade[j];
+        if (isMissing(v) || std::fabs(v - maskValue) < 1e-8 || b != b) continue;
+        out[j] = blendOne<Mode>(out[j], b, k);
+    }
+}
+
+}  // namespace
+
+Color blendShade(const AppState& s, Color c, double shade) {
+    const double k = s.shadeStrength;
+    if (shade != shade || k == 0) return c;
+    switch (s.shadeBlend) {
+        case 0: return blendOne<0>(c, shade, k);
+        case 2: return blendOne<2>(c, shade, k);
+        case 3: return blendOne<3>(c, shade, k);
+        default: return blendOne<1>(c, shade, k);
+    }
+}
+
+void blendShadeRow(const AppState& s, const double* values, const float* shade, int n, Color* out) {
+    const double k = s.shadeStrength;
+    if (k == 0) return;
+    switch (s.shadeBlend) {
+        case 0: blendRowAs<0>(values, shade, n, s.maskValue, k, out); break;
+        case 2: blendRowAs<2>(values, shade, n, s.maskValue, k, out); break;
+        case 3: blendRowAs<3>(values, shade, n, s.maskValue, k, out); break;
+        default: blendRowAs<1>(values, shade, n, s.maskValue, k, out); break;
+    }
 }
 
 }  // namespace gridtint

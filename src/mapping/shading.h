@@ -63,4 +63,9 @@ bool shadingWanted(const AppState& s);
 // leaves c.
 Color blendShade(const AppState& s, Color c, double shade);
 
+// blendShade over one row of n map pixels: out[j] (colored from values[j])
+// under shade[j], except where the value is missing or masked (within 1e-8
+// of maskValue), which keep their colors.
+void blendShadeRow(const AppState& s, const double* values, const float* shade, int n, Color* out);
+
 }  // namespace gridtint

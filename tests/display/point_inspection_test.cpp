@@ -129,6 +129,24 @@ TEST(Readout, ReadsWhatAClickThereWouldShow) {
     EXPECT_EQ(readoutText(*s, 656, 300), "");
 }
 
+TEST(PointBox, ShadingAddsTheSlopeAndAspectOfTheNodeShown) {
+    auto s = pickedState(1);
+    EXPECT_EQ(pointBoxLines(*s).size(), 6u);
+    // z rises 1000 a row: with this z factor the node's gradient is 0.0005
+    // east and 1 north, a slope of atan(1.000000125) facing just east of south.
+    s->shading = 1;
+    s->shadeZFactor = 0.00025;
+    const std::vector<std::string> lines = pointBoxLines(*s);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[6], "slope = 45.00 deg  aspect = 180.03 deg");
+    EXPECT_EQ(readoutText(*s, 656, 300),
+              "x=35.000000  y=4.500000  z=26050.000000  level=131 of 255  slope=45.00 deg  aspect=180.03 deg");
+    // A flat grid has no aspect.
+    for (int r = 0; r < 51; ++r)
+        for (int c = 0; c < 101; ++c) s->dataGrid[r][c] = 7;
+    EXPECT_EQ(pointBoxLines(*s)[6], "slope = 0.00 deg  aspect = flat");
+}
+
 TEST(PointBox, PaletteLevelsCountFromZero) {
     auto s = pickedState(1);
     s->displayMode = 0;
