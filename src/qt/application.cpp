@@ -20,6 +20,7 @@
 #include "qt/main_frame.h"
 #include "qt/qt_ui.h"
 #include "shell/open_data_file.h"
+#include "shell/version.h"
 #include "state/config.h"
 
 namespace gridtint::qt {
@@ -57,7 +58,31 @@ std::unique_ptr<QSocketNotifier> catchQuitSignals(QtUi& ui) {
     return notifier;
 }
 
-const char* kUsage = "Usage: gridtint [DATAFILE]\nOpens the window; with DATAFILE, opens that file as File > Open does.\n";
+const char* kUsage =
+    "Usage: gridtint [OPTION] [--] [DATAFILE]\n"
+    "Opens the window; with DATAFILE, opens that file as File > Open does.\n"
+    "\n"
+    "  -h, --help     show this text and exit\n"
+    "      --version  show the program's version and exit\n"
+    "  --             take what follows as the data file, even if it starts with '-'\n"
+    "\n"
+    "The toolkit's own options (such as -platform or -style) are taken too.\n";
+
+// The answers that need no window are given before the toolkit starts, so
+// that they work without a display.
+std::optional<int> answerWithoutWindow(int argc, char** argv) {
+    if (argc < 2) return std::nullopt;
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (first == "--version") {
+        std::printf("%s\n", versionLine("gridtint").c_str());
+        return 0;
+    }
+    return std::nullopt;
+}
 
 class CGridtintApp {
 public:
@@ -105,6 +130,7 @@ private:
 }  // namespace
 
 int runApplication(int argc, char** argv) {
+    if (const auto status = answerWithoutWindow(argc, argv)) return *status;
     QApplication app(argc, argv);
     // Qt has taken its own options out; what is left is ours.
     QStringList args = QApplication::arguments();
@@ -112,6 +138,19 @@ int runApplication(int argc, char** argv) {
     if (!args.isEmpty() && (args.first() == "--help" || args.first() == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+    if (!args.isEmpty() && args.first() == "--version") {
+        std::printf("%s\n", versionLine("gridtint").c_str());
+        return 0;
+    }
+    // An unknown option is not taken for a file name; "--" lets a file
+    // whose name starts with '-' through.
+    const bool endOfOptions = !args.isEmpty() && args.first() == "--";
+    if (endOfOptions) args.removeFirst();
+    if (!endOfOptions && !args.isEmpty() && args.first().size() > 1 && args.first().startsWith('-')) {
+        std::fprintf(stderr, "gridtint: unknown option '%s'\n", args.first().toLocal8Bit().constData());
+        std::fputs(kUsage, stderr);
+        return 2;
     }
     if (args.size() > 1) {
         std::fputs(kUsage, stderr);

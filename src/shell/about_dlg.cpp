@@ -1,6 +1,10 @@
 #include "shell/about_dlg.h"
 
+#include "shell/version.h"
+
 namespace gridtint {
+
+std::string aboutBuildLine() { return std::string("This build: gridtint version ") + programVersion(); }
 
 const DialogTemplate* CAboutDlg::dialogTemplate() const {
     static const DialogTemplate t{
@@ -13,8 +17,7 @@ const DialogTemplate* CAboutDlg::dialogTemplate() const {
             {ItemKind::Label, 0, kVersionLine11, 42, 22, 128, 8, Align::Left},
             {ItemKind::Label, 0, "Written by the gridtint developers, with thanks\nto everyone who reported a problem.", 42, 38, 180,
              16, Align::Left},
-            {ItemKind::Label, 0, "Questions and bug reports: the gridtint issue tracker.", 42, 58, 180, 8,
-             Align::Left},
+            {ItemKind::Label, 0, aboutBuildLine(), 42, 58, 180, 8, Align::Left},
             {ItemKind::GroupBox, 0, "", 7, 72, 221, 42, Align::Left},
             {ItemKind::Label, 0,
              "The application loads grid data from an ascii n-column file and\ndisplays the grid as a color "

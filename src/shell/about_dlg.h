@@ -3,6 +3,8 @@
 // the close box end it; nothing else happens.
 #pragma once
 
+#include <string>
+
 #include "platform/dialog.h"
 #include "platform/ui.h"
 
@@ -10,6 +12,10 @@ namespace gridtint {
 
 inline constexpr const char* kVersionLine10 = "gridtint Version 1.0,  Sep 2006";
 inline constexpr const char* kVersionLine11 = "gridtint Version 1.1,  February 2007";
+
+// The contact line: the version this build carries, beside the two fixed
+// version lines above it.
+std::string aboutBuildLine();
 
 class CAboutDlg : public Dialog {
 public:

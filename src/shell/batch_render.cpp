@@ -24,6 +24,7 @@
 #include "shell/palette_choice.h"
 #include "shell/profile_file.h"
 #include "state/state_fields.h"
+#include "shell/version.h"
 #include "shell/view_nav.h"
 #include "state/config.h"
 
@@ -331,6 +332,11 @@ const std::vector<OptionRow>& optionTable() {
              o.help = true;
              return std::string();
          }},
+        {"version", nullptr, "show the program's version and exit",
+         [](const std::string&, RenderOptions& o) {
+             o.version = true;
+             return std::string();
+         }},
     };
     return table;
 }
@@ -568,7 +574,7 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, 
     }
     for (int i = optind; i < argc; ++i)
         if (!takeDataFile(argv[static_cast<std::size_t>(i)])) return false;
-    if (o.help) return true;
+    if (o.help || o.version) return true;
     if (o.dataFile.empty()) {
         error = "no data file given";
         return false;
@@ -692,8 +698,8 @@ int runBatchRender(const std::vector<std::string>& args, RenderServices& io) {
         io.errorLine(std::string("Try '") + kProgram + " --help' for more information.");
         return kExitUsage;
     }
-    if (o.help) {
-        std::string help = renderHelp();
+    if (o.help || o.version) {
+        std::string help = o.help ? renderHelp() : versionLine(kProgram) + "\n";
         std::size_t start = 0;
         for (std::size_t nl; (nl = help.find('\n', start)) != std::string::npos; start = nl + 1)
             io.outputLine(help.substr(start, nl - start));

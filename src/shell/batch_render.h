@@ -32,6 +32,7 @@ inline constexpr int kMaxCanvasSide = 16384;
 struct RenderOptions {
     std::string dataFile;
     bool help = false;
+    bool version = false;
     bool detect = false;  // the file's layout fills the data file settings
     bool hasConfig = false;
     std::string configFile;

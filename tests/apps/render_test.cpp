@@ -564,6 +564,10 @@ TEST(GridtintRender, UsageErrorsAndHelp) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.empty());
     EXPECT_NE(std::find(r.out.begin(), r.out.end(), "SYNOPSIS"), r.out.end());
+    r = render(dir, {"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.empty());
+    EXPECT_EQ(r.out, std::vector<std::string>{"gridtint-render " GRIDTINT_PROJECT_VERSION});
 }
 
 TEST(GridtintRender, AViewOfTheWholeSurveyIsTheSamePictureToTheByte) {

@@ -543,6 +543,19 @@ TEST(BatchRender, HelpAndUsageStatuses) {
     EXPECT_GT(out.size(), 40u);
     EXPECT_EQ(out[0], "NAME");
     EXPECT_TRUE(err.empty());
+    out.clear();
+    // No data file is needed, and the option wins wherever it stands.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
+                                                 std::vector<std::string>{"--set", "mapWidth=9", "--version", "a.dat"}}) {
+        out.clear();
+        EXPECT_EQ(runBatchRender(args, io), kExitOk);
+        EXPECT_EQ(out, std::vector<std::string>{"gridtint-render " GRIDTINT_PROJECT_VERSION});
+    }
+    EXPECT_TRUE(err.empty());
+    EXPECT_EQ(runBatchRender({"--version=2"}, io), kExitUsage);
+    ASSERT_EQ(err.size(), 2u);
+    EXPECT_EQ(err[0], "gridtint-render: option '--version' takes no value");
+    err.clear();
     EXPECT_EQ(runBatchRender({"--set", "zoom=2", "a.dat"}, io), kExitUsage);
     ASSERT_EQ(err.size(), 2u);
     EXPECT_EQ(err[0], "gridtint-render: unknown field 'zoom' in --set");

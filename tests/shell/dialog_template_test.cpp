@@ -183,7 +183,9 @@ TEST(DialogTemplate, AboutShowsTheIconAndBothVersionsOneAboveTheOther) {
     const TemplateItem* v10 = nullptr;
     const TemplateItem* v11 = nullptr;
     bool description = false;
+    bool buildVersion = false;
     for (const auto& i : t->items) {
+        if (i.text == "This build: gridtint version " GRIDTINT_PROJECT_VERSION) buildVersion = true;
         if (i.kind == ItemKind::Icon) icon = &i;
         if (i.text == kVersionLine10) v10 = &i;
         if (i.text == kVersionLine11) v11 = &i;
@@ -198,6 +200,8 @@ TEST(DialogTemplate, AboutShowsTheIconAndBothVersionsOneAboveTheOther) {
     EXPECT_EQ(v10->x, v11->x);
     EXPECT_GE(v11->y, v10->y + v10->height);
     EXPECT_TRUE(description);
+    // Besides the two fixed lines, the version this build really is.
+    EXPECT_TRUE(buildVersion);
     // Nothing to read: OK simply ends it.
     EXPECT_TRUE(about.table().entries().empty());
     ui.runModal(about);
