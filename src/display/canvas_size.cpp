@@ -103,6 +103,7 @@ void canvasSizeFor(const AppState& s, int& width, int& height) {
     coverMap(s, extent);
     paintFrameAndAxes(s, extent);
     if (s.showScale) paintScale(s, extent);
+    paintTitles(s, extent);
     if (s.showCapturePoints) paintCapturePoints(s, extent);
     coverPointBox(s, extent);
     width = toCoord(std::min<long long>(extent.right() + kCanvasMargin, INT_MAX));

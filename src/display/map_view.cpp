@@ -185,6 +185,7 @@ void paintView(const AppState& s, Surface& surface) {
         if (s.contourCount > 0) paintContours(s, surface);
         paintFrameAndAxes(s, surface);
         if (s.showScale) paintScale(s, surface);
+        paintTitles(s, surface);
         if (s.showCapturePoints) paintCapturePoints(s, surface);
     }
     paintPointBox(s, surface);
@@ -256,6 +257,34 @@ void paintFrameAndAxes(const AppState& s, Surface& surface) {
         } else {
             paintAxis(s, surface, a);
         }
+    }
+}
+
+// The width the raster font gives a text, to centre a title by.
+constexpr long long kTitleCharWidth = 8;
+constexpr long long kTextLine = 16;
+
+void paintTitles(const AppState& s, Surface& surface) {
+    const long long left = s.mapLeft, top = s.mapTop;
+    const long long centre = left + s.mapWidth / 2;
+    auto centred = [&](const std::string& t) {
+        return centre - kTitleCharWidth * static_cast<long long>(t.size()) / 2;
+    };
+    // Under the bottom axis's labels (a line below where they start), over
+    // the left axis's labels, and a line higher still for the plot's own.
+    if (!s.xTitle.empty())
+        surface.TextOut(toCoord(centred(s.xTitle)), toCoord(top + s.mapHeight + s.hLabelShiftY + kTextLine + 2),
+                        s.xTitle);
+    if (!s.yTitle.empty())
+        surface.TextOut(toCoord(left - s.vLabelShiftX), toCoord(top - s.vLabelShiftY - kTextLine - 4), s.yTitle);
+    if (!s.plotTitle.empty())
+        surface.TextOut(toCoord(centred(s.plotTitle)), toCoord(top - s.vLabelShiftY - 2 * kTextLine - 8),
+                        s.plotTitle);
+    if (!s.scaleTitle.empty() && s.showScale) {
+        // Above the strip, clear of a clipping triangle on its top.
+        const long long x = left + s.mapWidth + 30;
+        const long long lift = s.markClipping ? 20 + kTextLine : kTextLine + 4;
+        surface.TextOut(toCoord(x), toCoord(top - lift), s.scaleTitle);
     }
 }
 

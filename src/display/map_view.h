@@ -61,6 +61,10 @@ void paintImage(const AppState& s, Surface& surface);
 void paintFrameAndAxes(const AppState& s, Surface& surface);
 
 // The two single black pixels (L - 60, T - 7) and (L + W + 25, T + H + 33).
+// The titles that are not empty: the plot's centred over the map, x
+// centred under the bottom axis's labels, y over the left axis's labels,
+// the scale's over the color scale.
+void paintTitles(const AppState& s, Surface& surface);
 void paintCapturePoints(const AppState& s, Surface& surface);
 
 // value printed with "%4.0f", "%4.1f" or "%4.2f" for decimals 0, 1 or 2, and

@@ -24,6 +24,10 @@ DlgAxes::DlgAxes(AppState& s, Ui& ui)
       scaleLevels(s.scaleLevels),
       scaleWidth(s.scaleWidth),
       roundTicks(s.roundTicks),
+      plotTitle(s.plotTitle),
+      xTitle(s.xTitle),
+      yTitle(s.yTitle),
+      scaleTitle(s.scaleTitle),
       s_(s) {}
 
 void DlgAxes::DoDataExchange(ExchangeTable& t) {
@@ -47,6 +51,10 @@ void DlgAxes::DoDataExchange(ExchangeTable& t) {
     t.integerBox(kScaleLevelsBox, "scaleLevels", scaleLevels, kDigitsOnly, "Levels =");
     t.integerBox(kScaleWidthBox, "scaleWidth", scaleWidth, kDigitsOnly, "Width =");
     t.checkBox(kRoundTicksCheck, "roundTicks", roundTicks, kNoFlags, "Ticks at round values");
+    t.textBox(kPlotTitleBox, "plotTitle", plotTitle, kNoFlags, "Plot title");
+    t.textBox(kXTitleBox, "xTitle", xTitle, kNoFlags, "Horizontal axis title");
+    t.textBox(kYTitleBox, "yTitle", yTitle, kNoFlags, "Vertical axis title");
+    t.textBox(kScaleTitleBox, "scaleTitle", scaleTitle, kNoFlags, "Color scale title");
 }
 
 const DialogTemplate* DlgAxes::dialogTemplate() const {
@@ -54,7 +62,7 @@ const DialogTemplate* DlgAxes::dialogTemplate() const {
     static const DialogTemplate t{
         "Axes Settings",
         235,
-        228,
+        308,
         {
             {ItemKind::Label, 0, "*units in pixels", 7, 7, 70, 8, Align::Left},
             {ItemKind::Label, 0,
@@ -91,8 +99,18 @@ const DialogTemplate* DlgAxes::dialogTemplate() const {
             {ItemKind::Control, kScaleLevelsBox, "", 180, 166, 40, 12, Align::Left},
             {ItemKind::Control, kScaleDecimalsBox, "", 180, 182, 40, 12, Align::Left},
 
-            {ItemKind::DefaultButton, kIdOk, "OK", 120, 207, 50, 14, Align::Centre},
-            {ItemKind::Button, kIdCancel, "Cancel", 178, 207, 50, 14, Align::Centre},
+            {ItemKind::GroupBox, 0, "Titles (empty: none)", 7, 210, 221, 72, Align::Left},
+            {ItemKind::Label, 0, "Plot =", 12, 224, 62, 8, Align::Right},
+            {ItemKind::Label, 0, "Horizontal axis =", 12, 238, 62, 8, Align::Right},
+            {ItemKind::Label, 0, "Vertical axis =", 12, 252, 62, 8, Align::Right},
+            {ItemKind::Label, 0, "Color scale =", 12, 266, 62, 8, Align::Right},
+            {ItemKind::Control, kPlotTitleBox, "", 78, 222, 144, 12, Align::Left},
+            {ItemKind::Control, kXTitleBox, "", 78, 236, 144, 12, Align::Left},
+            {ItemKind::Control, kYTitleBox, "", 78, 250, 144, 12, Align::Left},
+            {ItemKind::Control, kScaleTitleBox, "", 78, 264, 144, 12, Align::Left},
+
+            {ItemKind::DefaultButton, kIdOk, "OK", 120, 288, 50, 14, Align::Centre},
+            {ItemKind::Button, kIdCancel, "Cancel", 178, 288, 50, 14, Align::Centre},
         },
     };
     return &t;
@@ -120,6 +138,10 @@ void DlgAxes::OnOK() {
     s_.scaleLevels = scaleLevels;
     s_.scaleWidth = scaleWidth;
     s_.roundTicks = roundTicks;
+    s_.plotTitle = plotTitle;
+    s_.xTitle = xTitle;
+    s_.yTitle = yTitle;
+    s_.scaleTitle = scaleTitle;
     endDialog(DialogResult::Ok);
 }
 

@@ -6,6 +6,8 @@
 // It paints nothing; the command that ran it repaints after OK.
 #pragma once
 
+#include <string>
+
 #include "platform/dialog.h"
 #include "platform/ui.h"
 #include "state/app_state.h"
@@ -34,13 +36,17 @@ public:
     static constexpr int kScaleLevelsBox = 1068;
     static constexpr int kScaleDecimalsBox = 1069;
     static constexpr int kRoundTicksCheck = 1070;
+    static constexpr int kPlotTitleBox = 1071;
+    static constexpr int kXTitleBox = 1072;
+    static constexpr int kYTitleBox = 1073;
+    static constexpr int kScaleTitleBox = 1074;
 
     // Prepares the copy from s.
     DlgAxes(AppState& s, Ui& ui);
 
     void DoDataExchange(ExchangeTable& t) override;
     const DialogTemplate* dialogTemplate() const override;
-    // Read; store the twenty fields; close with OK.
+    // Read; store the twenty-four fields; close with OK.
     void OnOK() override;
 
     // The dialog copy.
@@ -64,6 +70,10 @@ public:
     int scaleLevels;
     int scaleWidth;
     int roundTicks;
+    std::string plotTitle;
+    std::string xTitle;
+    std::string yTitle;
+    std::string scaleTitle;
 
 private:
     AppState& s_;

@@ -239,6 +239,12 @@ struct AppState {
     // the color range" or "above the color range" beside the level of a
     // point that lies there.
     int markClipping = 0;
+    // Titles: a line over the map, one under the bottom axis, one over the
+    // left axis and one over the color scale; an empty title is not drawn.
+    std::string plotTitle;
+    std::string xTitle;
+    std::string yTitle;
+    std::string scaleTitle;
 
     // Working grids; each records the size it was allocated with.
     Grid<double> dataGrid;

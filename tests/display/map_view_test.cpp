@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display/canvas_size.h"
 #include "display/point_inspection.h"
 #include "platform/bitmap_text.h"
 #include "display_support.h"
@@ -506,6 +507,51 @@ TEST(PaintFrameAndAxes, RoundTicksSitOnRoundValues) {
     for (const TextCall& c : w.textCalls()) texts.push_back(c.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "3.00",
                                                "3.00", "3.00", "3.00", "3.00", "3.00"}));
+}
+
+}  // namespace
+}  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// Titles: none at the start; each one typed is drawn once, where no label
+// of the start layout lies, and the canvas grows to hold them.
+TEST(PaintView, TitlesStandClearOfTheLabelsAndWidenTheCanvas) {
+    auto s = testing::stateWithImage(0x00C800);
+    int w0 = 0, h0 = 0;
+    canvasSizeFor(*s, w0, h0);
+    s->plotTitle = "Plot";
+    s->xTitle = "x (m)";
+    s->yTitle = "y (m)";
+    s->scaleTitle = "z";
+    RecordingSurface surface(1100, 700);
+    paintView(*s, surface);
+    std::vector<TextCall> titles;
+    std::vector<TextCall> others;
+    for (const TextCall& c : surface.textCalls()) {
+        const bool title = c.text == "Plot" || c.text == "x (m)" || c.text == "y (m)" || c.text == "z";
+        (title ? titles : others).push_back(c);
+    }
+    EXPECT_EQ(titles, (std::vector<TextCall>{
+                          {656 - 20, 562 + 15 + 18, "x (m)"},
+                          {350, 50 - 5 - 20, "y (m)"},
+                          {656 - 16, 50 - 5 - 40, "Plot"},
+                          {942, 50 - 20, "z"},
+                      }));
+    // No title's cell (16 pixels high, 8 a character) meets a label's.
+    for (const TextCall& t : titles) {
+        for (const TextCall& o : others) {
+            const bool apart = t.x + 8 * static_cast<int>(t.text.size()) <= o.x ||
+                               o.x + 8 * static_cast<int>(o.text.size()) <= t.x || t.y + 16 <= o.y ||
+                               o.y + 16 <= t.y;
+            EXPECT_TRUE(apart) << t.text << " meets " << o.text;
+        }
+    }
+    int w1 = 0, h1 = 0;
+    canvasSizeFor(*s, w1, h1);
+    EXPECT_EQ(w1, w0);
+    EXPECT_EQ(h1, h0 + 18);
 }
 
 }  // namespace

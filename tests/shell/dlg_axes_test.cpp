@@ -40,6 +40,7 @@ const Box kChecks[] = {
     {DlgAxes::kShowTicksCheck, &AppState::showTicks},
     {DlgAxes::kShowCapturePointsCheck, &AppState::showCapturePoints},
     {DlgAxes::kShowScaleCheck, &AppState::showScale},
+    {DlgAxes::kRoundTicksCheck, &AppState::roundTicks},
 };
 
 TEST(DlgAxes, OkStoresEveryBoxAndCheckWithoutARangeCheck) {
@@ -96,6 +97,33 @@ TEST(DlgAxes, AnEmptiedBoxStopsTheReadThere) {
     EXPECT_EQ(d.controls().focus(), DlgAxes::kVTickSizeBox);
     EXPECT_EQ(s->showFrame, 1);
     EXPECT_EQ(s->scaleWidth, 30);
+}
+
+}  // namespace
+}  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// The title boxes store what was typed, each into its own title; an
+// emptied box leaves no title.
+TEST(DlgAxes, TitleBoxesStoreTheirTexts) {
+    auto s = std::make_unique<AppState>();
+    s->scaleTitle = "old";
+    HeadlessUi ui;
+    DlgAxes d(*s, ui);
+    ASSERT_EQ(runDialog(ui, d,
+                        [](DialogUser& u) {
+                            ASSERT_TRUE(u.type(DlgAxes::kPlotTitleBox, "Elevation, 2026"));
+                            ASSERT_TRUE(u.type(DlgAxes::kXTitleBox, "lon"));
+                            ASSERT_TRUE(u.type(DlgAxes::kYTitleBox, "lat"));
+                            ASSERT_TRUE(u.type(DlgAxes::kScaleTitleBox, ""));
+                        }),
+              DialogResult::Ok);
+    EXPECT_EQ(s->plotTitle, "Elevation, 2026");
+    EXPECT_EQ(s->xTitle, "lon");
+    EXPECT_EQ(s->yTitle, "lat");
+    EXPECT_EQ(s->scaleTitle, "");
 }
 
 }  // namespace
