@@ -259,6 +259,16 @@ inline double blendTarget(double a, double b) {
 template <int Mode>
 inline Color blendOne(Color c, double b, double k) {
     const int in[3] = {redOf(c), greenOf(c), blueOf(c)};
+    if (Mode == 1) {
+        // Linear in the channel: a(1 - k) + k a b = a (1 - k + k b), one
+        // factor for the three.
+        const double f = 1 - k + k * b;
+        return rgbColor(channel(in[0] * f), channel(in[1] * f), channel(in[2] * f));
+    }
+    if (Mode == 0) {
+        const double g = k * (1 + 254 * b), keep = 1 - k;
+        return rgbColor(channel(in[0] * keep + g), channel(in[1] * keep + g), channel(in[2] * keep + g));
+    }
     int out[3];
     for (int n = 0; n < 3; ++n) {
         const double a = in[n] / 255.0;
