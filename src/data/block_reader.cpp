@@ -254,6 +254,10 @@ void BlockReader::readAhead() {
 // thread can be had; without them every refill reads its block itself.
 void BlockReader::startAhead() {
     if (aheadRefused_ || ahead_.joinable()) return;
+    if (block_ < kAheadMinBlock) {
+        aheadRefused_ = true;
+        return;
+    }
     for (int i = 0; i < slotCount(); ++i) {
         LargeArray<char>& slot = slots_[i];
         if (!slot) slot = allocateLargeArray<char>(slotBytes());

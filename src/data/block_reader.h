@@ -133,6 +133,10 @@ private:
     // decompressor half a second in a survey of 36M points from zstd).
     // Several keep the decompressor going through the parse's slow blocks.
     static constexpr int kAheadCompressed = 6;
+    // Below this a block is read on the reader's own thread: handing a few
+    // bytes across threads costs far more than reading them, and blocks
+    // this small are only ever asked for to split a file at odd places.
+    static constexpr std::size_t kAheadMinBlock = 64;
     static constexpr int kSlots = kAheadCompressed + 1;
     int aheadDepth_ = kAhead;  // kAhead, or kAheadCompressed for a compressed file
     int slotCount() const { return aheadDepth_ + 1; }
