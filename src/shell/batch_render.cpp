@@ -625,7 +625,7 @@ std::string gridText(const Grid<double>& grid) {
 
 int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, RenderServices& io) {
     if (o.hasConfig) s.configFileName = o.configFile;
-    startUp(s, ui);
+    startUp(s, ui, !o.hasConfig);
     for (const auto& [field, value] : o.sets) setStateField(s, *findStateField(field), value);
 
     if (std::string why = checkMapBound(s, o.hasCanvas); !why.empty()) {

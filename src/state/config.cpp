@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/cfile.h"
 #include "platform/format.h"
 #include "platform/replace_file.h"
@@ -289,10 +291,35 @@ StageResult writeConfig(const AppState& s) {
     return replaceFileContents(s.configFileName, formatConfig(s)) ? StageResult::Done : StageResult::Failed;
 }
 
-void startUp(AppState& s, Ui& ui) {
+std::string userConfigPath() {
+    // Relative values are to be ignored, as the base directory rules say.
+    auto absolute = [](const char* v) { return v && v[0] == '/'; };
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (absolute(xdg)) return std::string(xdg) + "/gridtint/default.gcnf";
+    const char* home = std::getenv("HOME");
+    if (absolute(home)) return std::string(home) + "/.config/gridtint/default.gcnf";
+    return {};
+}
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+void startUp(AppState& s, Ui& ui, bool userConfig) {
     seedRandom(12345);
     s.paletteFileName = "test.pal";
     s.repairFn = RepairFn::FillFirstFound;
+    // A program started from the desktop menu starts in the home folder,
+    // where nobody keeps a default.gcnf.
+    if (userConfig && s.configFileName == "default.gcnf" && !exists(s.configFileName)) {
+        const std::string user = userConfigPath();
+        if (!user.empty() && exists(user)) s.configFileName = user;
+    }
     ConfigNotes notes;
     if (readConfig(s, &notes) == StageResult::Failed)
         showMessage(ui, "Default configuration\n(default.gcnf) \n does not exist");

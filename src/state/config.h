@@ -76,9 +76,19 @@ void showConfigNotes(Ui& ui, const ConfigNotes& notes);
 // bit.
 std::string formatConfig(const AppState& s);
 
+// Where a desktop user keeps the configuration:
+// $XDG_CONFIG_HOME/gridtint/default.gcnf, else
+// $HOME/.config/gridtint/default.gcnf; empty when neither variable gives an
+// absolute folder.
+std::string userConfigPath();
+
 // Runs once after the main window is shown: seeds the generator, names the
 // palette file, selects the start strategies, reads the configuration file
 // and shows its two warnings (missing file, palette mode) in that order.
-void startUp(AppState& s, Ui& ui);
+// When the file is the current folder's default.gcnf and that does not
+// exist, the user's file (userConfigPath) is read in its place and becomes
+// the configuration file, unless userConfig is false (a file named on the
+// command line).
+void startUp(AppState& s, Ui& ui, bool userConfig = true);
 
 }  // namespace gridtint

@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/headless_ui.h"
 #include "state/random.h"
@@ -212,6 +215,95 @@ TEST(StartUp, MessagesInOrderAndStartStrategies) {
         EXPECT_EQ(s->sampleFn, s->smoothing ? SampleFn::SampleWeighted : SampleFn::SampleNearest) << c.name;
         EXPECT_EQ(s->paletteCount, 0) << c.name;
         for (const auto& m : ui.messages()) EXPECT_EQ(m.buttons, Buttons::Ok);
+    }
+}
+
+// The current folder, HOME and XDG_CONFIG_HOME for one test, put back after.
+class StartUpFolders {
+public:
+    StartUpFolders(const std::filesystem::path& cwd, const char* home, const char* xdg)
+        : cwd_(std::filesystem::current_path()) {
+        keep("HOME", home);
+        keep("XDG_CONFIG_HOME", xdg);
+        std::filesystem::current_path(cwd);
+    }
+    ~StartUpFolders() {
+        std::filesystem::current_path(cwd_);
+        for (const auto& [name, value] : saved_)
+            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    }
+
+private:
+    void keep(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    std::filesystem::path cwd_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST(StartUp, TheCurrentFolderFirstThenTheUsersConfigurationFolder) {
+    const std::string missing = "Default configuration\n(default.gcnf) \n does not exist";
+    // A start file with its own map width, to see which file was read.
+    auto withWidth = [](int w) {
+        return "4 1 2 3 1\n" + std::to_string(w) + " 512 400 50 0 0\n10 0\n255 128 3 0 0 1\n5 5 15 15\n10 15 50 5\n250 30 5 2\n";
+    };
+    struct Case {
+        const char* name;
+        bool here, inXdg, inHome, xdgSet, userConfig;
+        int width;            // the map width read; 512 (start value) when none
+        const char* readFrom;  // "here", "xdg", "home"
+        bool warned;
+    };
+    const Case cases[] = {
+        {"current folder wins", true, true, true, true, true, 101, "here", false},
+        {"XDG_CONFIG_HOME", false, true, true, true, true, 202, "xdg", false},
+        {"~/.config without XDG_CONFIG_HOME", false, true, true, false, true, 303, "home", false},
+        {"XDG_CONFIG_HOME set but empty of it: ~/.config is not looked at", false, false, true, true, true, 512,
+         "here", true},
+        {"neither", false, false, false, true, true, 512, "here", true},
+        {"a file named on the command line has no stand-in", false, true, true, true, false, 512, "here", true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto here = dir.path() / "work", home = dir.path() / "home", xdg = dir.path() / "xdg";
+        std::filesystem::create_directories(here);
+        std::filesystem::create_directories(home / ".config/gridtint");
+        std::filesystem::create_directories(xdg / "gridtint");
+        if (c.here) dir.write("work/default.gcnf", withWidth(101));
+        if (c.inXdg) dir.write("xdg/gridtint/default.gcnf", withWidth(202));
+        if (c.inHome) dir.write("home/.config/gridtint/default.gcnf", withWidth(303));
+        StartUpFolders folders(here, home.c_str(), c.xdgSet ? xdg.c_str() : nullptr);
+        auto s = std::make_unique<AppState>();
+        HeadlessUi ui;
+        startUp(*s, ui, c.userConfig);
+        EXPECT_EQ(s->mapWidth, c.width) << c.name;
+        EXPECT_EQ(ui.texts(), c.warned ? std::vector<std::string>{missing} : std::vector<std::string>{}) << c.name;
+        const std::string expected = std::string(c.readFrom) == "xdg"    ? (xdg / "gridtint/default.gcnf").string()
+                                     : std::string(c.readFrom) == "home" ? (home / ".config/gridtint/default.gcnf").string()
+                                                                         : "default.gcnf";
+        // Save config then writes back the file that was read.
+        EXPECT_EQ(s->configFileName, expected) << c.name;
+    }
+}
+
+TEST(StartUp, UserConfigPathFollowsTheBaseDirectoryRules) {
+    TempDir dir;
+    struct Case {
+        const char *home, *xdg, *expected;
+    };
+    const Case cases[] = {
+        {"/h", "/x", "/x/gridtint/default.gcnf"},
+        {"/h", nullptr, "/h/.config/gridtint/default.gcnf"},
+        {"/h", "relative", "/h/.config/gridtint/default.gcnf"},
+        {"/h", "", "/h/.config/gridtint/default.gcnf"},
+        {nullptr, nullptr, ""},
+        {"relative", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        StartUpFolders folders(dir.path(), c.home, c.xdg);
+        EXPECT_EQ(userConfigPath(), c.expected) << (c.home ? c.home : "(no HOME)") << " " << (c.xdg ? c.xdg : "(no XDG)");
     }
 }
 
