@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "state/convert.h"
+#include "mapping/equal_scale.h"
 #include "mapping/pick.h"
 #include "mapping/row_split.h"
 #include "mapping/samplers.h"
@@ -292,6 +293,7 @@ StageResult buildMap(AppState& s, Ui& ui) {
         showMessage(ui, "Error : No data");
         return StageResult::Failed;
     }
+    applyEqualScale(s);
     if (!ensureMapGrid(s)) {
         showMessage(ui, "Error : no memory for mapping");
         return StageResult::Failed;

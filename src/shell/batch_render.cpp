@@ -232,7 +232,8 @@ const std::vector<OptionRow>& optionTable() {
          "output; integers are decimal, maskColor may be hex (0x...). The readiness flags, paletteCount and the "
          "strategy selectors are set by the program only. roundTicks=1 puts the axes' ticks, the color scale's "
          "labels and the contour levels on round values; markClipping=1 marks the ends of the color range that "
-         "values go beyond; autoRangeKind=1 takes the automatic range over the whole z range.",
+         "values go beyond; autoRangeKind=1 takes the automatic range over the whole z range; equalScale=1 gives both axes "
+         "one scale (2: x times the cosine of the mean latitude).",
          [](const std::string& v, RenderOptions& o) { return takeFieldValue("set", v, checkSet, o.sets); }},
         {"edit", "FIELD=VALUE",
          "type VALUE into the \"Data\" dialog's box of FIELD after the survey, before its OK (repeatable). The "

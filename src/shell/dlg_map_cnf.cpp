@@ -11,6 +11,7 @@ DlgMapCnf::DlgMapCnf(AppState& s, Ui& ui)
       mapTop(s.mapTop),
       mapHeight(s.mapHeight),
       autoProcess(s.autoProcess),
+      equalScale(s.equalScale),
       s_(s) {}
 
 void DlgMapCnf::DoDataExchange(ExchangeTable& t) {
@@ -25,6 +26,10 @@ void DlgMapCnf::DoDataExchange(ExchangeTable& t) {
     t.integerBox(kMapHeightBox, "mapHeight", mapHeight, kDigitsOnly, "Vertical Y-size=");
     t.integerRange(32, 4096);
     t.checkBox(kAutoProcessCheck, "autoProcess", autoProcess, kNoFlags, "Auto process");
+    t.radioGroup("equalScale", equalScale,
+                 {{kFreeAspectRadio, "Fill the size"},
+                  {kEqualScaleRadio, "Equal scale on both axes"},
+                  {kCosLatRadio, "Equal, x times cos(mean latitude)"}});
 }
 
 const DialogTemplate* DlgMapCnf::dialogTemplate() const {
@@ -33,7 +38,7 @@ const DialogTemplate* DlgMapCnf::dialogTemplate() const {
     static const DialogTemplate t{
         "Map configuration",
         211,
-        142,
+        196,
         {
             {ItemKind::GroupBox, 0, "Size and Location (pixels)", 7, 7, 138, 84, Align::Left},
             {ItemKind::Label, 0, "Horizontal X-size =\n\nVertical Y-size=\n\nX start =\n\nY start =", 13, 24,
@@ -47,6 +52,10 @@ const DialogTemplate* DlgMapCnf::dialogTemplate() const {
             {ItemKind::DefaultButton, kIdOk, "OK", 154, 7, 50, 14, Align::Centre},
             {ItemKind::Button, kIdCancel, "Cancel", 154, 25, 50, 14, Align::Centre},
             {ItemKind::Control, kAutoProcessCheck, "", 154, 50, 56, 10, Align::Left},
+            {ItemKind::GroupBox, 0, "Aspect (within the size above)", 7, 134, 197, 54, Align::Left},
+            {ItemKind::Control, kFreeAspectRadio, "", 14, 146, 180, 10, Align::Left},
+            {ItemKind::Control, kEqualScaleRadio, "", 14, 159, 180, 10, Align::Left},
+            {ItemKind::Control, kCosLatRadio, "", 14, 172, 180, 10, Align::Left},
         },
     };
     return &t;
@@ -68,6 +77,9 @@ void DlgMapCnf::OnOK() {
     s_.invertLevels = invertLevels;
     s_.smoothing = smoothing;
     s_.autoProcess = autoProcess;
+    s_.equalScale = equalScale;
+    // The size typed is the box the fitted map stays in.
+    s_.equalScaleBox = {};
     endDialog(DialogResult::Ok);
 }
 

@@ -22,6 +22,9 @@ public:
     static constexpr int kSmoothingCheck = 1028;
     static constexpr int kInvertLevelsCheck = 1029;
     static constexpr int kAutoProcessCheck = 1049;
+    static constexpr int kFreeAspectRadio = 1090;
+    static constexpr int kEqualScaleRadio = 1091;
+    static constexpr int kCosLatRadio = 1092;
 
     // Prepares the copy from s.
     DlgMapCnf(AppState& s, Ui& ui);
@@ -43,6 +46,7 @@ public:
     int mapTop;
     int mapHeight;
     int autoProcess;
+    int equalScale;
 
 private:
     AppState& s_;

@@ -74,6 +74,12 @@ struct ShadeStamp {
     double azimuth = 0, altitude = 0, zFactor = 0, scale = 0;
 };
 
+// The map size equal scale fits within, and the size it last set.
+struct EqualScaleBox {
+    int boxWidth = 0, boxHeight = 0;
+    int shownWidth = 0, shownHeight = 0;
+};
+
 struct AppState {
     // Data file settings.
     int columnCount = 4;
@@ -245,6 +251,11 @@ struct AppState {
     std::string xTitle;
     std::string yTitle;
     std::string scaleTitle;
+    // Equal scale on both axes: 0 off, 1 a data unit as long across as up,
+    // 2 the same with x counted times the cosine of the mean latitude. The
+    // box is the size chosen for the map, which the fitted size stays in.
+    int equalScale = 0;
+    EqualScaleBox equalScaleBox;
 
     // Working grids; each records the size it was allocated with.
     Grid<double> dataGrid;

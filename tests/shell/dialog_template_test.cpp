@@ -41,7 +41,7 @@ const std::vector<DialogCase>& dialogs() {
         {"Data file settings", 298, 232, make<DlgFdataSet>, true,
          {DlgFdataSet::kEditButton, DlgFdataSet::kRefreshButton, DlgFdataSet::kDetectButton}},
         {"Data", 297, 300, make<DlgData>, true, {DlgData::kRefreshInfoButton}},
-        {"Map configuration", 211, 142, make<DlgMapCnf>, true, {}},
+        {"Map configuration", 211, 196, make<DlgMapCnf>, true, {}},
         {"Map Display - Image settings", 318, 215, make<DlgColor>, true,
          {DlgColor::kBrowseButton, DlgColor::kLoadButton, DlgColor::kEditButton}},
         {"Axes Settings", 235, 308, make<DlgAxes>, true, {}},
