@@ -7,13 +7,16 @@
 
 namespace gridtint::qt {
 
-QIcon toolbarIcon(int image) {
+QIcon toolbarIcon(int image, const QPalette& palette) {
+    auto colorOf = [](const QColor& q) { return rgbColor(q.red(), q.green(), q.blue()); };
+    const Color face = colorOf(palette.color(QPalette::Button));
+    const Color ink = colorOf(palette.color(QPalette::ButtonText));
     QImage img(kToolbarImageWidth, kToolbarImageHeight, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     for (int y = 0; y < kToolbarImageHeight; ++y)
         for (int x = 0; x < kToolbarImageWidth; ++x) {
             Color c;
-            if (toolbarPixel(image, x, y, c)) img.setPixel(x, y, qRgb(redOf(c), greenOf(c), blueOf(c)));
+            if (toolbarPixelOn(image, x, y, face, ink, c)) img.setPixel(x, y, qRgb(redOf(c), greenOf(c), blueOf(c)));
         }
     return QIcon(QPixmap::fromImage(img));
 }

@@ -187,6 +187,18 @@ void CMainFrame::createMenus() {
     }
 }
 
+void CMainFrame::paintToolbarIcons() {
+    int image = 0;
+    for (int id : toolbarSlots()) {
+        if (id != 0) action(id)->setIcon(toolbarIcon(image++, toolBar_->palette()));
+    }
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && toolBar_) paintToolbarIcons();
+    QMainWindow::changeEvent(event);
+}
+
 void CMainFrame::createToolBar() {
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName("toolbar");
@@ -195,7 +207,6 @@ void CMainFrame::createToolBar() {
     toolBar_->setFloatable(true);
     toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
     toolBar_->setIconSize(QSize(16, 15));
-    int image = 0;
     for (int id : toolbarSlots()) {
         if (id == 0) {
             toolBar_->addSeparator();
@@ -203,9 +214,9 @@ void CMainFrame::createToolBar() {
         }
         QAction* a = action(id);
         a->setToolTip(QString::fromStdString(statusPrompt(*findCommand(id))));
-        a->setIcon(toolbarIcon(image++));
         toolBar_->addAction(a);
     }
+    paintToolbarIcons();
     addToolBar(Qt::TopToolBarArea, toolBar_);
 
     QAction* toggle = action(cmd::kToolbar);

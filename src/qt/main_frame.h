@@ -71,12 +71,15 @@ protected:
     void focusInEvent(QFocusEvent* event) override;  // OnSetFocus
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // A new palette (a dark theme switched on) redraws the toolbar's images.
+    void changeEvent(QEvent* event) override;
 
 private:
     void createView();
     void createActions();
     void createMenus();
     void createToolBar();
+    void paintToolbarIcons();
     void createStatusBar();
     void createProfileDock();
     void createFileFollow();

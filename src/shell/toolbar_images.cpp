@@ -190,6 +190,18 @@ bool colorOf(char c, Color& color) {
 
 }  // namespace
 
+bool isDarkColor(Color c) {
+    // Rec. 601 luma, in whole numbers.
+    const int luma = (299 * redOf(c) + 587 * greenOf(c) + 114 * blueOf(c)) / 1000;
+    return luma < 110;
+}
+
+bool toolbarPixelOn(int image, int x, int y, Color face, Color ink, Color& color) {
+    if (!toolbarPixel(image, x, y, color)) return false;
+    if (isDarkColor(face) && color == rgbColor(0, 0, 0)) color = ink;
+    return true;
+}
+
 bool toolbarPixel(int image, int x, int y, Color& color) {
     if (image < 0 || image >= kToolbarImageCount || x < 0 || x >= kToolbarImageWidth || y < 0 ||
         y >= kToolbarImageHeight)

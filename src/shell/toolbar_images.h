@@ -17,4 +17,12 @@ inline constexpr int kToolbarImageHeight = 15;
 // transparent pixel and for positions outside the images.
 bool toolbarPixel(int image, int x, int y, Color& color);
 
+// The same pixel for a button of the given face color: on a dark face
+// (light text) the black strokes take the ink color, so that the glyphs
+// stay visible; on a light face every pixel is the image's own.
+bool toolbarPixelOn(int image, int x, int y, Color face, Color ink, Color& color);
+
+// True when a color is dark enough that black drawn on it is hard to see.
+bool isDarkColor(Color c);
+
 }  // namespace gridtint

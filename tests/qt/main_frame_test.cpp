@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QBackingStore>
 #include <QMenu>
@@ -121,6 +123,34 @@ TEST(MainFrame, ViewItemsHideAndShowTheBarsWithTheirCheckMarks) {
     statusItem->trigger();
     EXPECT_TRUE(f.frame.toolBar()->isVisible());
     EXPECT_TRUE(f.frame.statusBar()->isVisible());
+}
+
+// A dark palette redraws the toolbar's images with light strokes, and a
+// light one brings the black strokes back.
+TEST(MainFrame, ToolbarIconsFollowADarkPalette) {
+    Frame f;
+    QAction* a = f.frame.action(cmd::kMapAndImage);
+    auto darkestOf = [&] {
+        const QImage img = a->icon().pixmap(QSize(16, 15)).toImage();
+        int darkest = 255;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.alpha() > 0) darkest = std::min(darkest, std::max({c.red(), c.green(), c.blue()}));
+            }
+        return darkest;
+    };
+    EXPECT_EQ(darkestOf(), 0);
+    QPalette dark;
+    dark.setColor(QPalette::Button, QColor(45, 45, 48));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    f.frame.toolBar()->setPalette(dark);
+    QEvent change(QEvent::PaletteChange);
+    QApplication::sendEvent(&f.frame, &change);
+    EXPECT_GT(darkestOf(), 0);
+    f.frame.toolBar()->setPalette(QPalette());
+    QApplication::sendEvent(&f.frame, &change);
+    EXPECT_EQ(darkestOf(), 0);
 }
 
 TEST(MainFrame, ToolbarButtonsShowTheirPromptInTheStatusBarAndAsTooltip) {

@@ -101,6 +101,34 @@ TEST(Commands, ToolbarImagesAreWholeAndMostlyOpaque) {
     EXPECT_FALSE(toolbarPixel(0, 16, 0, c));
 }
 
+// On a dark button face the black strokes take the light ink; every other
+// pixel, and every pixel on a light face, stays the image's own.
+TEST(Commands, ToolbarStrokesFollowADarkFace) {
+    const Color darkFace = rgbColor(45, 45, 48), ink = rgbColor(230, 230, 230);
+    const Color lightFace = rgbColor(239, 239, 239);
+    int strokes = 0;
+    for (int i = 0; i < kToolbarImageCount; ++i) {
+        for (int y = 0; y < kToolbarImageHeight; ++y) {
+            for (int x = 0; x < kToolbarImageWidth; ++x) {
+                Color own, onDark, onLight;
+                const bool opaque = toolbarPixel(i, x, y, own);
+                EXPECT_EQ(toolbarPixelOn(i, x, y, darkFace, ink, onDark), opaque);
+                EXPECT_EQ(toolbarPixelOn(i, x, y, lightFace, ink, onLight), opaque);
+                if (!opaque) continue;
+                EXPECT_EQ(onLight, own);
+                const bool black = own == rgbColor(0, 0, 0);
+                strokes += black;
+                EXPECT_EQ(onDark, black ? ink : own);
+            }
+        }
+    }
+    EXPECT_GT(strokes, 100);
+    EXPECT_TRUE(isDarkColor(darkFace));
+    EXPECT_FALSE(isDarkColor(lightFace));
+    EXPECT_TRUE(isDarkColor(rgbColor(0, 0, 0)));
+    EXPECT_FALSE(isDarkColor(rgbColor(255, 255, 0)));
+}
+
 TEST(Commands, CancelledChoosersChangeNothing) {
     for (int id : {cmd::kOpen, cmd::kLoadDataFile, cmd::kLoadConfig, cmd::kSaveConfig}) {
         Loaded f;
