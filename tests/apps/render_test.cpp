@@ -632,3 +632,46 @@ TEST(GridtintRender, ScatteredGridsGoThroughEveryOutput) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// Shading set with --set: at strength 0 the picture is the unshaded one
+// byte for byte, at full strength it is not; a value out of range is a
+// usage error, and the point box gains the slope and aspect.
+TEST(GridtintRender, ShadingSetOnTheCommandLine) {
+    testing::TempDir dir;
+    std::string grid = "x y z\n";
+    for (int r = 0; r < 21; ++r)
+        for (int c = 0; c < 31; ++c)
+            grid += std::to_string(c) + " " + std::to_string(r) + " " + std::to_string((c - 15) * (c - 15) + 3 * r) + "\n";
+    dir.write("g.dat", grid);
+    auto run = [&](std::vector<std::string> extra, const char* png) {
+        std::vector<std::string> args = {"--set", "columnCount=3"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), {"--output", png, "g.dat"});
+        return render(dir, args);
+    };
+    auto same = [&](const char* a, const char* b) {
+        return testing::TempDir::read(dir.file(a)) == testing::TempDir::read(dir.file(b));
+    };
+    ASSERT_EQ(run({}, "plain.png").status, 0);
+    const Result clicked = run({"--click", "600,300"}, "clicked.png");
+    ASSERT_EQ(clicked.status, 0);
+    for (const char* blend : {"0", "1", "2", "3"}) {
+        SCOPED_TRACE(blend);
+        const std::string b = std::string("shadeBlend=") + blend;
+        ASSERT_EQ(run({"--set", "shading=1", "--set", b, "--set", "shadeStrength=0"}, "zero.png").status, 0);
+        EXPECT_TRUE(same("zero.png", "plain.png"));
+        ASSERT_EQ(run({"--set", "shading=1", "--set", b}, "full.png").status, 0);
+        EXPECT_FALSE(same("full.png", "plain.png"));
+        const Result box = run({"--set", "shading=1", "--set", b, "--click", "600,300"}, "box.png");
+        ASSERT_EQ(box.out.size(), clicked.out.size() + 1);
+        EXPECT_EQ(box.out.back().rfind("slope = ", 0), 0u) << box.out.back();
+    }
+    for (const char* bad : {"shadeAzimuth=1e308", "shadeAltitude=-5", "shadeZFactor=0", "shadeZFactor=nan"})
+        EXPECT_EQ(render(dir, {"--set", bad, "g.dat"}).status, 2) << bad;
+}
+
+}  // namespace
+}  // namespace gridtint
