@@ -14,7 +14,10 @@ namespace gridtint {
 // colors every pixel: maskColor where |value - maskValue| < 1e-8,
 // noDataColor where the value is missing (NaN, which has no level), else
 // colorFn(levelOf(value)); in the equalized scale mode it first finds the
-// map's edges (equalEdges), which it clears in every other mode. Done with
+// map's edges (equalEdges), which it clears in every other mode. While
+// shading is on and the last map was shaded at this size, each pixel that
+// is neither missing nor masked is then blended with its shade
+// (blendShade). Done with
 // imageReady set on success. Failed
 // after "Error : No Map file" (no map, mapReady 0, or a map whose shape is
 // not mapHeight x mapWidth) or "Error : no memory for creating display

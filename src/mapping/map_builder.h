@@ -17,7 +17,11 @@ namespace gridtint {
 // or a held grid whose shape is not gridNy x gridNx), "Error : no memory for
 // mapping", "Error in position map", "Error in getting data point"; after the
 // last two the pixels before the failing one are written. Shows the wait
-// cursor while the pixels are sampled.
+// cursor while the pixels are sampled. With shading on it first makes sure
+// of the grid's shade (shading.h: computed again only when the grid or a
+// shading setting changed) and samples it into shadeMap with the same
+// sampler, setting shadeMapReady; failed after "Error : no memory for
+// shading" when it cannot. With shading off it holds no shadeMap.
 [[nodiscard]] StageResult buildMap(AppState& s, Ui& ui);
 
 }  // namespace gridtint

@@ -8,7 +8,7 @@
 // sample (map_builder.h) and does not color (image_builder.h calls
 // blendShade for each pixel). The color scale never sees it.
 //
-// Threads: computeShade splits its rows over the machine's cores and
+// Threads: ensureShade splits its rows over the machine's cores and
 // returns when all are done; everything else runs on the caller's thread.
 #pragma once
 
