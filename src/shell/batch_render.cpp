@@ -311,6 +311,14 @@ const std::vector<OptionRow>& optionTable() {
          "value, also off the view); the samples the window takes for a line drawn on the same view, with the same "
          "map size and --view. Numbers carry 17 significant digits.",
          takeProfile},
+        {"figure", nullptr,
+         "paint the map as a figure: its axes, scale, contours and titles only, without the header lines and the "
+         "point box (--click still prints the point's lines), in a picture cropped to them with a margin of "
+         "8 pixels; --canvas is then ignored. For PNG, SVG and PDF alike",
+         [](const std::string&, RenderOptions& o) {
+             o.figure = true;
+             return std::string();
+         }},
         {"force", nullptr,
          "replace an output file that is write-protected (one the run has no write permission for, or, for root, "
          "one without any write permission); without it such a file is refused and nothing is written",
@@ -662,6 +670,37 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
                      std::to_string(kMaxCanvasSide) + " a side; give --canvas to paint a part of it");
         return kExitFailed;
     }
+    // A figure is painted from the state with the header and the box left
+    // out and the map moved so that its elements start at the margin; the
+    // state is put back for every other output.
+    const int keptLoaded = s.dataLoaded, keptPick = s.pickValid, keptLeft = s.mapLeft, keptTop = s.mapTop;
+    int figureLeft = s.mapLeft, figureTop = s.mapTop;
+    auto asFigure = [&](bool on) {
+        if (!o.figure) return;
+        s.dataLoaded = on ? 0 : keptLoaded;
+        s.pickValid = on ? 0 : keptPick;
+        s.mapLeft = on ? figureLeft : keptLeft;
+        s.mapTop = on ? figureTop : keptTop;
+    };
+    if (o.figure) {
+        asFigure(true);
+        canvasSizeFor(s, w, h);
+        const RasterSurface whole = paintPicture(s, w, h, io.textRenderer);
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (whole.pixel(x, y) != kWhite) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        constexpr int kFigureMargin = 8;
+        if (x1 >= x0 && y1 >= y0) {
+            figureLeft = s.mapLeft - (x0 - kFigureMargin);
+            figureTop = s.mapTop - (y0 - kFigureMargin);
+            w = x1 - x0 + 1 + 2 * kFigureMargin;
+            h = y1 - y0 + 1 + 2 * kFigureMargin;
+        }
+        asFigure(false);
+    }
     Profile profile;
     std::string why;
     if (o.hasProfile && !profileBetween(s, o.profileLine[0], o.profileLine[1], o.profileLine[2], o.profileLine[3],
@@ -675,11 +714,16 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
         // A document is painted as it is written; no raster is needed.
         if (io.stopRequested && io.stopRequested()) return kExitFailed;
         auto encode = [&](std::string& bytes) {
-            return encodeVectorPicture(s, w, h, format, io.textMetrics, bytes);
+            asFigure(true);
+            const bool done = encodeVectorPicture(s, w, h, format, io.textMetrics, bytes);
+            asFigure(false);
+            return done;
         };
         return writeOutputs(o, s, encode, profile, io) ? kExitOk : kExitFailed;
     }
+    asFigure(true);
     const RasterSurface surface = paintPicture(s, w, h, io.textRenderer);
+    asFigure(false);
     if (!surface.valid() || surface.width() == 0 || surface.height() == 0) {
         io.errorLine(std::string(kProgram) + ": cannot paint a view of " + std::to_string(w) + " x " +
                      std::to_string(h) + " pixels");

@@ -57,6 +57,7 @@ struct RenderOptions {
     double profileLine[4] = {};
     std::string profileFile;
     bool force = false;  // --force: write-protected outputs are replaced too
+    bool figure = false;  // --figure: the map, axes, scale and titles only, cropped
 };
 
 struct RenderServices {

@@ -671,6 +671,41 @@ TEST(GridtintRender, ShadingSetOnTheCommandLine) {
     }
     for (const char* bad : {"shadeAzimuth=1e308", "shadeAltitude=-5", "shadeZFactor=0", "shadeZFactor=nan"})
         EXPECT_EQ(render(dir, {"--set", bad, "g.dat"}).status, 2) << bad;
+
+// --figure: the map with its axes and scale only, cropped to them with an
+// 8-pixel margin; the header and the point box are left out (the click's
+// lines are still printed), and --state keeps the real layout.
+TEST(GridtintRender, AFigureIsTheMapItsAxesAndScaleCroppedToThem) {
+    testing::TempDir dir;
+    dir.write("g.dat", kGrid);
+    Result plain = render(dir, {"--set", "columnCount=3", "--click", "600,300", "--output", "v.png", "g.dat"});
+    ASSERT_EQ(plain.status, 0);
+    Result r = render(dir, {"--set", "columnCount=3", "--click", "600,300", "--figure", "--output", "f.png",
+                            "--state", "s.json", "g.dat"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, plain.out);
+    int pw = 0, ph = 0, w = 0, h = 0;
+    std::vector<Color> whole, fig;
+    ASSERT_TRUE(testing::readPng(dir.file("v.png"), pw, ph, whole));
+    ASSERT_TRUE(testing::readPng(dir.file("f.png"), w, h, fig));
+    EXPECT_LT(w, pw - 300);  // the header's and the box's room is gone
+    auto at = [&](int x, int y) { return fig[static_cast<std::size_t>(y) * w + x]; };
+    // The margins are white and something is drawn just inside each of them.
+    const Color white = rgbColor(255, 255, 255);
+    int inked = 0;
+    for (int m = 0; m < 8; ++m) {
+        for (int x = 0; x < w; ++x) inked += (at(x, m) != white) + (at(x, h - 1 - m) != white);
+        for (int y = 0; y < h; ++y) inked += (at(m, y) != white) + (at(w - 1 - m, y) != white);
+    }
+    EXPECT_EQ(inked, 0);
+    bool top = false, left = false;
+    for (int x = 0; x < w; ++x) top = top || at(x, 8) != white;
+    for (int y = 0; y < h; ++y) left = left || at(8, y) != white;
+    EXPECT_TRUE(top && left);
+    // The map's pixels are those of the whole view, moved.
+    const std::string json = testing::TempDir::read(dir.file("s.json"));
+    EXPECT_NE(json.find("\"mapLeft\": 400,"), std::string::npos);
+    EXPECT_NE(json.find("\"dataLoaded\": 1,"), std::string::npos);
 }
 
 }  // namespace
