@@ -671,6 +671,7 @@ TEST(GridtintRender, ShadingSetOnTheCommandLine) {
     }
     for (const char* bad : {"shadeAzimuth=1e308", "shadeAltitude=-5", "shadeZFactor=0", "shadeZFactor=nan"})
         EXPECT_EQ(render(dir, {"--set", bad, "g.dat"}).status, 2) << bad;
+}
 
 // --figure: the map with its axes and scale only, cropped to them with an
 // 8-pixel margin; the header and the point box are left out (the click's
