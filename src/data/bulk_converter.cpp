@@ -9,11 +9,12 @@
 
 #include "data/fast_number.h"
 #include "data/worker_pool.h"
+#include "platform/cpu_count.h"
 
 namespace gridtint {
 
 BulkConverter::BulkConverter(BulkOptions options, std::size_t blockSize) : options_(options), blockSize_(blockSize) {
-    if (options_.threads <= 0) options_.threads = static_cast<int>(std::thread::hardware_concurrency());
+    if (options_.threads <= 0) options_.threads = usableCores(BulkOptions::kMaxThreads);
     options_.threads = std::clamp(options_.threads, 1, BulkOptions::kMaxThreads);
     options_.runBytes = std::clamp<std::size_t>(options_.runBytes, 2, std::size_t(1) << 24);
     nextJob_ = [this](int k) { convertRun(nextRuns_[k], k); };

@@ -46,7 +46,7 @@ class WorkerPool;
 // bounds the memory of the converted values. Tests make all three small to
 // split tiny files at every place.
 struct BulkOptions {
-    int threads = 0;  // 0: as many as the machine has cores, at most kMaxThreads
+    int threads = 0;  // 0: as many as the process may use (usableCores), at most kMaxThreads
     std::size_t parallelFrom = std::size_t(1) << 16;
     std::size_t runBytes = std::size_t(1) << 21;
     static constexpr int kMaxThreads = 8;
@@ -59,6 +59,9 @@ public:
     ~BulkConverter();
     BulkConverter(const BulkConverter&) = delete;
     BulkConverter& operator=(const BulkConverter&) = delete;
+
+    // The threads it converts with at most, the calling one among them.
+    int threads() const { return options_.threads; }
 
     // The next converted value and the block position after it; false when
     // none is at hand (then call nextPart, then convertAhead).

@@ -10,6 +10,7 @@
 #include "data/repair.h"
 #include "data/scatter_grid.h"
 #include "data/survey_cache.h"
+#include "platform/cpu_count.h"
 #include "platform/format.h"
 #include "state/convert.h"
 
@@ -314,7 +315,7 @@ StageResult loadGridScattered(AppState& s, Ui& ui) {
         if (!read) return failDataRead(s, ui, in, "Data reading error");
         in.close();
         const ScatterGridSpec spec{s.gridNx, s.gridNy, s.xMin, s.xMax, s.yMin, s.yMax};
-        const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        const int threads = usableCores(8);
         outcome = gridScattered(std::move(points), spec, static_cast<GridMethod>(s.gridMethod), s.gapDistance,
                                 s.dataGrid.data(), *origin, threads);
         if (outcome.status == ScatterStatus::NoMemory) return failDataInput(s, ui, "Memory allocation failure");

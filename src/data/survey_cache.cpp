@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "platform/cpu_count.h"
+
 namespace gridtint {
 
 void SurveyCache::clear() {
@@ -76,7 +78,7 @@ void SurveyCache::addPastEnd(double z) {
 void SurveyCache::startBacking() {
 #ifdef MADV_POPULATE_WRITE
     const std::size_t bytes = capacity_ * sizeof(double);
-    if (bytes < (std::size_t(8) << 20) || std::thread::hardware_concurrency() < 2) {
+    if (bytes < (std::size_t(8) << 20) || usableCores() < 2) {
         backStop_.store(true, std::memory_order_relaxed);  // not again in this survey
         return;
     }

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/cpu_count.h"
+
 namespace gridtint {
 
 namespace detail {
@@ -22,7 +24,7 @@ template <class Work>
 void forRowBands(int rows, long long cellsPerRow, const Work& work) {
     if (rows <= 0) return;
     long long cells = static_cast<long long>(rows) * cellsPerRow;
-    long long threads = std::min<unsigned>(std::thread::hardware_concurrency(), detail::kMaxThreads);
+    long long threads = usableCores(detail::kMaxThreads);
     threads = std::min({threads, cells / detail::kCellsPerThread, static_cast<long long>(rows)});
     if (threads <= 1) {
         work(0, rows);
