@@ -9,11 +9,12 @@
 // Then the zoom and pan steps in the opened window: each step rebuilds the
 // 512 x 512 map and image for the new view window and paints the view again
 // (headless, no text); median and 95th percentile of every step, with either
-// sampler.
+// sampler. With "steps" only these are timed, at a 512 x 512 and a
+// 1600 x 1000 map.
 //
-// Usage: bench_window_chain [RUNS] [FILE]   (default 5; without FILE a grid
-// of 2000 x 2000 records, one header line, "x y z" lines, is written to a
-// temporary file)
+// Usage: bench_window_chain [RUNS] [FILE | NXxNY] [steps]   (default 5;
+// without FILE a grid of 2000 x 2000 records, or NX x NY, one header line,
+// "x y z" lines, is written to a temporary file)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -107,13 +108,15 @@ bool rendererStages(const std::string& file) {
 // The zoom and pan steps a user takes over the opened file: the wheel in and
 // out at several places, drags and arrow keys, Home. Each step's time runs
 // from the event to the repainted view.
-bool windowSteps(const std::string& file, int smoothing, std::vector<double>& times) {
+bool windowSteps(const std::string& file, int smoothing, int mapWidth, int mapHeight, std::vector<double>& times) {
     using namespace gridtint;
     auto s = std::make_unique<AppState>();
     HeadlessUi ui;
     startUp(*s, ui);
     dataSettings(*s);
     s->smoothing = smoothing;
+    s->mapWidth = mapWidth;
+    s->mapHeight = mapHeight;
     ui.scriptFiles({file});
     if (!openDataFile(*s, ui)) return false;
     int w = 0, h = 0;
@@ -169,7 +172,10 @@ int main(int argc, char** argv) {
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     auto temp = std::filesystem::temp_directory_path() / ("gridtint-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(temp);
-    std::string file = argc > 2 ? argv[2] : writeGrid(temp / "grid.dat", 2000, 2000);
+    int nx = 2000, ny = 2000;
+    const bool generated = argc <= 2 || std::sscanf(argv[2], "%dx%d", &nx, &ny) == 2;
+    const bool stepsOnly = argc > 3 && std::string(argv[3]) == "steps";
+    std::string file = generated ? writeGrid(temp / "grid.dat", nx, ny) : argv[2];
     std::string png = (temp / "map.png").string();
     if (file.empty()) {
         std::fprintf(stderr, "bench_window_chain: cannot write the data file\n");
@@ -183,27 +189,40 @@ int main(int argc, char** argv) {
     long long checksum = 0;
     rendererStages(file);  // warm the page cache
     std::vector<double> tWindow, tStages, tProgram;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < runs && !stepsOnly; ++i) {
         tWindow.push_back(msOf([&] { return windowChain(file, checksum); }, ok));
         tStages.push_back(msOf([&] { return rendererStages(file); }, ok));
         tProgram.push_back(msOf([&] { return rendererProgram(program, file, png); }, ok));
     }
-    std::vector<double> tSteps[2];
+    struct MapSize {
+        int width, height;
+    };
+    const std::vector<MapSize> sizes =
+        stepsOnly ? std::vector<MapSize>{{512, 512}, {1600, 1000}} : std::vector<MapSize>{{512, 512}};
+    std::vector<std::vector<double>> tSteps(2 * sizes.size());
     for (int i = 0; i < runs; ++i)
-        for (int smoothing : {0, 1}) ok = windowSteps(file, smoothing, tSteps[smoothing]) && ok;
+        for (std::size_t m = 0; m < sizes.size(); ++m)
+            for (int smoothing : {0, 1})
+                ok = windowSteps(file, smoothing, sizes[m].width, sizes[m].height, tSteps[2 * m + smoothing]) && ok;
     std::filesystem::remove_all(temp);
     if (!ok) {
         std::fprintf(stderr, "bench_window_chain: a run failed\n");
         return 1;
     }
     std::printf("file: %s, %.1f MB; median of %d runs\n", file.c_str(), static_cast<double>(bytes) / 1e6, runs);
-    std::printf("%-52s %9.1f ms\n", "window: Open data file .. painted view (headless)", median(tWindow));
-    std::printf("%-52s %9.1f ms\n", "renderer stages in process (no text, no PNG)", median(tStages));
-    std::printf("%-52s %9.1f ms\n", "gridtint-render, whole process (PNG on disk)", median(tProgram));
-    std::printf("(window / whole renderer: %.2f)\n", median(tWindow) / median(tProgram));
-    for (int smoothing : {0, 1})
-        std::printf("zoom/pan step, %-8s: map + image + paint  median %.1f ms, 95th percentile %.1f ms (%zu steps)\n",
-                    smoothing ? "weighted" : "nearest", median(tSteps[smoothing]), percentile95(tSteps[smoothing]),
-                    tSteps[smoothing].size());
+    if (!stepsOnly) {
+        std::printf("%-52s %9.1f ms\n", "window: Open data file .. painted view (headless)", median(tWindow));
+        std::printf("%-52s %9.1f ms\n", "renderer stages in process (no text, no PNG)", median(tStages));
+        std::printf("%-52s %9.1f ms\n", "gridtint-render, whole process (PNG on disk)", median(tProgram));
+        std::printf("(window / whole renderer: %.2f)\n", median(tWindow) / median(tProgram));
+    }
+    for (std::size_t m = 0; m < sizes.size(); ++m)
+        for (int smoothing : {0, 1}) {
+            const std::vector<double>& v = tSteps[2 * m + smoothing];
+            std::printf("zoom/pan step, %4d x %-4d map, %-8s: map + image + paint  median %.1f ms, 95th percentile "
+                        "%.1f ms (%zu steps)\n",
+                        sizes[m].width, sizes[m].height, smoothing ? "weighted" : "nearest", median(v),
+                        percentile95(v), v.size());
+        }
     return checksum == 42 ? 2 : 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "state/convert.h"
@@ -107,7 +108,7 @@ FiniteBounds fillNearest(AppState& s, const AxisPlan& cols, const AxisPlan& rows
         // row: its bounds are that row's, counted again.
         FiniteBounds row;
         for (int i = first; i < end; ++i) {
-            const double* src = s.dataGrid[rows.node[i]];
+            const double* src = std::as_const(s.dataGrid)[rows.node[i]];
             double* out = s.mapGrid[i];
             for (int j = 0; j < width; ++j) out[j] = src[cols.node[j]];
             if (i == first || rows.node[i] != rows.node[i - 1]) {
@@ -184,18 +185,10 @@ void blendRow(const AppState& s, const AxisPlan& cols, const AxisPlan& rows, int
     }
 }
 
-bool allFinite(const AppState& s) {
-    const double* cell = s.dataGrid.data();
-    const std::size_t cells = static_cast<std::size_t>(s.gridNx) * static_cast<std::size_t>(s.gridNy);
-    bool finite = true;
-    for (std::size_t k = 0; k < cells; ++k) finite &= std::isfinite(cell[k]);
-    return finite;
-}
-
 FiniteBounds fillWeighted(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
     int inner = 0;
     while (inner < s.mapWidth && cols.hasNext[inner]) ++inner;
-    const bool finite = allFinite(s);
+    const bool finite = std::as_const(s.dataGrid).allFinite();
     BandBounds bounds(s.mapHeight);
     forRowBands(s.mapHeight, s.mapWidth, [&](int first, int end) {
         auto weights = std::make_unique<ChunkWeights>();

@@ -2,8 +2,23 @@
 //
 // It does not decide when to grow or shrink; ensureDataGrid and friends do.
 // Allocation never throws: a failed or oversized request leaves no grid.
+//
+// It keeps what it learnt about its own cells (whether all are finite), so
+// that a map built again and again over one grid does not scan every cell
+// each time. Every way of writing the cells drops that knowledge: the
+// non-const row and data accessors, allocate, adoptAs, release and being
+// assigned to. Readers should therefore read through a const grid, or
+// every read forgets. A pointer taken from a non-const accessor must not be
+// written through after the grid was asked again.
+//
+// Threads: the const accessors and allFinite may be called on several
+// threads at once; the knowledge is kept in an atomic so that a non-const
+// accessor on one thread and a reader on another do not race on it (the
+// cells themselves are the caller's to keep apart).
 #pragma once
 
+#include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -31,10 +46,56 @@ public:
     int rows() const { return rows_; }
     int cols() const { return cols_; }
 
-    T* operator[](int r) { return cells_.get() + static_cast<std::size_t>(r) * cols_; }
+    Grid() = default;
+    Grid(Grid&& other) noexcept
+        : cells_(std::move(other.cells_)), rows_(other.rows_), cols_(other.cols_), present_(other.present_) {
+        // What is known of the cells goes with them.
+        finite_.store(other.finite_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        other.release();
+    }
+    Grid& operator=(Grid&& other) noexcept {
+        if (this == &other) return *this;
+        cells_ = std::move(other.cells_);
+        rows_ = other.rows_;
+        cols_ = other.cols_;
+        present_ = other.present_;
+        finite_.store(other.finite_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        other.release();
+        return *this;
+    }
+
+    T* operator[](int r) {
+        forget();
+        return cells_.get() + static_cast<std::size_t>(r) * cols_;
+    }
     const T* operator[](int r) const { return cells_.get() + static_cast<std::size_t>(r) * cols_; }
-    T* data() { return cells_.get(); }
+    T* data() {
+        forget();
+        return cells_.get();
+    }
     const T* data() const { return cells_.get(); }
+
+    // Whether every cell is finite (true for a grid of no cells). Scans the
+    // cells the first time after they may have changed, then answers from
+    // what it learnt.
+    bool allFinite() const
+        requires std::is_floating_point_v<T>
+    {
+        signed char known = finite_.load(std::memory_order_relaxed);
+        if (known == kUnknown) {
+            const std::size_t n = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_);
+            const T* cell = cells_.get();
+            bool finite = true;
+            for (std::size_t k = 0; k < n; ++k) finite &= std::isfinite(cell[k]);
+            known = finite ? kFinite : kNotFinite;
+            finite_.store(known, std::memory_order_relaxed);
+        }
+        return known == kFinite;
+    }
+
+    // Whether allFinite would answer without a scan: for tests of the
+    // writers, which must make it forget.
+    bool knowsWhetherFinite() const { return finite_.load(std::memory_order_relaxed) != kUnknown; }
 
     // Replaces the grid by a fresh one of the given size. Fails (returns
     // false, holds nothing, records 0 x 0) for negative counts, when the
@@ -74,6 +135,7 @@ public:
     }
 
     void release() {
+        forget();
         cells_ = LargeArray<T>();
         rows_ = 0;
         cols_ = 0;
@@ -92,10 +154,19 @@ public:
     }
 
 private:
+    static constexpr signed char kUnknown = -1, kNotFinite = 0, kFinite = 1;
+
+    // Loads first: threads writing rows of one grid would otherwise store
+    // to one cache line on every row they take.
+    void forget() {
+        if (finite_.load(std::memory_order_relaxed) != kUnknown) finite_.store(kUnknown, std::memory_order_relaxed);
+    }
+
     LargeArray<T> cells_;
     int rows_ = 0;
     int cols_ = 0;
     bool present_ = false;
+    mutable std::atomic<signed char> finite_{kUnknown};
 };
 
 }  // namespace gridtint

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "mapping/grid_fixture.h"
 #include "mapping/samplers.h"
@@ -44,6 +45,39 @@ TEST(BuildMap, RecordsTheMapsFiniteBounds) {
     s.dataLoaded = 0;
     EXPECT_EQ(buildMap(s, ui), StageResult::Failed);
     EXPECT_FALSE(s.mapBounds.has_value());
+}
+
+// The weighted map skips the tests for missing nodes while the grid is all
+// finite, and the grid remembers that between builds: a cell written
+// afterwards must make the next build test again, giving the map a grid
+// loaded with the new values from the start gives.
+TEST(BuildMap, AWeightedMapSeesCellsWrittenAfterTheLastBuild) {
+    HeadlessUi ui;
+    auto value = [](int r, int c) { return std::sin(r * 0.3) + c * 0.1; };
+    AppState s;
+    loadGrid(s, 30, 20, value);
+    s.mapWidth = 170;
+    s.mapHeight = 90;
+    s.smoothing = 1;
+    ASSERT_EQ(buildMap(s, ui), StageResult::Done);
+    ASSERT_EQ(buildMap(s, ui), StageResult::Done);
+    EXPECT_TRUE(std::as_const(s.dataGrid).knowsWhetherFinite()) << "a build forgot what it had learnt";
+    s.dataGrid[7][11] = kMissing;
+    s.dataGrid[19][29] = std::numeric_limits<double>::infinity();
+    ASSERT_EQ(buildMap(s, ui), StageResult::Done);
+
+    AppState fresh;
+    loadGrid(fresh, 30, 20, [&](int r, int c) { return std::as_const(s.dataGrid)[r][c]; });
+    fresh.mapWidth = s.mapWidth;
+    fresh.mapHeight = s.mapHeight;
+    fresh.smoothing = 1;
+    ASSERT_EQ(buildMap(fresh, ui), StageResult::Done);
+    int differ = 0;
+    for (int i = 0; i < s.mapHeight; ++i)
+        for (int j = 0; j < s.mapWidth; ++j)
+            differ += std::bit_cast<std::uint64_t>(std::as_const(s.mapGrid)[i][j]) !=
+                      std::bit_cast<std::uint64_t>(std::as_const(fresh.mapGrid)[i][j]);
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(BuildMap, NearestAndWeightedAlongAThreeColumnGrid) {

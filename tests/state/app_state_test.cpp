@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "support/grid_memory_fault.h"
 
@@ -193,6 +198,59 @@ TEST(EnsureGrid, AGridAllocatedAfterAdoptedValuesIsFreedAsAnAllocation) {
         ASSERT_TRUE(g.adoptAs(1, 4, reserveLargeArray<double>(4)));
         ASSERT_TRUE(g.allocate(rows, 3));
     }
+}
+
+// What a grid knows of its cells is dropped by every way of writing them,
+// and kept by reads and by a move, which takes the cells along.
+TEST(GridKnowledge, EveryWriterForgetsWhetherTheCellsAreFinite) {
+    struct Writer {
+        const char* name;
+        std::function<void(Grid<double>&)> write;
+    };
+    const std::vector<Writer> writers = {
+        {"row", [](Grid<double>& g) { g[1][2] = kMissing; }},
+        {"data", [](Grid<double>& g) { g.data()[5] = std::numeric_limits<double>::infinity(); }},
+        {"allocate", [](Grid<double>& g) { ASSERT_TRUE(g.allocate(2, 3)); g[0][0] = kMissing; }},
+        {"adoptAs",
+         [](Grid<double>& g) {
+             auto cells = allocateLargeArray<double>(6);
+             std::fill_n(cells.get(), 6, kMissing);
+             ASSERT_TRUE(g.adoptAs(2, 3, std::move(cells)));
+         }},
+        {"assigned",
+         [](Grid<double>& g) {
+             Grid<double> other;
+             ASSERT_TRUE(other.allocate(1, 1));
+             other[0][0] = kMissing;
+             g = std::move(other);
+         }},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        Grid<double> g;
+        ASSERT_TRUE(g.allocate(3, 4));
+        std::fill_n(g.data(), 12, 1.0);
+        const Grid<double>& read = g;
+        EXPECT_FALSE(read.knowsWhetherFinite());
+        EXPECT_TRUE(read.allFinite());
+        EXPECT_TRUE(read.knowsWhetherFinite());
+        EXPECT_EQ(read[1][2] + read.data()[0], 2.0);  // reads keep it
+        EXPECT_TRUE(read.knowsWhetherFinite());
+        w.write(g);
+        EXPECT_FALSE(read.knowsWhetherFinite());
+        EXPECT_FALSE(read.allFinite());
+    }
+    Grid<double> g;
+    ASSERT_TRUE(g.allocate(2, 2));
+    std::fill_n(g.data(), 4, kMissing);
+    ASSERT_FALSE(std::as_const(g).allFinite());
+    Grid<double> moved(std::move(g));
+    EXPECT_TRUE(moved.knowsWhetherFinite());
+    EXPECT_FALSE(moved.allFinite());
+    EXPECT_FALSE(g.knowsWhetherFinite());
+    EXPECT_TRUE(g.allFinite());  // no cells
+    moved.release();
+    EXPECT_FALSE(moved.knowsWhetherFinite());
 }
 
 }  // namespace
