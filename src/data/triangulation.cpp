@@ -15,6 +15,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/cpu_count.h"
+
 namespace gridtint {
 
 namespace {
@@ -99,10 +101,14 @@ std::unique_ptr<Triangulation> Triangulation::build(const double* x, const doubl
                 }
             };
             std::thread east;
-            try {
-                east = std::thread(sortEast);
-            } catch (const std::system_error&) {
-                sortEast();  // no thread to be had: this one does it
+            if (usableCores() < 2) {
+                sortEast();  // a second thread would only take turns with this one
+            } else {
+                try {
+                    east = std::thread(sortEast);
+                } catch (const std::system_error&) {
+                    sortEast();  // no thread to be had: this one does it
+                }
             }
             bool westFailed = false;
             try {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cpu_count.h"
 #include "platform/replace_file.h"
 
 namespace gridtint {
@@ -297,8 +298,14 @@ bool encode(const RasterSurface& surface, std::string& out, PngDeflater deflater
 #else
     (void)deflater;  // zlib is the one this build has
 #endif
+    // The bands are fixed; only how many run at once follows the cores.
+    const std::size_t cores = static_cast<std::size_t>(usableCores());
     std::vector<std::thread> helpers;
     for (std::size_t k = 1; k < parts.size(); ++k) {
+        if (k >= cores) {
+            compressPart(surface, table, parts[k]);
+            continue;
+        }
         try {
             helpers.emplace_back(compressPart, std::cref(surface), table, std::ref(parts[k]));
         } catch (const std::system_error&) {
