@@ -13,7 +13,6 @@ import argparse
 import bz2
 import glob
 import gzip
-import io
 import itertools
 import lzma
 import math
@@ -22,51 +21,74 @@ import time
 
 import numpy as np
 
-# Lines handed to the parser at a time: a file of any size is read in pieces
+# Text handed to the parser at a time: a file of any size is read in pieces
 # of bounded memory.
-LINES_PER_PIECE = 1 << 20
-SEPARATORS = str.maketrans(",;\t", "   ")
+PIECE_BYTES = 32 << 20
+SEPARATORS = bytes.maketrans(b",;\t", b"   ")
 
 
-def open_text(path):
-    """The file's text, decompressed by what its first bytes say it is."""
+def open_bytes(path):
+    """The file's bytes, decompressed by what its first bytes say it is."""
     with open(path, "rb") as f:
         magic = f.read(6)
     if magic[:2] == b"\x1f\x8b":
-        raw = gzip.open(path, "rb")
-    elif magic[:3] == b"BZh":
-        raw = bz2.open(path, "rb")
-    elif magic == b"\xfd7zXZ\x00":
-        raw = lzma.open(path, "rb")
-    else:
-        raw = open(path, "rb")
-    return io.TextIOWrapper(raw, encoding="latin-1", newline=None)
+        return gzip.open(path, "rb")
+    if magic[:3] == b"BZh":
+        return bz2.open(path, "rb")
+    if magic == b"\xfd7zXZ\x00":
+        return lzma.open(path, "rb")
+    return open(path, "rb")
+
+
+def pieces(path):
+    """The file's lines, separators made blanks, in lists of about
+    PIECE_BYTES of text that end at a line end."""
+    with open_bytes(path) as f:
+        rest = b""
+        while True:
+            block = f.read(PIECE_BYTES)
+            if not block:
+                break
+            block = rest + block
+            cut = block.rfind(b"\n") + 1
+            if cut == 0:
+                rest = block
+                continue
+            rest = block[cut:]
+            yield block[:cut].translate(SEPARATORS).decode("latin-1").splitlines()
+        if rest.strip():
+            yield rest.translate(SEPARATORS).decode("latin-1").splitlines()
+
+
+def is_record(line):
+    f = line.split()
+    if len(f) < 3:
+        return False
+    try:
+        float(f[0]), float(f[1]), float(f[2])
+    except ValueError:
+        return False
+    return True
 
 
 def parse_lines(lines):
     """x, y and z of the lines whose first three fields are numbers; other
     lines (headers, notes) are passed over."""
-    text = [ln.translate(SEPARATORS) for ln in lines]
+    if not lines:
+        e = np.empty(0)
+        return e, e, e
     try:
-        a = np.loadtxt(text, usecols=(0, 1, 2), ndmin=2, comments=None)
+        a = np.loadtxt(lines, usecols=(0, 1, 2), ndmin=2, comments=None)
         return a[:, 0], a[:, 1], a[:, 2]
     except ValueError:
         pass
     # A piece with a line that is not a record: sorted out line by line,
-    # which only headers and the odd note pay for.
-    rows = []
-    for ln in text:
-        f = ln.split()
-        if len(f) < 3:
-            continue
-        try:
-            rows.append((float(f[0]), float(f[1]), float(f[2])))
-        except ValueError:
-            continue
+    # which only the odd note within a file pays for.
+    rows = [ln for ln in lines if is_record(ln)]
     if not rows:
         e = np.empty(0)
         return e, e, e
-    a = np.asarray(rows, dtype=np.float64)
+    a = np.loadtxt(rows, usecols=(0, 1, 2), ndmin=2, comments=None)
     return a[:, 0], a[:, 1], a[:, 2]
 
 
@@ -131,15 +153,20 @@ def bin_file(path, grid):
     """The cells of one file's points; returned with the records read."""
     cells = Cells(grid[4] * grid[5])
     records = 0
-    with open_text(path) as f:
-        while True:
-            piece = list(itertools.islice(f, LINES_PER_PIECE))
-            if not piece:
-                break
-            x, y, z = parse_lines(piece)
-            records += x.size
-            idx, zz = cell_index(x, y, z, grid)
-            cells.add(idx, zz)
+    first = True
+    for lines in pieces(path):
+        if first:
+            # Header lines are passed over here, so that the pieces after
+            # them take the parser's quick path.
+            skip = 0
+            while skip < len(lines) and not is_record(lines[skip]):
+                skip += 1
+            lines = lines[skip:]
+            first = not lines
+        x, y, z = parse_lines(lines)
+        records += x.size
+        idx, zz = cell_index(x, y, z, grid)
+        cells.add(idx, zz)
     return cells, records
 
 
@@ -213,7 +240,6 @@ def main(argv=None):
 
     from dask.distributed import Client, LocalCluster
 
-    start = time.monotonic()
     if args.scheduler:
         client = Client(args.scheduler)
         cluster = None
@@ -221,6 +247,9 @@ def main(argv=None):
         cluster = LocalCluster(n_workers=args.workers, threads_per_worker=args.threads,
                                processes=True, dashboard_address=None)
         client = Client(cluster)
+        client.wait_for_workers(len(cluster.workers))
+    # The rate is that of the binning, not of starting a cluster.
+    start = time.monotonic()
     try:
         futures = [client.submit(bin_file, f, grid, pure=False) for f in files]
         # Pairs are merged on the workers as they finish, so that only one
