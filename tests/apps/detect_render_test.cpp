@@ -163,7 +163,7 @@ TEST(DetectRender, ScatteredPointsGetAProposedGrid) {
 // Files that are no data files, or break off: a clear message, status 1,
 // nothing written, whether the layout is detected or not.
 TEST(DetectRender, BadFilesEndTheRunWithAMessageAndWriteNothing) {
-    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24);
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
     std::string utf16("\xff\xfe", 2);
     for (char c : std::string("x y z\n0 0 5\n1 0 6\n")) utf16 += std::string(1, c) + '\0';
     const struct {
