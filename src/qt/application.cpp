@@ -89,8 +89,7 @@ public:
     explicit CGridtintApp(std::optional<std::string> dataFile) : dataFile_(std::move(dataFile)) {}
 
     bool InitInstance() {
-        // The toolkit's per-user settings go under this name; the program
-        // stores nothing there.
+        // The recent files are kept under this name ($XDG_CONFIG_HOME/gridtint/gridtint.conf).
         QApplication::setOrganizationName("gridtint");
         QApplication::setApplicationName("gridtint");
         QApplication::setWindowIcon(programIcon());

@@ -15,7 +15,10 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QLabel>
+#include <QFileInfo>
+#include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -26,6 +29,7 @@
 #include "qt/icons.h"
 #include "qt/profile_pane.h"
 #include "shell/commands.h"
+#include "shell/open_data_file.h"
 #include "shell/view_nav.h"
 
 namespace gridtint::qt {
@@ -182,6 +186,12 @@ void CMainFrame::createMenus() {
             }
             QAction* a = action(item.id);
             a->setText(QString::fromStdString(item.text));
+            // The recent files come just before the File menu's last group.
+            if (item.id == cmd::kExit) {
+                recentMenu_ = menu->addMenu(QStringLiteral("Recent &files"));
+                fillRecentMenu();
+                menu->addSeparator();
+            }
             menu->addAction(a);
         }
     }
@@ -198,6 +208,62 @@ void CMainFrame::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange && toolBar_) paintToolbarIcons();
     QMainWindow::changeEvent(event);
 }
+
+namespace {
+
+constexpr int kRecentCount = 10;
+const QString kRecentKey = QStringLiteral("recentFiles");
+
+}  // namespace
+
+QStringList CMainFrame::recentFiles() const { return QSettings().value(kRecentKey).toStringList(); }
+
+void CMainFrame::fillRecentMenu() {
+    recentMenu_->clear();
+    const QStringList files = recentFiles();
+    for (int i = 0; i < files.size() && i < kRecentCount; ++i) {
+        // &1 to &9, then &0 for the tenth, as the number keys run.
+        QString label = QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QFileInfo(files[i]).fileName());
+        QAction* a = recentMenu_->addAction(label);
+        a->setToolTip(files[i]);
+        a->setStatusTip(files[i]);
+        const QString path = files[i];
+        connect(a, &QAction::triggered, this, [this, path] { openRecentFile(path); });
+    }
+    recentMenu_->setEnabled(!files.isEmpty());
+}
+
+void CMainFrame::noteRecentFile() {
+    if (s_.loadedFileName.empty() || !s_.dataLoaded || s_.loadedFileName == lastRecorded_) return;
+    lastRecorded_ = s_.loadedFileName;
+    const QString path = QFileInfo(QString::fromStdString(s_.loadedFileName)).absoluteFilePath();
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kRecentCount) files.removeLast();
+    QSettings settings;
+    settings.setValue(kRecentKey, files);
+    fillRecentMenu();
+}
+
+void CMainFrame::openRecentFile(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        // A file moved or deleted since leaves the list.
+        QStringList files = recentFiles();
+        files.removeAll(path);
+        QSettings().setValue(kRecentKey, files);
+        fillRecentMenu();
+        ui_.messageBox("Cannot find " + path.toStdString(), Buttons::Ok);
+        return;
+    }
+    OpenOptions open;
+    open.path = path.toStdString();
+    // As for a file named on the command line: its own layout fills the
+    // settings.
+    open.detect = true;
+    runChain([&] { openDataFile(s_, ui_, open); });
+}
+
 
 void CMainFrame::createToolBar() {
     toolBar_ = new QToolBar(this);
@@ -357,6 +423,7 @@ void CMainFrame::runChain(const std::function<void()>& chain) {
     // The toggle shows the setting, however the chain changed it (the
     // dialog, a configuration file, the toggle itself).
     action(cmd::kShadeToggle)->setChecked(s_.shading != 0);
+    noteRecentFile();
     if (follow_) follow_->afterChain();
 }
 

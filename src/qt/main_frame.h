@@ -18,6 +18,7 @@
 
 class QDockWidget;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QScrollArea;
 class QPushButton;
@@ -28,6 +29,7 @@ namespace gridtint::qt {
 class CChildView;
 class ProfilePane;
 class FileFollowWatch;
+
 
 class CMainFrame : public QMainWindow {
 public:
@@ -66,6 +68,11 @@ public:
     QDockWidget* profileDock() const { return profileDock_; }
     ProfilePane* profilePane() const { return profilePane_; }
 
+    // File > "Recent files": the last ten data files loaded, newest first,
+    // kept in the program's settings from one run to the next.
+    QMenu* recentMenu() const { return recentMenu_; }
+    QStringList recentFiles() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;  // OnSetFocus
@@ -85,6 +92,9 @@ private:
     void createFileFollow();
     void showLockKeys(const LockKeys& keys);
     void fitToWindow();
+    void noteRecentFile();
+    void fillRecentMenu();
+    void openRecentFile(const QString& path);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     AppState& s_;
@@ -107,6 +117,10 @@ private:
     QDockWidget* profileDock_ = nullptr;
     ProfilePane* profilePane_ = nullptr;
     FileFollowWatch* follow_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    // The loaded file last put on the recent list, so that a chain which
+    // loads nothing new leaves the list alone.
+    std::string lastRecorded_;
     // A message a chain cleared, taken off once its picture is painted.
     bool clearAfterPaint_ = false;
 };

@@ -9,6 +9,9 @@ scratch_folder() {
     work=$(mktemp -d)
     trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
     echo "work: $work" >&2
+    # The program's settings (recent files, window layout) and the user's
+    # configuration folder stay in the scratch folder too.
+    export XDG_CONFIG_HOME="$work/.config"
     if [ $# -gt 0 ]; then cp "$@" "$work/"; fi
     cd "$work"
 }

@@ -39,6 +39,9 @@
 #include "platform/headless_ui.h"
 #include "platform/png_encode.h"
 #include "display/canvas_size.h"
+#include <QFileInfo>
+#include <QSettings>
+
 #include "display/point_inspection.h"
 #include "qt/child_view.h"
 #include "qt/raster_text.h"
@@ -95,7 +98,8 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
     EXPECT_EQ(titles[2]->text(), "&Map");
     EXPECT_EQ(titles[3]->text(), "&Help");
     EXPECT_EQ(itemsOf(titles[0]->menu()),
-              (std::vector<std::string>{"Open", "---", "Load config", "Save config", "Export image...", "---", "E&xit"}));
+              (std::vector<std::string>{"Open", "---", "Load config", "Save config", "Export image...", "---",
+                                        "Recent &files", "---", "E&xit"}));
     EXPECT_EQ(itemsOf(titles[1]->menu()),
               (std::vector<std::string>{"Refresh", "---", "&Status Bar", "&Toolbar", "---", "data file", "---",
                                         "&Whole map", "Zoom &in", "Zoom &out", "&Fit to window", "---",
@@ -106,6 +110,37 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
                                         "Map and image", "Smoothing", "Invert", "Color setup", "Next RGB order",
                                         "Next RGB slope", "Grayscale"}));
     EXPECT_EQ(itemsOf(titles[3]->menu()), std::vector<std::string>{"&About gridtint..."});
+}
+
+TEST(MainFrame, RecentFilesAreNumberedNewestFirstAndKeptForTheNextWindow) {
+    QSettings().remove("recentFiles");
+    {
+        Frame f;
+        EXPECT_FALSE(f.frame.recentMenu()->isEnabled());
+        f.frame.runChain([&] { f.loadExample(); });
+        const QString example =
+            QFileInfo(QString::fromStdString(std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/test3col.dat"))
+                .absoluteFilePath();
+        EXPECT_EQ(f.frame.recentFiles(), QStringList{example});
+        // A chain that loads nothing new leaves the list as it is.
+        f.frame.runChain([] {});
+        EXPECT_EQ(f.frame.recentFiles(), QStringList{example});
+    }
+    Frame next;
+    EXPECT_TRUE(next.frame.recentMenu()->isEnabled());
+    EXPECT_EQ(itemsOf(next.frame.recentMenu()), std::vector<std::string>{"&1 test3col.dat"});
+
+    // Ten at most, numbered 1 to 9 and then 0, the newest first.
+    QStringList many;
+    for (int i = 0; i < 12; ++i) many << QString("/data/f%1.xyz").arg(i);
+    QSettings().setValue("recentFiles", many);
+    Frame full;
+    const auto items = itemsOf(full.frame.recentMenu());
+    ASSERT_EQ(items.size(), 10u);
+    EXPECT_EQ(items.front(), "&1 f0.xyz");
+    EXPECT_EQ(items[8], "&9 f8.xyz");
+    EXPECT_EQ(items.back(), "&0 f9.xyz");
+    QSettings().remove("recentFiles");
 }
 
 TEST(MainFrame, ViewItemsHideAndShowTheBarsWithTheirCheckMarks) {
