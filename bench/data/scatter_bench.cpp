@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("%lld points onto %d x %d nodes, %d threads\n", count, n, n, threads);
-    const ScatterGridSpec spec{n, n, 0, 1, 0, 1};
+    const ScatterTarget target{n, n, 0, 1, 0, 1};
     const double gridMb = double(n) * n * 8 / 1048576.0;
     std::vector<double> linear(static_cast<std::size_t>(n) * n), natural(linear.size());
     for (GridMethod method : {GridMethod::Linear, GridMethod::Natural}) {
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         const double before = peakMb();
         GridOrigin origin;
         const double t0 = seconds();
-        const ScatterOutcome o = gridScattered(std::move(handed), spec, method, 0, grid.data(), origin, threads);
+        const ScatterOutcome o = gridScattered(std::move(handed), target, method, 0, grid.data(), origin, threads);
         const double t = seconds() - t0;
         long long valued = 0;
         const double rms = rmsError(grid, n, valued);

@@ -225,7 +225,7 @@ bool FieldSplitter::plainRun(const char* in, std::size_t n, char* out, long long
     return true;
 }
 
-// The design's records across lines, fields unchanged but a z equal to the
+// White-space records across lines, fields unchanged but a z equal to the
 // declared no-data value.
 std::size_t FieldSplitter::spacedTokens(const char* p, std::size_t n, char* out) {
     char* o = out;

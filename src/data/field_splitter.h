@@ -7,7 +7,7 @@
 // number read gets past, and everything after it is dropped, so the reader
 // fails right there and the line's problem tells why.
 //
-// It also serves white-space files read the design's way with a declared
+// It also serves white-space files read the plain white-space way with a declared
 // no-data value: every field passes unchanged, records may span lines as
 // before, and only a z equal to the declared value becomes "nan".
 //
@@ -28,7 +28,7 @@ namespace gridtint {
 
 // The fieldSeparator values of AppState.
 enum FieldSeparator : int {
-    kSeparatorWhiteSpace = 0,  // the design's reading: numbers between white space, line ends without meaning
+    kSeparatorWhiteSpace = 0,  // the plain reading: numbers between white space, line ends without meaning
     kSeparatorComma = 1,
     kSeparatorSemicolon = 2,
     kSeparatorTab = 3,
@@ -52,7 +52,7 @@ struct FieldLayout {
 };
 FieldLayout fieldLayoutOf(const AppState& s);
 
-// Whether the file is read through a FieldSplitter at all: the design's
+// Whether the file is read through a FieldSplitter at all: the plain
 // white-space reading without a declared no-data value is read as it
 // always was.
 inline bool needsSplitter(const AppState& s) { return s.fieldSeparator != kSeparatorWhiteSpace || s.useNoData; }

@@ -314,9 +314,9 @@ StageResult loadGridScattered(AppState& s, Ui& ui) {
         }
         if (!read) return failDataRead(s, ui, in, "Data reading error");
         in.close();
-        const ScatterGridSpec spec{s.gridNx, s.gridNy, s.xMin, s.xMax, s.yMin, s.yMax};
+        const ScatterTarget target{s.gridNx, s.gridNy, s.xMin, s.xMax, s.yMin, s.yMax};
         const int threads = usableCores(8);
-        outcome = gridScattered(std::move(points), spec, static_cast<GridMethod>(s.gridMethod), s.gapDistance,
+        outcome = gridScattered(std::move(points), target, static_cast<GridMethod>(s.gridMethod), s.gapDistance,
                                 s.dataGrid.data(), *origin, threads);
         if (outcome.status == ScatterStatus::NoMemory) return failDataInput(s, ui, "Memory allocation failure");
         if (outcome.status == ScatterStatus::NoTriangle)

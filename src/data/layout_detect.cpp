@@ -418,7 +418,7 @@ std::string layoutDisagreement(const DetectedLayout& d, const AppState& s) {
     if (!d.found && d.binary) return "The file does not look like a data file: " + d.problem + ".";
     if (!d.found) return {};
     std::vector<std::string> said;
-    // The design's white space lets records run across lines: lines of
+    // Plain white space lets records run across lines: lines of
     // several whole records read as well.
     const bool acrossLines = d.separator == kSeparatorWhiteSpace && s.fieldSeparator == kSeparatorWhiteSpace &&
                              s.columnCount > 0 && d.columnCount % s.columnCount == 0;

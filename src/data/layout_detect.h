@@ -24,7 +24,7 @@
 //    short names the fields after the first), among the fields that hold
 //    numbers; otherwise the first three fields that hold numbers.
 // 5. Blanks or tabs with nothing but plain numbers (no quotes, markers,
-//    text fields or decimal commas) are read the design's way (white
+//    text fields or decimal commas) are read the plain way (white
 //    space); everything else as separated fields.
 // 6. A z of -9999, -99999, -32768 or -32767 is the no-data value when every
 //    other z of the sample lies above half of it.

@@ -94,7 +94,7 @@ StageResult failDataRead(AppState& s, Ui& ui, const DataStream& in, const std::s
     if (!in.problem().empty()) return failDataInput(s, ui, in.problem() + "\n" + text);
     const std::string problem = in.splitProblem();
     if (problem.empty()) return failDataInput(s, ui, text);
-    // The design's texts of a line error end with a line feed already.
+    // The line error's own texts end with a line feed already.
     const bool ended = !text.empty() && text.back() == '\n';
     return failDataInput(s, ui, text + (ended ? "" : "\n") + problem);
 }

@@ -19,8 +19,8 @@ namespace {
 // 1e-300) near 1, where the triangle weights and the areas of the natural
 // neighbours cannot overflow; multiplying by it is exact, so the
 // triangulation is the one of the points as read.
-double coordinateScale(const std::vector<GriddedPoint>& points, const ScatterGridSpec& spec) {
-    double most = std::max({std::fabs(spec.xMin), std::fabs(spec.xMax), std::fabs(spec.yMin), std::fabs(spec.yMax)});
+double coordinateScale(const std::vector<GriddedPoint>& points, const ScatterTarget& target) {
+    double most = std::max({std::fabs(target.xMin), std::fabs(target.xMax), std::fabs(target.yMin), std::fabs(target.yMax)});
     for (const GriddedPoint& p : points) most = std::max({most, std::fabs(p.x), std::fabs(p.y)});
     if (!(most > 0) || !std::isfinite(most)) return 1;
     int exponent = 0;
@@ -158,15 +158,15 @@ void gridRows(const Job& job, int rowBegin, int rowEnd) {
 
 }  // namespace
 
-ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterGridSpec& spec, GridMethod method,
+ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterTarget& target, GridMethod method,
                              double gap, double* grid, GridOrigin& origin, int threads) {
     ScatterOutcome outcome;
-    if (method == GridMethod::Binned || spec.nx < 1 || spec.ny < 1) {
+    if (method == GridMethod::Binned || target.nx < 1 || target.ny < 1) {
         outcome.status = ScatterStatus::NoTriangle;
         return outcome;
     }
     try {
-        const double scale = coordinateScale(points, spec);
+        const double scale = coordinateScale(points, target);
         static_assert(sizeof(GriddedPoint) % sizeof(double) == 0);
         const std::size_t stride = sizeof(GriddedPoint) / sizeof(double);
         std::size_t distinct = 0;
@@ -181,24 +181,24 @@ ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterGrid
         }
         if (t->keptCount() < points.size()) mergeEqualPoints(points, *t, outcome);
 
-        const std::size_t nodes = static_cast<std::size_t>(spec.nx) * static_cast<std::size_t>(spec.ny);
+        const std::size_t nodes = static_cast<std::size_t>(target.nx) * static_cast<std::size_t>(target.ny);
         GridOrigin out;
         out.method = method;
-        out.rows = spec.ny;
-        out.cols = spec.nx;
+        out.rows = target.ny;
+        out.cols = target.nx;
         if (method == GridMethod::Linear)
             out.triangle.assign(nodes, {-1, -1, -1});
         else
             out.origin.assign(nodes, NodeOrigin::Missing);
-        const std::vector<double> xs = nodePositions(spec.xMin, spec.xMax, spec.nx, scale);
-        const std::vector<double> ys = nodePositions(spec.yMin, spec.yMax, spec.ny, scale);
+        const std::vector<double> xs = nodePositions(target.xMin, target.xMax, target.nx, scale);
+        const std::vector<double> ys = nodePositions(target.yMin, target.yMax, target.ny, scale);
         const double g = gap * scale;
         const double gap2 = g > 0 && std::isfinite(g * g) ? g * g : 0;
         const Job job{*t, points, xs, ys, method, gap2, scale, grid, out};
 
-        const int parts = std::clamp(threads, 1, std::max(1, spec.ny));
+        const int parts = std::clamp(threads, 1, std::max(1, target.ny));
         std::vector<std::thread> helpers;
-        auto band = [&](int k) { return static_cast<int>(static_cast<long long>(spec.ny) * k / parts); };
+        auto band = [&](int k) { return static_cast<int>(static_cast<long long>(target.ny) * k / parts); };
         // Memory running out on a helper must not end the program: it is
         // noted and said once every thread has stopped.
         std::atomic<bool> outOfMemory{false};

@@ -20,7 +20,7 @@ namespace gridtint {
 
 // Nodes 0..nx-1 lie from xMin to xMax in even steps, the end ones on the
 // bounds (as the binned load's); rows likewise from yMin to yMax.
-struct ScatterGridSpec {
+struct ScatterTarget {
     int nx = 0, ny = 0;
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
 };
@@ -43,7 +43,7 @@ struct ScatterOutcome {
 // NoTriangle when the points span no triangle (fewer than three distinct,
 // or all on one line): grid and origin are then left as they were. Method
 // Binned is not a gridding here and gives NoTriangle.
-ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterGridSpec& spec, GridMethod method,
+ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterTarget& target, GridMethod method,
                              double gap, double* grid, GridOrigin& origin, int threads);
 
 }  // namespace gridtint

@@ -322,7 +322,7 @@ FollowOutcome FollowSession::reload(AppState& s, Ui& ui, const AnswerMemory& ans
 }
 
 std::string followRefusal(const AppState& s) {
-    // Appended lines are read the design's way only.
+    // Appended lines are read the plain white-space way only.
     if (needsSplitter(s))
         return std::string("The data file is read as fields separated by ") + separatorName(s.fieldSeparator) +
                (s.useNoData ? " with a no-data value" : "") + ": such a file cannot be followed yet, and Follow file is off";

@@ -191,7 +191,7 @@ ReloadResult reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, 
 // that says so; empty when it can. A compressed file cannot: what is
 // appended to it is not text, and its text can only be had from its start.
 // Nor can a file read through the field splitter (separated fields or a
-// declared no-data value): the appended bytes are read the design's way.
+// declared no-data value): the appended bytes are read the plain white-space way.
 std::string followRefusal(const AppState& s);
 
 }  // namespace gridtint

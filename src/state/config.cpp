@@ -217,7 +217,7 @@ void readLaterLines(std::FILE* f, AppState& s, ConfigNotes* notes) {
     }
 }
 
-// A double of the seven lines: with the design's six decimals when they
+// A double of the seven lines: with the classic six decimals when they
 // read back as the same double, else the shortest text that does, which
 // the seven lines' "%lf" reads just as well.
 std::string sevenLineDouble(double v) {

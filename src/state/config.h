@@ -70,7 +70,7 @@ void showConfigNotes(Ui& ui, const ConfigNotes& notes);
 
 // The text that writeConfig writes: the seven lines, the eighth when one of
 // its settings is not at its start value, and a named line for each other
-// kept setting that is not. The doubles of lines 3 and 4 keep the design's
+// kept setting that is not. The doubles of lines 3 and 4 keep the classic
 // six decimals when those read back as the same double, and are written in
 // the shortest text that does otherwise; every double reads back bit for
 // bit.

@@ -4,7 +4,7 @@
 # set in the configuration file. The map's corners, outside the points'
 # hull, are holes (the no-data color); a click in the middle is an
 # interpolated node, and the point box names its triangle on three more
-# lines than the design's six.
+# lines than the classic six.
 # Usage: scatter_test.sh PROGRAM SOURCE_DIR [FOLDER for the screenshots]
 set -euo pipefail
 prog=$1

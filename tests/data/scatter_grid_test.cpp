@@ -32,11 +32,11 @@ struct Gridded {
     GridOrigin origin;
 };
 
-Gridded run(std::vector<GriddedPoint> points, const ScatterGridSpec& spec, GridMethod method, double gap = 0,
+Gridded run(std::vector<GriddedPoint> points, const ScatterTarget& target, GridMethod method, double gap = 0,
             int threads = 3) {
     Gridded g;
-    g.grid.assign(static_cast<std::size_t>(spec.nx) * static_cast<std::size_t>(spec.ny), -1.0);
-    g.outcome = gridScattered(std::move(points), spec, method, gap, g.grid.data(), g.origin, threads);
+    g.grid.assign(static_cast<std::size_t>(target.nx) * static_cast<std::size_t>(target.ny), -1.0);
+    g.outcome = gridScattered(std::move(points), target, method, gap, g.grid.data(), g.origin, threads);
     return g;
 }
 
@@ -44,17 +44,17 @@ Gridded run(std::vector<GriddedPoint> points, const ScatterGridSpec& spec, GridM
 // linear precision), and leave the corners of the square around the disc,
 // outside the hull, missing.
 TEST(GridScattered, BothMethodsReproduceAPlaneInsideTheHullAndLeaveTheRestMissing) {
-    const ScatterGridSpec spec{41, 31, -1, 1, -1, 1};
+    const ScatterTarget target{41, 31, -1, 1, -1, 1};
     for (GridMethod method : {GridMethod::Linear, GridMethod::Natural}) {
         SCOPED_TRACE(static_cast<int>(method));
-        const Gridded g = run(discPoints(2000, 3), spec, method);
+        const Gridded g = run(discPoints(2000, 3), target, method);
         ASSERT_EQ(g.outcome.status, ScatterStatus::Done);
         EXPECT_EQ(g.outcome.duplicates, 0);
         int inside = 0;
-        for (int r = 0; r < spec.ny; ++r) {
-            for (int c = 0; c < spec.nx; ++c) {
+        for (int r = 0; r < target.ny; ++r) {
+            for (int c = 0; c < target.nx; ++c) {
                 const double x = -1 + c * 2.0 / 40, y = -1 + r * 2.0 / 30;
-                const double v = g.grid[static_cast<std::size_t>(r * spec.nx + c)];
+                const double v = g.grid[static_cast<std::size_t>(r * target.nx + c)];
                 const NodeOrigin o = g.origin.at(r, c);
                 if (x * x + y * y > 1.0001) {
                     EXPECT_TRUE(std::isnan(v)) << r << ", " << c;
@@ -73,14 +73,14 @@ TEST(GridScattered, BothMethodsReproduceAPlaneInsideTheHullAndLeaveTheRestMissin
 
 // The triangle named for a node holds it, and its weights give the value.
 TEST(GridScattered, TheLinearMethodNamesTheTriangleOfEachNode) {
-    const ScatterGridSpec spec{9, 9, -0.5, 0.5, -0.5, 0.5};
-    const Gridded g = run(discPoints(50, 11), spec, GridMethod::Linear);
+    const ScatterTarget target{9, 9, -0.5, 0.5, -0.5, 0.5};
+    const Gridded g = run(discPoints(50, 11), target, GridMethod::Linear);
     ASSERT_EQ(g.outcome.status, ScatterStatus::Done);
     ASSERT_EQ(g.origin.points.size(), 50u);
-    for (int r = 0; r < spec.ny; ++r) {
-        for (int c = 0; c < spec.nx; ++c) {
+    for (int r = 0; r < target.ny; ++r) {
+        for (int c = 0; c < target.nx; ++c) {
             SCOPED_TRACE(::testing::Message() << r << ", " << c);
-            const auto& t = g.origin.triangle[static_cast<std::size_t>(r * spec.nx + c)];
+            const auto& t = g.origin.triangle[static_cast<std::size_t>(r * target.nx + c)];
             if (g.origin.at(r, c) == NodeOrigin::Missing) continue;
             const double x = -0.5 + c / 8.0, y = -0.5 + r / 8.0;
             const GriddedPoint &a = g.origin.points[t[0]], &b = g.origin.points[t[1]], &p = g.origin.points[t[2]];
@@ -101,10 +101,10 @@ TEST(GridScattered, NodesOnPointsAreDataPointsAndEqualPointsAreAveraged) {
         {0, 0, 1, 0, 1}, {2, 0, 5, 1, 1}, {0, 2, 9, 2, 1}, {2, 2, 3, 3, 1},
         {2, 2, 7, 4, 1}, {1, 1, 4.25, 5, 1}, {2, 2, 8, 6, 1}, {0, 0, 3, 7, 1},
     };
-    const ScatterGridSpec spec{3, 3, 0, 2, 0, 2};
+    const ScatterTarget target{3, 3, 0, 2, 0, 2};
     for (GridMethod method : {GridMethod::Linear, GridMethod::Natural}) {
         SCOPED_TRACE(static_cast<int>(method));
-        const Gridded g = run(points, spec, method);
+        const Gridded g = run(points, target, method);
         ASSERT_EQ(g.outcome.status, ScatterStatus::Done);
         EXPECT_EQ(g.outcome.duplicates, 3);
         EXPECT_EQ(g.outcome.merged, 2);
@@ -137,11 +137,11 @@ TEST(GridScattered, DegenerateAndExtremeInputs) {
         {"three equal", {{0, 0, 1, 0, 1}, {0, 0, 2, 1, 1}, {0, 0, 3, 2, 1}}},
         {"many equal", sameMany},
     };
-    const ScatterGridSpec spec{5, 5, 0, 2, 0, 2};
+    const ScatterTarget target{5, 5, 0, 2, 0, 2};
     for (const Case& c : refused) {
         for (GridMethod method : {GridMethod::Linear, GridMethod::Natural, GridMethod::Binned}) {
             SCOPED_TRACE(::testing::Message() << c.name << " method " << static_cast<int>(method));
-            const Gridded g = run(c.points, spec, method);
+            const Gridded g = run(c.points, target, method);
             EXPECT_EQ(g.outcome.status, ScatterStatus::NoTriangle);
             EXPECT_EQ(g.grid, std::vector<double>(25, -1.0));
             EXPECT_TRUE(g.origin.origin.empty());
@@ -150,8 +150,8 @@ TEST(GridScattered, DegenerateAndExtremeInputs) {
     for (double scale : {1e300, 1e-300, 1e150}) {
         for (GridMethod method : {GridMethod::Linear, GridMethod::Natural}) {
             SCOPED_TRACE(::testing::Message() << scale << " method " << static_cast<int>(method));
-            const ScatterGridSpec unit{21, 21, -1, 1, -1, 1};
-            const ScatterGridSpec big{21, 21, -scale, scale, -scale, scale};
+            const ScatterTarget unit{21, 21, -1, 1, -1, 1};
+            const ScatterTarget big{21, 21, -scale, scale, -scale, scale};
             const Gridded a = run(discPoints(300, 5), unit, method);
             const Gridded b = run(discPoints(300, 5, scale), big, method);
             ASSERT_EQ(b.outcome.status, ScatterStatus::Done);
@@ -173,7 +173,7 @@ TEST(GridScattered, TheGapDistanceMakesNodesFarFromEveryPointMissing) {
     // edges lie 1 from the nearest point.
     const std::vector<GriddedPoint> points = {
         {0, 0, 0, 0, 1}, {4, 0, 0, 1, 1}, {0, 4, 0, 2, 1}, {4, 4, 0, 3, 1}, {2, 2, 1, 4, 1}};
-    const ScatterGridSpec spec{5, 5, 0, 4, 0, 4};
+    const ScatterTarget target{5, 5, 0, 4, 0, 4};
     struct Case {
         double gap;
         int missing;
@@ -184,7 +184,7 @@ TEST(GridScattered, TheGapDistanceMakesNodesFarFromEveryPointMissing) {
     for (GridMethod method : {GridMethod::Linear, GridMethod::Natural}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << "gap " << c.gap << " method " << static_cast<int>(method));
-            const Gridded g = run(points, spec, method, c.gap);
+            const Gridded g = run(points, target, method, c.gap);
             ASSERT_EQ(g.outcome.status, ScatterStatus::Done);
             int missing = 0;
             for (std::size_t k = 0; k < g.grid.size(); ++k) {
@@ -199,10 +199,10 @@ TEST(GridScattered, TheGapDistanceMakesNodesFarFromEveryPointMissing) {
 
 // The rows split among threads give the grid one thread gives.
 TEST(GridScattered, ThreadsChangeNothing) {
-    const ScatterGridSpec spec{60, 47, -1, 1, -1, 1};
+    const ScatterTarget target{60, 47, -1, 1, -1, 1};
     for (GridMethod method : {GridMethod::Linear, GridMethod::Natural}) {
-        const Gridded one = run(discPoints(500, 9), spec, method, 0, 1);
-        const Gridded many = run(discPoints(500, 9), spec, method, 0, 7);
+        const Gridded one = run(discPoints(500, 9), target, method, 0, 1);
+        const Gridded many = run(discPoints(500, 9), target, method, 0, 7);
         ASSERT_EQ(one.grid.size(), many.grid.size());
         for (std::size_t k = 0; k < one.grid.size(); ++k) {
             if (std::isnan(one.grid[k])) {
@@ -234,7 +234,7 @@ TEST(GridScattered, EqualPointsAverageExactlyAndWithoutOverflow) {
         std::vector<double> grid(16);
         GridOrigin origin;
         const ScatterOutcome o =
-            gridScattered(points, ScatterGridSpec{4, 4, 0, 3, 0, 3}, GridMethod::Linear, 0, grid.data(), origin, 2);
+            gridScattered(points, ScatterTarget{4, 4, 0, 3, 0, 3}, GridMethod::Linear, 0, grid.data(), origin, 2);
         ASSERT_EQ(o.status, ScatterStatus::Done);
         EXPECT_EQ(o.duplicates, c.copies - 1);
         EXPECT_EQ(o.distinct, 4);

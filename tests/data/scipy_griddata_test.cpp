@@ -57,10 +57,10 @@ TEST(ScipyGriddata, TheLinearMethodEqualsItWithin1e9RelativeAtEveryNodeInsideThe
                 out << x << ' ' << y << ' ' << z << '\n';
             }
         }
-        const ScatterGridSpec spec{c.nx, c.ny, c.x0, c.x1, c.y0, c.y1};
+        const ScatterTarget target{c.nx, c.ny, c.x0, c.x1, c.y0, c.y1};
         std::vector<double> ours(static_cast<std::size_t>(c.nx) * c.ny);
         GridOrigin origin;
-        ASSERT_EQ(gridScattered(points, spec, GridMethod::Linear, 0, ours.data(), origin, 2).status,
+        ASSERT_EQ(gridScattered(points, target, GridMethod::Linear, 0, ours.data(), origin, 2).status,
                   ScatterStatus::Done);
         // The nodes exactly as the gridding places them, the end ones on the bounds.
         {

@@ -77,7 +77,7 @@ TEST(SeparatedFiles, EachLayoutGivesTheGrid) {
          2, 3, 4, 1, false, 0, full},
         {"declared no-data in separated fields", "x;y;z\n0;0;5\n1;0;-9999\n2;0;7\n0;1;8\n1;1;-9999,0\n2;1;10\n", 2, 1,
          3, 1, 2, 3, 1, true, -9999, {5, kNan, 7, 8, kNan, 10}},
-        {"declared no-data, the design's white space (records across lines)",
+        {"declared no-data, plain white space (records across lines)",
          "x y z\n0 0 5 1 0\n-32768\n2 0 7\n0 1 8\n1 1 9\n2 1 10\n", 0, 0, 3, 1, 2, 3, 1, true, -32768,
          {5, kNan, 7, 8, 9, 10}},
         {"no header, last line without a line feed", "0,0,5\n1,0,6\n2,0,7\n0,1,8\n1,1,9\n2,1,10", 1, 0, 3, 1, 2, 3, 0,

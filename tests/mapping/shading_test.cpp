@@ -257,7 +257,7 @@ TEST(Shading, ANodeKeepsItsShadeInTheWholeMapAndInAZoomedViewWithoutBeingCompute
     EXPECT_NE(s.shadeGrid[20][30], 5);
 }
 
-TEST(Shading, OffAtStartLeavesNoShadeAndTheDesignsPicture) {
+TEST(Shading, OffAtStartLeavesNoShadeAndThePlainPicture) {
     AppState s;
     EXPECT_EQ(s.shading, 0);
     loadHilly(s);

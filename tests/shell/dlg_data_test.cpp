@@ -289,7 +289,7 @@ TEST(DlgData, ScatteredPointsByAMethodGetAProposedSizeAndNoRepairQuestion) {
         }
         EXPECT_EQ(r == DialogResult::Ok, c.ok);
         if (c.method == 0) {
-            // The design's question, as before.
+            // The classic question, as before.
             ASSERT_FALSE(ui.texts().empty());
             EXPECT_EQ(ui.texts()[0], kGridSizeQuestion);
             continue;

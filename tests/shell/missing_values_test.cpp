@@ -308,7 +308,7 @@ TEST(ScatteredPoints, ThePointBoxNamesTheOriginAndTheLinearMethodsTriangle) {
     EXPECT_EQ(outside.box[6], "origin: missing");
     EXPECT_EQ(outside.readout.substr(outside.readout.size() - 9), "  no data");
 
-    // The design's binned load with its repair: the box is the design's until
+    // The binned load with its repair: the box is the classic one until
     // showOrigin asks for more.
     auto b = newState(1, 0);
     HeadlessUi ui2;

@@ -566,8 +566,8 @@ TEST(ConfigLaterLines, AnyOrderAndABadLineIsSkippedAlone) {
               "Their settings keep their start values");
 }
 
-// The range and balance keep every bit, and the design's six decimals where
-// they are exact, so a file at the start values stays as the design writes it.
+// The range and balance keep every bit, and the classic six decimals where
+// they are exact, so a file at the start values stays as it was always written.
 TEST(ConfigLaterLines, SevenLineDoublesReadBackBitForBit) {
     TempDir dir;
     const double values[] = {2.5e-7, 7.5e-7, 0.1, 1e308, -4.9e-324, 123456789.125, 1.0 / 3,
