@@ -3,10 +3,12 @@
 // the PNG encoder. Qt is loaded only for a text the built-in font cannot
 // draw (see text_module.h).
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,13 +35,25 @@ void catchStopSignals() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
+// A test that stops a run midway cannot race a read that ends first on a
+// fast machine: naming a file in GRIDTINT_HOLD_READ holds every look at
+// the stop for as long as that file exists, and a stop signal ends the hold.
+bool stopAsked() {
+    static const char* const hold = std::getenv("GRIDTINT_HOLD_READ");
+    if (hold && *hold) {
+        struct stat st {};
+        while (stopSignal == 0 && ::stat(hold, &st) == 0) usleep(2000);
+    }
+    return stopSignal != 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     catchStopSignals();
     gridtint::RenderServices io;
-    io.stopRequested = [] { return stopSignal != 0; };
+    io.stopRequested = stopAsked;
     // A progress line is redrawn in place on a terminal; a message that
     // comes meanwhile first clears it. Redirected, nothing is shown.
     static bool progressShown = false;

@@ -498,6 +498,8 @@ long long readPosition(pid_t pid, const std::string& path) {
 
 // SIGINT and SIGTERM during a long read stop the run as the signal would
 // end it, 130 and 143, with the outputs untouched and no temporary left.
+// The run is held midway (GRIDTINT_HOLD_READ) so that the signal comes
+// while it reads, however fast the machine.
 TEST(GridtintRender, ASignalDuringTheReadLeavesEveryOutputAsItWas) {
     testing::TempDir dir;
     const std::string big = dir.file("big.dat");
@@ -505,14 +507,14 @@ TEST(GridtintRender, ASignalDuringTheReadLeavesEveryOutputAsItWas) {
         std::string rows;
         std::ofstream out(big, std::ios::binary);
         out << "x y z\n";
-        for (int r = 0; r < 8000; ++r) {
+        for (int r = 0; r < 500; ++r) {
             rows.clear();
             for (int c = 0; c < 1000; ++c) rows += std::to_string(c) + ' ' + std::to_string(r) + " 1.5\n";
             out << rows;
         }
     }
-    const long long size = static_cast<long long>(std::filesystem::file_size(big));
     dir.write("out.png", "old");
+    dir.write("hold", "");
     struct Case {
         int signal;
         int status;
@@ -524,6 +526,7 @@ TEST(GridtintRender, ASignalDuringTheReadLeavesEveryOutputAsItWas) {
         if (pid == 0) {
             if (chdir(dir.path().c_str()) != 0) _exit(99);
             if (!std::freopen("run.err", "w", stderr) || !std::freopen("run.out", "w", stdout)) _exit(99);
+            setenv("GRIDTINT_HOLD_READ", dir.file("hold").c_str(), 1);
             execl(GRIDTINT_RENDER_PROGRAM, GRIDTINT_RENDER_PROGRAM, "--set", "columnCount=3", "--output", "out.png",
                   "--state", "s.json", "big.dat", static_cast<char*>(nullptr));
             _exit(98);
@@ -531,7 +534,8 @@ TEST(GridtintRender, ASignalDuringTheReadLeavesEveryOutputAsItWas) {
         long long pos = -1;
         int raw = 0;
         bool ended = false;
-        while (!(pos > 0 && pos < size)) {
+        // Held, the run keeps its data file open until the signal comes.
+        while (pos < 0) {
             if (waitpid(pid, &raw, WNOHANG) == pid) {
                 ended = true;
                 break;
@@ -547,7 +551,7 @@ TEST(GridtintRender, ASignalDuringTheReadLeavesEveryOutputAsItWas) {
         EXPECT_EQ(testing::TempDir::read(dir.file("out.png")), "old");
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename());
-        EXPECT_EQ(names, (std::set<std::string>{"big.dat", "out.png", "run.err", "run.out"}));
+        EXPECT_EQ(names, (std::set<std::string>{"big.dat", "hold", "out.png", "run.err", "run.out"}));
         EXPECT_EQ(lines(testing::TempDir::read(dir.file("run.err"))).back(), "gridtint: Reading was cancelled.");
     }
 }
