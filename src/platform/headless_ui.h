@@ -37,6 +37,13 @@ public:
         return saveViewResult;
     }
     bool saveViewResult = true;
+    // Records the text; the result is copyViewResult.
+    bool copyView(const std::string& text) override {
+        copiedTexts_.push_back(text);
+        return copyViewResult;
+    }
+    bool copyViewResult = true;
+    const std::vector<std::string>& copiedTexts() const { return copiedTexts_; }
     const std::vector<std::string>& savedViews() const { return savedViews_; }
 
     // Records the report and passes it to onProgress.
@@ -133,6 +140,7 @@ private:
     std::vector<std::string> chooserTitles_;
     std::vector<std::pair<std::string, std::string>> programsRun_;
     std::vector<std::string> savedViews_;
+    std::vector<std::string> copiedTexts_;
     std::vector<int> progressReports_;
     std::vector<std::string> statusTexts_;
     std::vector<PreviewPaint> previews_;

@@ -60,6 +60,14 @@ public:
     // file is then left as it was.
     virtual bool saveViewImage(const std::string& path) = 0;
 
+    // Puts the view as it is painted now (its client area) on the desktop's
+    // clipboard as a PNG picture, with text beside it as plain text when
+    // text is not empty. False when there is no clipboard or no picture.
+    virtual bool copyView(const std::string& text) {
+        (void)text;
+        return false;
+    }
+
     // How far a long read of a file has come: 0 to 100 while it runs, -1
     // once it has ended. A window shows it and keeps painting meanwhile;
     // no command may run before the read has ended.

@@ -138,6 +138,7 @@ void CMainFrame::createActions() {
         {cmd::kOpen, {QKeySequence(QStringLiteral("Ctrl+O"))}},
         {cmd::kExportImage, {QKeySequence(QStringLiteral("Ctrl+E"))}},
         {cmd::kExit, {QKeySequence(QStringLiteral("Ctrl+Q"))}},
+        {cmd::kCopy, {QKeySequence::Copy}},
         {cmd::kZoomIn, {QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))}},
         {cmd::kZoomOut, {QKeySequence(QStringLiteral("Ctrl+-"))}},
         {cmd::kWholeMap, {QKeySequence(Qt::Key_Home)}},

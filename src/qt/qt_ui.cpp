@@ -2,6 +2,8 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QColorDialog>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -344,6 +346,20 @@ bool QtUi::saveViewImage(const std::string& path) {
     if (format == PictureFormat::Png) return writePng(view_->paintToSurface(), path);
     std::string bytes;
     return view_->paintToDocument(format, bytes) && replaceFileContents(path, bytes);
+}
+
+bool QtUi::copyView(const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!view_ || !clipboard) return false;
+    // The PNG the program writes itself, so that a paste gets the very
+    // pixels of the view, as Export image would save them.
+    std::string png;
+    if (!encodePng(view_->paintToSurface(), png)) return false;
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), QByteArray(png.data(), static_cast<qsizetype>(png.size())));
+    if (!text.empty()) data->setText(fromUtf8(text));
+    clipboard->setMimeData(data);
+    return true;
 }
 
 void QtUi::progress(int percent) {

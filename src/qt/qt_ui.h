@@ -47,6 +47,7 @@ public:
     bool runProgram(const std::string& program, const std::string& argument) override;
     DialogResult runModal(Dialog& dialog) override;
     bool saveViewImage(const std::string& path) override;
+    bool copyView(const std::string& text) override;
     void progress(int percent) override;
     bool chooseColor(const std::string& title, Color& color) override;
     bool cancelRequested() override;

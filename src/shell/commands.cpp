@@ -9,6 +9,7 @@
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "mapping/pick.h"
+#include "display/point_inspection.h"
 #include "shell/about_dlg.h"
 #include "shell/dlg_axes.h"
 #include "shell/dlg_color.h"
@@ -71,6 +72,7 @@ const std::vector<Command>& commands() {
         {kFitToWindow, "Size the map so that the whole picture fits the window\nFit to window", nullptr},
         {kShadeToggle, "Shading on/off\nShading", onShadeToggle},
         {kFollowFile, "Update the map as the data file grows or changes\nFollow file", nullptr},
+        {kCopy, "Copy the view to the clipboard as a picture, and the point box as text\nCopy", onCopy},
     };
     return table;
 }
@@ -98,6 +100,7 @@ const std::vector<Menu>& mainMenu() {
     static const std::vector<Menu> menu{
         {"&File", {{kOpen, "Open"}, {0, ""}, {kLoadConfig, "Load config"}, {kSaveConfig, "Save config"},
                    {kExportImage, "Export image..."}, {0, ""}, {kExit, "E&xit"}}},
+        {"&Edit", {{kCopy, "&Copy"}}},
         {"&View", {{kRefresh, "Refresh"}, {0, ""}, {kStatusBar, "&Status Bar"}, {kToolbar, "&Toolbar"},
                    {0, ""}, {kDataFile, "data file"}, {0, ""}, {kWholeMap, "&Whole map"},
                    {kZoomIn, "Zoom &in"}, {kZoomOut, "Zoom &out"}, {kFitToWindow, "&Fit to window"}, {0, ""},
@@ -320,6 +323,18 @@ void onExportImage(AppState& s, Ui& ui) {
         return;
     }
     ui.showStatus("Saved " + path);
+}
+
+void onCopy(AppState& s, Ui& ui) {
+    std::string text;
+    if (s.pickValid) {
+        for (const std::string& line : pointBoxLines(s)) text += line + "\n";
+    }
+    if (!ui.copyView(text)) {
+        showMessage(ui, "The view could not be copied to the clipboard.");
+        return;
+    }
+    ui.showStatus(kViewCopied);
 }
 
 std::string windowTitle(const AppState& s) {

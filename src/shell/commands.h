@@ -51,6 +51,7 @@ inline constexpr int kContours = 32811;
 inline constexpr int kFollowFile = 32812;  // the frame's: it watches the loaded file
 inline constexpr int kShading = 32820;
 inline constexpr int kShadeToggle = 32821;  // toolbar: shading on and off
+inline constexpr int kCopy = 57634;
 }  // namespace cmd
 
 inline constexpr const char* kConfigLoadFailure = "Error\n\nConfiguration loading failure";
@@ -135,6 +136,12 @@ void onZoomOut(AppState& s, Ui& ui);
 // reported and leaves the old file; a written one is noted in the status
 // bar as "Saved PATH".
 void onExportImage(AppState& s, Ui& ui);
+
+// Edit > "Copy": the view as painted on the clipboard, as a picture, and
+// the point box's lines as text when a box is shown. Noted in the status
+// bar as kViewCopied; a clipboard that refuses it gets a message.
+inline constexpr const char* kViewCopied = "Copied the view to the clipboard";
+void onCopy(AppState& s, Ui& ui);
 
 // The main window's title: "NAME - gridtint" with the name (no folders) of
 // the file whose data are loaded, or "gridtint" before any load.

@@ -35,7 +35,7 @@ map=508x508+403+102
 scale=28x246+944+102
 
 # Map > "Shading...": the check box first, then OK.
-press "$main" alt+f Right Right Down Down Down Down Down Down Down Return
+press "$main" alt+m Down Down Down Down Down Down Down Return
 dialog=$(await 'Shading')
 snap dialog
 press "$dialog" space Return

@@ -37,7 +37,7 @@ colors=$(convert shot.png -format %k info:)
 
 # Map settings: width 256 in "Map configuration", then Grayscale in the
 # image settings dialog that follows it (the focus starts on "Palette").
-press "$main" alt+f Right Right Down Down Down Return
+press "$main" alt+m Down Down Down Return
 press "$(await 'Map configuration')" ctrl+a 2 5 6 Return
 press "$(await 'Map Display - Image settings')" Tab Tab space Return
 narrow() { [ "$(pixel "$1" 801 356)" = "FFFFFF" ]; }
@@ -51,7 +51,7 @@ saturation=$(convert settings.png -crop 250x500+403+103 -colorspace HSL -channel
 # Axes settings: ten intervals instead of five put more tick pixels below
 # the axis.
 ticks() { convert "$1" -crop 257x14+401+613 -colorspace Gray -format '%[fx:mean]' info:; }
-press "$main" alt+f Right Right Down Down Down Down Down Down Down Down Return
+press "$main" alt+m Down Down Down Down Down Down Down Down Return
 press "$(await 'Axes Settings')" ctrl+a 1 0 Return
 fewer_than_before() { awk -v a="$(ticks settings.png)" -v b="$(ticks "$1")" 'BEGIN { exit !(b < a) }'; }
 snap axes fewer_than_before
@@ -59,7 +59,7 @@ awk -v a="$(ticks settings.png)" -v b="$(ticks axes.png)" 'BEGIN { exit !(b < a)
     fail "no more ticks after Axes settings ($(ticks settings.png) -> $(ticks axes.png))"
 # Contours: eight lines over the map change pixels inside it and nowhere
 # else.
-press "$main" alt+f Right Right Down Down Down Down Down Down Return
+press "$main" alt+m Down Down Down Down Down Down Return
 press "$(await 'Contours')" ctrl+a 8 Return
 changed() { compare -metric AE -crop "$3" "$1" "$2" null: 2>&1 || true; }
 lined() { [ "$(changed axes.png "$1" 254x510+402+52)" -ge 200 ]; }
@@ -68,7 +68,7 @@ inside=$(changed axes.png contours.png 254x510+402+52)
 [ "$inside" -ge 200 ] || fail "no contour lines on the map ($inside pixels changed)"
 [ "$(changed axes.png contours.png 380x500+0+100)" = "0" ] || fail "contours changed pixels left of the map"
 # The color scale dialog opens from the Map menu and cancels.
-press "$main" alt+f Right Right Down Down Down Down Down Return
+press "$main" alt+m Down Down Down Down Down Return
 press "$(await 'Color scale')" Escape
 gone 'Color scale' || fail "the Color scale dialog stayed open after Escape"
 press "$main" alt+f x

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QBackingStore>
 #include <QMenu>
 #include <QMenuBar>
@@ -92,14 +94,17 @@ std::vector<std::string> itemsOf(QMenu* menu) {
 TEST(MainFrame, MenuHasEveryItemInOrder) {
     Frame f;
     QList<QAction*> titles = f.frame.menuBar()->actions();
-    ASSERT_EQ(titles.size(), 4);
+    ASSERT_EQ(titles.size(), 5);
     EXPECT_EQ(titles[0]->text(), "&File");
-    EXPECT_EQ(titles[1]->text(), "&View");
-    EXPECT_EQ(titles[2]->text(), "&Map");
-    EXPECT_EQ(titles[3]->text(), "&Help");
+    EXPECT_EQ(titles[1]->text(), "&Edit");
+    EXPECT_EQ(titles[2]->text(), "&View");
+    EXPECT_EQ(titles[3]->text(), "&Map");
+    EXPECT_EQ(titles[4]->text(), "&Help");
     EXPECT_EQ(itemsOf(titles[0]->menu()),
               (std::vector<std::string>{"Open", "---", "Load config", "Save config", "Export image...", "---",
                                         "Recent &files", "---", "E&xit"}));
+    EXPECT_EQ(itemsOf(titles[1]->menu()), std::vector<std::string>{"&Copy"});
+    titles.removeAt(1);
     EXPECT_EQ(itemsOf(titles[1]->menu()),
               (std::vector<std::string>{"Refresh", "---", "&Status Bar", "&Toolbar", "---", "data file", "---",
                                         "&Whole map", "Zoom &in", "Zoom &out", "&Fit to window", "---",
@@ -314,6 +319,50 @@ struct PaletteScope {
     explicit PaletteScope(const QPalette& p) { QApplication::setPalette(p); }
     ~PaletteScope() { QApplication::setPalette(saved); }
 };
+
+// Edit > Copy and Ctrl+C: the clipboard holds the view's own pixels as a
+// PNG, and the point box's text only while a box is shown.
+TEST(MainFrame, CopyPutsTheViewAndThePointBoxOnTheClipboard) {
+    Frame f;
+    f.loadExample();
+    f.frame.view()->setFocus();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    const auto clipboardPixels = [&](int& w, int& h, std::vector<Color>& pixels) {
+        const QMimeData* data = clipboard->mimeData();
+        if (!data || !data->hasFormat("image/png")) return false;
+        testing::TempDir dir;
+        const QByteArray png = data->data("image/png");
+        std::ofstream(dir.file("clip.png"), std::ios::binary).write(png.constData(), png.size());
+        return testing::readPng(dir.file("clip.png"), w, h, pixels);
+    };
+    const auto viewPixels = [&] {
+        const RasterSurface view = f.frame.view()->paintToSurface();
+        std::vector<Color> out;
+        for (int y = 0; y < view.height(); ++y)
+            for (int x = 0; x < view.width(); ++x) out.push_back(view.pixel(x, y));
+        return out;
+    };
+    QTest::keyClick(f.frame.view(), Qt::Key_C, Qt::ControlModifier);
+    int w = 0, h = 0;
+    std::vector<Color> pixels;
+    ASSERT_TRUE(clipboardPixels(w, h, pixels));
+    EXPECT_EQ(QSize(w, h), f.frame.view()->contentsRect().size());
+    EXPECT_TRUE(pixels == viewPixels());
+    EXPECT_FALSE(clipboard->mimeData()->hasText());
+    EXPECT_EQ(f.frame.messagePaneText().toStdString(), kViewCopied);
+
+    const QPoint origin = f.frame.view()->contentsRect().topLeft();
+    QTest::mouseClick(f.frame.view(), Qt::LeftButton, {}, origin + QPoint(700, 200));
+    ASSERT_EQ(f.s->pickValid, 1);
+    f.frame.action(cmd::kCopy)->trigger();
+    ASSERT_TRUE(clipboardPixels(w, h, pixels));
+    EXPECT_TRUE(pixels == viewPixels());
+    const QStringList lines = clipboard->text().split('\n', Qt::SkipEmptyParts);
+    std::vector<std::string> box;
+    for (const QString& line : lines) box.push_back(line.toStdString());
+    EXPECT_EQ(box, pointBoxLines(*f.s));
+}
 
 TEST(MainFrame, ExportedImageEqualsTheBatchRenderersPicture) {
     const struct {

@@ -14,6 +14,7 @@
 #include "data/reader.h"
 #include "display/map_view.h"
 #include "display/picture_file.h"
+#include "display/point_inspection.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "platform/headless_ui.h"
@@ -657,6 +658,29 @@ TEST(ExportImage, TheChoosersTypesAreTheFormatsWritten) {
     }
     EXPECT_EQ(offered, (std::set<PictureFormat>{PictureFormat::Png, PictureFormat::Svg, PictureFormat::Pdf}));
     EXPECT_EQ(pictureFilter().back().pattern, "*.*");
+}
+
+// The text goes with the picture only while a point box is shown, one
+// line of the box per line.
+TEST(CopyView, TakesThePointBoxTextWithThePictureAndReportsARefusal) {
+    Loaded f;
+    ASSERT_TRUE(runCommand(cmd::kCopy, *f.s, f.ui));
+    EXPECT_EQ(f.ui.copiedTexts(), std::vector<std::string>{""});
+    EXPECT_EQ(f.ui.statusTexts(), std::vector<std::string>{kViewCopied});
+
+    onLButtonDown(*f.s, f.ui, f.s->mapLeft + 5, f.s->mapTop + f.s->mapHeight - 5);
+    ASSERT_EQ(f.s->pickValid, 1);
+    runCommand(cmd::kCopy, *f.s, f.ui);
+    std::string expected;
+    for (const std::string& line : pointBoxLines(*f.s)) expected += line + "\n";
+    ASSERT_EQ(f.ui.copiedTexts().size(), 2u);
+    EXPECT_EQ(f.ui.copiedTexts()[1], expected);
+    EXPECT_NE(expected.find("z value"), std::string::npos) << expected;
+
+    f.ui.copyViewResult = false;
+    runCommand(cmd::kCopy, *f.s, f.ui);
+    EXPECT_EQ(f.ui.texts(), std::vector<std::string>{"The view could not be copied to the clipboard."});
+    EXPECT_EQ(f.ui.statusTexts().size(), 2u);  // no note for the refused copy
 }
 
 TEST(DropFiles, OneFileOpensAnythingElseIsExplained) {

@@ -109,7 +109,8 @@ TEST(DlgContours, TheMapMenuCommandRepaintsAfterOkOnly) {
         EXPECT_EQ(ui.invalidateCount(), ok ? 1 : 0);
     }
     // Right after "Color scale" in the Map menu.
-    const Menu& map = mainMenu()[2];
+    const Menu& map = *std::find_if(mainMenu().begin(), mainMenu().end(),
+                                     [](const Menu& m) { return std::string(m.title) == "&Map"; });
     auto at = [&](int id) {
         return std::find_if(map.items.begin(), map.items.end(), [&](const MenuItem& i) { return i.id == id; });
     };

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The Edit menu's commands in the window program on a virtual X server:
+# opens the bundled example, copies the view with Ctrl+C and reads the
+# clipboard back as another program would (xclip), first the picture alone,
+# then with a point box, whose text comes along. Ctrl+Q ends it.
+# Usage: edit_test.sh PROGRAM SOURCE_DIR [FOLDER for the screenshots]
+set -euo pipefail
+prog=$1
+src=$2
+shots=${3:-}
+source "$src/tests/apps/xsetup.sh"
+scratch_folder "$src/examples/test3col.dat" "$src/examples/default.gcnf"
+[ -z "$shots" ] || trap 'cp -f "$work"/*.png "$shots"/ 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+
+cat > drive.sh <<'DRIVE'
+set -euo pipefail
+prog=$1
+fail() { echo "edit test: $*" >&2; import -window root failed.png 2>/dev/null || true; exit 1; }
+source "$2"
+
+# The view's client area starts at (1, 50) on this screen, the map at
+# (400, 50) in it, 512 x 512.
+has_map() { [ "$(convert "$1" -crop 512x512+401+100 -format %k info:)" -ge 100 ]; }
+# clipboard_picture NAME: the clipboard's PNG as NAME.png, once there is one.
+clipboard_picture() {
+    for _ in $(seq 300); do
+        if xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png &&
+            xclip -selection clipboard -t image/png -o > "$1.png" 2>/dev/null && [ -s "$1.png" ]; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "no picture on the clipboard"
+}
+# matches_screen PICTURE SHOT: PICTURE is the client area of the view on SHOT.
+matches_screen() {
+    local size
+    size=$(identify -format '%wx%h' "$1")
+    convert "$2" -crop "$size+1+50" +repage screen-cut.png
+    same "$1" screen-cut.png
+}
+
+"$prog" > program.log 2>&1 &
+pid=$!
+main=$(await gridtint)
+snap start painted
+xdotool mousemove 200 750
+press "$main" ctrl+o
+press "$(await 'Open data file')" Return
+press "$(await 'Data file settings')" Return
+press "$(await Data)" Return
+await 'test3col.dat - gridtint' > /dev/null
+snap first has_map
+
+press "$main" ctrl+c
+clipboard_picture copied
+matches_screen copied.png first.png || fail "the clipboard's picture is not the view on the screen"
+[ "$(identify -format '%w' copied.png)" -gt 900 ] || fail "the clipboard's picture is not the whole view"
+if xclip -selection clipboard -t TARGETS -o | grep -qx UTF8_STRING; then
+    fail "text on the clipboard without a point box"
+fi
+
+# A click on the map shows the point box; its lines come with the picture.
+xdotool mousemove 600 250 click 1
+xdotool mousemove 200 750
+box_shown() { ! same first.png "$1"; }
+snap picked box_shown
+press "$main" ctrl+c
+for _ in $(seq 300); do
+    xclip -selection clipboard -o > copied.txt 2>/dev/null && grep -q 'z value' copied.txt && break
+    sleep 0.1
+done
+grep -q 'z value' copied.txt || fail "the point box's text is not on the clipboard"
+clipboard_picture copied-box
+matches_screen copied-box.png picked.png || fail "the clipboard's picture is not the view with its point box"
+
+press "$main" ctrl+q
+ended "$pid" || fail "Ctrl+Q did not end the program"
+wait "$pid" || fail "the program ended with status $?"
+echo "edit test: the view and its point box copied"
+DRIVE
+
+on_virtual_x 1280x800 bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"
