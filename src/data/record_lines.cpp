@@ -3,21 +3,58 @@
 #include <algorithm>
 
 #include "data/data_stream.h"
+#include "data/field_splitter.h"
 #include "data/reader.h"
 
 namespace gridtint {
 
+namespace {
+
+// What a separated file's splitter takes for blank: a line of these alone
+// is no record.
+bool isLineBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Sets lines[i] for every records[i] equal to record.
+void note(const std::vector<long long>& records, long long record, long long line, std::vector<long long>& lines) {
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i] == record) lines[i] = line;
+}
+
+}  // namespace
+
 std::vector<long long> recordLines(const AppState& s, const std::vector<long long>& records) {
     std::vector<long long> lines(records.size(), -1);
     if (records.empty() || s.columnCount < 1) return lines;
+    // The raw text: the splitter of a separated file would drop its blank
+    // lines, and with them the count.
     DataStream in;
     if (!in.open(s.dataFileName)) return lines;
     long long line = 1;
-    if (s.headerLines != 0) {
+    // As the loads: only a positive count skips anything.
+    if (s.headerLines > 0) {
         skipHeader(s, in);
-        if (s.headerLines > 0) line += s.headerLines;
+        line += s.headerLines;
     }
     const long long last = *std::max_element(records.begin(), records.end());
+    if (readsSeparated(s)) {
+        // A line a record, unless it is blank; its record begins on it.
+        long long record = 0;
+        bool lineCounted = false;
+        for (;;) {
+            const int c = in.readChar();
+            if (c < 0) break;
+            if (c == '\n') {
+                ++line;
+                lineCounted = false;
+                continue;
+            }
+            if (lineCounted || isLineBlank(c)) continue;
+            lineCounted = true;
+            note(records, record, line, lines);
+            if (record++ >= last) break;
+        }
+        return lines;
+    }
     long long numbers = 0;
     bool inNumber = false;
     for (;;) {
@@ -32,8 +69,7 @@ std::vector<long long> recordLines(const AppState& s, const std::vector<long lon
         inNumber = true;
         if (numbers % s.columnCount == 0) {
             const long long record = numbers / s.columnCount;
-            for (std::size_t i = 0; i < records.size(); ++i)
-                if (records[i] == record) lines[i] = line;
+            note(records, record, line, lines);
             if (record >= last) break;
         }
         ++numbers;

@@ -1,9 +1,10 @@
 // The file line on which a record of the data file begins, for naming the
 // points behind a value to the user.
 //
-// It reads the file through the same stream and header rule as the loads,
-// and counts numbers as runs of characters between white space; it does not
-// convert them.
+// It reads the file through the same stream and header rule as the loads;
+// it does not convert numbers. In the plain white-space reading it counts
+// numbers as runs of characters between white space (a record may span
+// lines); in a separated layout every line that is not blank is a record.
 #pragma once
 
 #include <vector>
@@ -12,7 +13,7 @@
 
 namespace gridtint {
 
-// For each record (0-based, in file order, of columnCount numbers each) the
+// For each record (0-based, in file order, as the loads count them) the
 // 1-based line of the file on which its first number stands; -1 for a
 // record the file does not reach or when it cannot be opened. Reads no
 // further than the last record asked for.

@@ -273,40 +273,56 @@ namespace {
 // three points with their lines in the file, and the readout the origin.
 // The binned grid says "repaired" for a repaired node once showOrigin is on.
 TEST(ScatteredPoints, ThePointBoxNamesTheOriginAndTheLinearMethodsTriangle) {
-    // A triangle of points with a blank line and a comment-free header of
-    // two lines, so that lines and records differ.
-    const std::string data = "x y z\nsecond header line\n0 0 1\n\n10 0 11\n5 10 21\n";
-    testing::TempDir dir;
-    auto s = newState(0, 0);
-    s->headerLines = 2;
-    s->gridMethod = 1;
-    HeadlessUi ui;
-    OpenOptions o;
-    o.path = dir.write("tri.dat", data);
-    o.beforeDataOk = [](DlgData& d) {
-        DialogUser user(d);
-        user.type(DlgData::kGridNxBox, "11");
-        user.type(DlgData::kGridNyBox, "11");
+    // A triangle of points with blank lines and a header, so that lines and
+    // records differ: white space with two header lines, and a CSV file as
+    // pandas writes it with blank lines put in.
+    struct Layout {
+        const char* name;
+        std::string data;
+        int separator, headerLines;
+        const char* lines[3];  // of the points (0, 0), (10, 0), (5, 10)
     };
-    ASSERT_TRUE(openDataFile(*s, ui, o)) << ::testing::PrintToString(ui.texts());
-    // Map cell (25, 10): x = 5, y = 2.5, inside; (2, 35): near (0, 10), outside.
-    const Click inside = clickAt(*s, 25, 10);
-    ASSERT_EQ(inside.box.size(), 10u) << ::testing::PrintToString(inside.box);
-    EXPECT_EQ(inside.box[6], "origin: interpolated");
-    std::vector<std::string> corners(inside.box.begin() + 7, inside.box.end());
-    std::sort(corners.begin(), corners.end());
-    EXPECT_EQ(corners, (std::vector<std::string>{"line 3: 0, 0, z=1", "line 5: 10, 0, z=11", "line 6: 5, 10, z=21"}));
-    EXPECT_NE(inside.readout.find("  origin: interpolated"), std::string::npos) << inside.readout;
-    // Map cell (0, 0) samples node (0, 0), which is the point (0, 0) itself.
-    const Click onPoint = clickAt(*s, 0, 0);
-    EXPECT_EQ(onPoint.box, (std::vector<std::string>{onPoint.box[0], onPoint.box[1], onPoint.box[2], onPoint.box[3],
-                                                     onPoint.box[4], onPoint.box[5], "origin: data point",
-                                                     "line 3: 0, 0, z=1"}));
-    const Click outside = clickAt(*s, 2, 35);
-    ASSERT_EQ(outside.box.size(), 7u) << ::testing::PrintToString(outside.box);
-    EXPECT_EQ(outside.box[5], "z value = no data");
-    EXPECT_EQ(outside.box[6], "origin: missing");
-    EXPECT_EQ(outside.readout.substr(outside.readout.size() - 9), "  no data");
+    const Layout layouts[] = {
+        {"white space", "x y z\nsecond header line\n0 0 1\n\n10 0 11\n5 10 21\n", 0, 2, {"line 3", "line 5", "line 6"}},
+        {"comma", "x,y,z\n\n0,0,1\n10,0,11\n\n\n5,10,21\n", 1, 1, {"line 3", "line 4", "line 7"}},
+    };
+    testing::TempDir dir;
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        auto s = newState(0, 0);
+        s->headerLines = l.headerLines;
+        s->fieldSeparator = l.separator;
+        s->gridMethod = 1;
+        HeadlessUi ui;
+        OpenOptions o;
+        o.path = dir.write("tri.dat", l.data);
+        o.beforeDataOk = [](DlgData& d) {
+            DialogUser user(d);
+            user.type(DlgData::kGridNxBox, "11");
+            user.type(DlgData::kGridNyBox, "11");
+        };
+        ASSERT_TRUE(openDataFile(*s, ui, o)) << ::testing::PrintToString(ui.texts());
+        // Map cell (25, 10): x = 5, y = 2.5, inside; (2, 35): near (0, 10), outside.
+        const Click inside = clickAt(*s, 25, 10);
+        ASSERT_EQ(inside.box.size(), 10u) << ::testing::PrintToString(inside.box);
+        EXPECT_EQ(inside.box[6], "origin: interpolated");
+        std::vector<std::string> corners(inside.box.begin() + 7, inside.box.end());
+        std::sort(corners.begin(), corners.end());
+        EXPECT_EQ(corners, (std::vector<std::string>{std::string(l.lines[0]) + ": 0, 0, z=1",
+                                                     std::string(l.lines[1]) + ": 10, 0, z=11",
+                                                     std::string(l.lines[2]) + ": 5, 10, z=21"}));
+        EXPECT_NE(inside.readout.find("  origin: interpolated"), std::string::npos) << inside.readout;
+        // Map cell (0, 0) samples node (0, 0), which is the point (0, 0) itself.
+        const Click onPoint = clickAt(*s, 0, 0);
+        EXPECT_EQ(onPoint.box, (std::vector<std::string>{onPoint.box[0], onPoint.box[1], onPoint.box[2], onPoint.box[3],
+                                                         onPoint.box[4], onPoint.box[5], "origin: data point",
+                                                         std::string(l.lines[0]) + ": 0, 0, z=1"}));
+        const Click outside = clickAt(*s, 2, 35);
+        ASSERT_EQ(outside.box.size(), 7u) << ::testing::PrintToString(outside.box);
+        EXPECT_EQ(outside.box[5], "z value = no data");
+        EXPECT_EQ(outside.box[6], "origin: missing");
+        EXPECT_EQ(outside.readout.substr(outside.readout.size() - 9), "  no data");
+    }
 
     // The binned load with its repair: the box is the classic one until
     // showOrigin asks for more.
