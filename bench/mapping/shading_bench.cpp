@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -83,46 +84,54 @@ void shadeBench() {
     std::printf("  four-light shade  median %7.1f ms\n", 1e3 * quantile(shade, 0.5));
 }
 
+// The three states (shading off, on, on at strength 0: the sampling of the
+// shade without its blend) take each zoom step in turn, so that a change in
+// the machine's load falls on all three alike.
 void zoomBench() {
-    AppState s;
-    loadTerrain(s, 2000);
     HeadlessUi ui;
     for (int smoothing : {0, 1}) {
-        s.smoothing = smoothing;
-        double p95[3] = {}, p50[3] = {};
-        for (int shading : {0, 1, 2}) {
-            // 2: shaded at strength 0, the sampling of the shade without its blend.
-            s.shading = shading != 0;
-            s.shadeStrength = shading == 2 ? 0 : 1;
-            resetViewWindow(s);
+        AppState states[3];
+        std::vector<double> steps[3];
+        for (int k = 0; k < 3; ++k) {
+            AppState& s = states[k];
+            loadTerrain(s, 2000);
+            s.smoothing = smoothing;
+            s.shading = k != 0;
+            s.shadeStrength = k == 2 ? 0 : 1;
             if (buildMap(s, ui) != StageResult::Done || buildImage(s, ui) != StageResult::Done) std::abort();
-            std::vector<double> steps;
-            for (int k = 0; k < 120; ++k) {
-                // In, in, in, then back out, panning as it goes.
-                const int depth = k % 8 < 4 ? k % 8 : 8 - k % 8;
-                const double half = s.xMax / 2 / std::pow(1.5, depth), cx = s.xMax / 2 + (k % 5) * 900.0;
+        }
+        for (int step = 0; step < 240; ++step) {
+            // In, in, in, then back out, panning as it goes.
+            const int depth = step % 8 < 4 ? step % 8 : 8 - step % 8;
+            for (int k = 0; k < 3; ++k) {
+                AppState& s = states[k];
+                const double half = s.xMax / 2 / std::pow(1.5, depth), cx = s.xMax / 2 + (step % 5) * 900.0;
                 s.viewX1 = cx - half, s.viewX2 = cx + half, s.viewY1 = cx - half, s.viewY2 = cx + half;
-                steps.push_back(seconds([&] {
+                steps[k].push_back(seconds([&] {
                     std::ignore = buildMap(s, ui);
                     std::ignore = buildImage(s, ui);
                 }));
             }
-            p95[shading] = quantile(steps, 0.95);
-            p50[shading] = quantile(steps, 0.5);
         }
+        double p95[3], p50[3], p10[3];
+        for (int k = 0; k < 3; ++k)
+            p95[k] = quantile(steps[k], 0.95), p50[k] = quantile(steps[k], 0.5), p10[k] = quantile(steps[k], 0.1);
         std::printf("zoom step, 2000 x 2000 grid, 512 x 512 map, %s sampler\n", smoothing ? "weighted" : "nearest");
-        std::printf("  without shading  p50 %6.2f ms  p95 %6.2f ms\n", 1e3 * p50[0], 1e3 * p95[0]);
-        std::printf("  with shading     p50 %6.2f ms  p95 %6.2f ms  (p95 ratio %.2f)\n", 1e3 * p50[1], 1e3 * p95[1],
-                    p95[1] / p95[0]);
-        std::printf("  strength 0       p50 %6.2f ms  p95 %6.2f ms  (sampled, not blended)\n", 1e3 * p50[2],
-                    1e3 * p95[2]);
+        // The tenth percentile: the step's cost with the least of the load's
+        // noise in it.
+        std::printf("  without shading  p10 %6.2f  p50 %6.2f  p95 %6.2f ms\n", 1e3 * p10[0], 1e3 * p50[0], 1e3 * p95[0]);
+        std::printf("  with shading     p10 %6.2f  p50 %6.2f  p95 %6.2f ms  (ratio p10 %.2f, p50 %.2f, p95 %.2f)\n",
+                    1e3 * p10[1], 1e3 * p50[1], 1e3 * p95[1], p10[1] / p10[0], p50[1] / p50[0], p95[1] / p95[0]);
+        std::printf("  strength 0       p10 %6.2f  p50 %6.2f  p95 %6.2f ms  (sampled, not blended)\n", 1e3 * p10[2],
+                    1e3 * p50[2], 1e3 * p95[2]);
     }
 }
 
 }  // namespace
 
-int main() {
-    shadeBench();
+int main(int argc, char** argv) {
+    // "zoom" for the zoom steps alone.
+    if (argc < 2 || std::string_view(argv[1]) != "zoom") shadeBench();
     zoomBench();
     return 0;
 }

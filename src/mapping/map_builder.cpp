@@ -67,40 +67,9 @@ private:
     std::vector<FiniteBounds> slots_;
 };
 
-// The shade of every map pixel, sampled from the grid's shade exactly as
-// the map's value is from the grid: the nearest node's, or the weighted
-// sampler's blend of the four around it (missing where a node that takes
-// part is missing, as the map itself is).
-// Rows first..end, on the thread of the map's own band: a band of its own
-// would cost a second start of the threads on every zoom step.
-void fillShadeRows(AppState& s, const AxisPlan& cols, const AxisPlan& rows, bool weighted, int first, int end) {
-    const int width = s.mapWidth;
-    {
-        for (int i = first; i < end; ++i) {
-            const int r = rows.node[i];
-            const float* row0 = s.shadeGrid[r];
-            float* out = s.shadeMap[i];
-            if (!weighted) {
-                for (int j = 0; j < width; ++j) out[j] = row0[cols.node[j]];
-                continue;
-            }
-            const bool up = rows.hasNext[i];
-            const float* row1 = up ? s.shadeGrid[r + 1] : row0;
-            for (int j = 0; j < width; ++j) {
-                const int c = cols.node[j];
-                const bool right = cols.hasNext[j];
-                const double z00 = row0[c], z01 = row1[c];
-                const double z10 = right ? row0[c + 1] : z00;
-                const double z11 = up && right ? row1[c + 1] : z00;
-                const CornerWeights cw = cornerWeights(cols.near2[j], cols.far2[j], rows.near2[i], rows.far2[i]);
-                out[j] = static_cast<float>(blendCorners(cw, z00, z01, z10, z11));
-            }
-        }
-    }
-}
-
 FiniteBounds fillNearest(AppState& s, const AxisPlan& cols, const AxisPlan& rows) {
     int width = s.mapWidth;
+    const bool shaded = s.shadeMap.present();
     BandBounds bounds(s.mapHeight);
     forRowBands(s.mapHeight, width, [&](int first, int end) {
         FiniteBounds& b = bounds.slot(first);
@@ -110,14 +79,29 @@ FiniteBounds fillNearest(AppState& s, const AxisPlan& cols, const AxisPlan& rows
         for (int i = first; i < end; ++i) {
             const double* src = std::as_const(s.dataGrid)[rows.node[i]];
             double* out = s.mapGrid[i];
-            for (int j = 0; j < width; ++j) out[j] = src[cols.node[j]];
-            if (i == first || rows.node[i] != rows.node[i - 1]) {
+            const bool newRow = i == first || rows.node[i] != rows.node[i - 1];
+            if (shaded && newRow) {
+                // The shade is taken in the same pass, by the same index.
+                const float* shadeSrc = std::as_const(s.shadeGrid)[rows.node[i]];
+                float* shadeOut = s.shadeMap[i];
+                for (int j = 0; j < width; ++j) {
+                    const int c = cols.node[j];
+                    out[j] = src[c];
+                    shadeOut[j] = shadeSrc[c];
+                }
+            } else {
+                for (int j = 0; j < width; ++j) out[j] = src[cols.node[j]];
+                if (shaded) {
+                    float* shadeOut = s.shadeMap[i];
+                    std::copy(shadeOut - width, shadeOut, shadeOut);
+                }
+            }
+            if (newRow) {
                 row = FiniteBounds{};
                 addFiniteBounds(out, width, row);
             }
             b.merge(row);
         }
-        if (s.shadeMap.present()) fillShadeRows(s, cols, rows, false, first, end);
     });
     return bounds.merged();
 }
@@ -146,21 +130,35 @@ void weighChunk(const double* __restrict near2, const double* __restrict far2, d
     }
 }
 
+// What a weighted map row does with the grid's shade: nothing (no shading),
+// blends it with the tests a missing node needs, or without them (every
+// node shade finite).
+enum class RowShade { None, WithHoles, Finite };
+
+template <RowShade Shade>
+inline void shadePixel(const CornerWeights& cw, float z00, float z01, float z10, float z11, float* out) {
+    if constexpr (Shade == RowShade::Finite) *out = static_cast<float>(blendFiniteCorners(cw, z00, z01, z10, z11));
+    else if constexpr (Shade == RowShade::WithHoles) *out = static_cast<float>(blendCorners(cw, z00, z01, z10, z11));
+}
+
 // One map row of the weighted map. Node columns never decrease along the
 // row, so the columns with a right-hand neighbour come first (before
 // `inner`); in a row with an upper neighbour those blend four distinct
 // nodes without a test, the rest substitute the lower-left node.
 // Finite: every cell of the grid is finite, so the blend needs no test for
-// missing values.
-template <bool Finite>
+// missing values. The grid's shade, when there is one, is blended into
+// shadeOut in the same pass, with the same weights and nodes.
+template <bool Finite, RowShade Shade>
 void blendRow(const AppState& s, const AxisPlan& cols, const AxisPlan& rows, int i, int inner,
-              ChunkWeights& w, double* out) {
+              ChunkWeights& w, double* out, float* shadeOut) {
     const auto blend = Finite ? blendFiniteCorners : blendCorners;
     int width = s.mapWidth;
     int r = rows.node[i];
     bool up = rows.hasNext[i];
     const double* row0 = s.dataGrid[r];
     const double* row1 = up ? s.dataGrid[r + 1] : row0;
+    const float* shade0 = Shade == RowShade::None ? nullptr : s.shadeGrid[r];
+    const float* shade1 = up ? shade0 + s.gridNx : shade0;
     for (int j0 = 0; j0 < width; j0 += kChunk) {
         int count = std::min(kChunk, width - j0);
         weighChunk(cols.near2.data() + j0, cols.far2.data() + j0, rows.near2[i], rows.far2[i], count, w.w00,
@@ -171,6 +169,7 @@ void blendRow(const AppState& s, const AxisPlan& cols, const AxisPlan& rows, int
             int c = node[k];
             CornerWeights cw{w.w00[k], w.w01[k], w.w10[k], w.w11[k]};
             out[j0 + k] = blend(cw, row0[c], row1[c], row0[c + 1], row1[c + 1]);
+            shadePixel<Shade>(cw, shade0[c], shade1[c], shade0[c + 1], shade1[c + 1], shadeOut + j0 + k);
         }
         for (int k = fourNodes; k < count; ++k) {
             int c = node[k];
@@ -181,7 +180,25 @@ void blendRow(const AppState& s, const AxisPlan& cols, const AxisPlan& rows, int
             double z11 = up && right ? row1[c + 1] : z00;
             CornerWeights cw{w.w00[k], w.w01[k], w.w10[k], w.w11[k]};
             out[j0 + k] = blend(cw, z00, z01, z10, z11);
+            if constexpr (Shade != RowShade::None) {
+                const float h00 = shade0[c], h01 = shade1[c];
+                const float h10 = right ? shade0[c + 1] : h00;
+                const float h11 = up && right ? shade1[c + 1] : h00;
+                shadePixel<Shade>(cw, h00, h01, h10, h11, shadeOut + j0 + k);
+            }
         }
+    }
+}
+
+template <bool Finite>
+void blendRowShaded(const AppState& s, const AxisPlan& cols, const AxisPlan& rows, int i, int inner,
+                    ChunkWeights& w, double* out, float* shadeOut, RowShade shade) {
+    switch (shade) {
+        case RowShade::None: blendRow<Finite, RowShade::None>(s, cols, rows, i, inner, w, out, shadeOut); break;
+        case RowShade::WithHoles:
+            blendRow<Finite, RowShade::WithHoles>(s, cols, rows, i, inner, w, out, shadeOut);
+            break;
+        case RowShade::Finite: blendRow<Finite, RowShade::Finite>(s, cols, rows, i, inner, w, out, shadeOut); break;
     }
 }
 
@@ -189,18 +206,22 @@ FiniteBounds fillWeighted(AppState& s, const AxisPlan& cols, const AxisPlan& row
     int inner = 0;
     while (inner < s.mapWidth && cols.hasNext[inner]) ++inner;
     const bool finite = std::as_const(s.dataGrid).allFinite();
+    const bool shaded = s.shadeMap.present();
+    const RowShade shade = !shaded                                      ? RowShade::None
+                           : std::as_const(s.shadeGrid).allFinite() ? RowShade::Finite
+                                                                      : RowShade::WithHoles;
     BandBounds bounds(s.mapHeight);
     forRowBands(s.mapHeight, s.mapWidth, [&](int first, int end) {
         auto weights = std::make_unique<ChunkWeights>();
         FiniteBounds& b = bounds.slot(first);
         for (int i = first; i < end; ++i) {
+            float* shadeOut = shaded ? s.shadeMap[i] : nullptr;
             if (finite)
-                blendRow<true>(s, cols, rows, i, inner, *weights, s.mapGrid[i]);
+                blendRowShaded<true>(s, cols, rows, i, inner, *weights, s.mapGrid[i], shadeOut, shade);
             else
-                blendRow<false>(s, cols, rows, i, inner, *weights, s.mapGrid[i]);
+                blendRowShaded<false>(s, cols, rows, i, inner, *weights, s.mapGrid[i], shadeOut, shade);
             addFiniteBounds(s.mapGrid[i], s.mapWidth, b);
         }
-        if (s.shadeMap.present()) fillShadeRows(s, cols, rows, true, first, end);
     });
     return bounds.merged();
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "mapping/row_split.h"
+#include "mapping/vector_clones.h"
 
 namespace gridtint {
 
@@ -143,14 +145,18 @@ void innerRow(const double* __restrict south, const double* __restrict mid, cons
     }
 }
 
-void shadeRows(AppState& s, const Light& l, int first, int end) {
+// Reads the grid through its const accessors only: a writing accessor
+// would make it forget that all its cells are finite, and the next weighted
+// map would scan the whole grid again to find out.
+void shadeRows(const AppState& s, const Light& l, int first, int end, Grid<float>& shade) {
     const int nx = s.gridNx, ny = s.gridNy;
     const bool horn = s.shadeMethod == 0;
+    const Grid<double>& z = s.dataGrid;
     for (int r = first; r < end; ++r) {
-        float* out = s.shadeGrid[r];
+        float* out = shade[r];
         const bool innerRowOk = r > 0 && r < ny - 1 && nx > 2;
         if (innerRowOk) {
-            const double *south = s.dataGrid[r - 1], *mid = s.dataGrid[r], *north = s.dataGrid[r + 1];
+            const double *south = z[r - 1], *mid = z[r], *north = z[r + 1];
             if (l.multi) {
                 if (horn) innerRow<true, true>(south, mid, north, nx, l, out);
                 else innerRow<false, true>(south, mid, north, nx, l, out);
@@ -159,11 +165,12 @@ void shadeRows(AppState& s, const Light& l, int first, int end) {
                 else innerRow<false, false>(south, mid, north, nx, l, out);
             }
         }
+        const double* row = z[r];
         for (int c = 0; c < nx; ++c) {
             const bool edge = !innerRowOk || c == 0 || c == nx - 1;
-            if (edge || (out[c] != out[c] && !isMissing(s.dataGrid[r][c])))
+            if (edge || (out[c] != out[c] && !isMissing(row[c])))
                 out[c] = static_cast<float>(carefulShade(s, l, r, c));
-            else if (isMissing(s.dataGrid[r][c]))
+            else if (isMissing(row[c]))
                 out[c] = static_cast<float>(kMissing);
         }
     }
@@ -193,11 +200,6 @@ ShadeStamp stampOf(const AppState& s) {
     t.zFactor = s.shadeZFactor;
     t.scale = s.shadeScale;
     return t;
-}
-
-inline int channel(double v) {
-    v = v < 0 ? 0 : (v > 255 ? 255 : v);
-    return static_cast<int>(v + 0.5);
 }
 
 }  // namespace
@@ -240,7 +242,8 @@ bool ensureShade(AppState& s) {
         if (!s.shadeGrid.allocate(s.gridNy, s.gridNx)) return false;
     }
     const Light l = lightOf(s);
-    forRowBands(s.gridNy, s.gridNx, [&](int first, int end) { shadeRows(s, l, first, end); });
+    const AppState& source = s;
+    forRowBands(s.gridNy, s.gridNx, [&](int first, int end) { shadeRows(source, l, first, end, s.shadeGrid); });
     s.shadeStamp = stampOf(s);
     return true;
 }
@@ -248,43 +251,84 @@ bool ensureShade(AppState& s) {
 namespace {
 
 // The blend's target for channel a (0 to 1) under shade b.
-template <int Mode>
-inline double blendTarget(double a, double b) {
-    if (Mode == 0) return (1 + 254 * b) / 255;
-    if (Mode == 2) return a <= 0.5 ? 2 * a * b : 1 - 2 * (1 - a) * (1 - b);
+template <int Mode, class T>
+inline T blendTarget(T a, T b) {
+    if (Mode == 2) return a <= T(0.5) ? 2 * a * b : 1 - 2 * (1 - a) * (1 - b);
     if (Mode == 3) return 2 * a * b + a * a * (1 - 2 * b);
     return a * b;
 }
 
+template <class T>
+inline int channelOf(T v) {
+    v = v < 0 ? T(0) : (v > 255 ? T(255) : v);
+    return static_cast<int>(v + T(0.5));
+}
+
+// The shade alone is worked in double, so that its gray is the common
+// hillshade tools' own to the level. The other blends are worked in float:
+// twice the pixels a vector register holds, and a channel (at most 255) is
+// still within 2e-5 of the double result, far below the rounding to a
+// whole level.
 template <int Mode>
-inline Color blendOne(Color c, double b, double k) {
-    const int in[3] = {redOf(c), greenOf(c), blueOf(c)};
+using BlendReal = std::conditional_t<Mode == 0, double, float>;
+
+template <int Mode>
+inline Color blendOne(Color c, BlendReal<Mode> b, BlendReal<Mode> k) {
+    using T = BlendReal<Mode>;
+    const T in[3] = {T(redOf(c)), T(greenOf(c)), T(blueOf(c))};
     if (Mode == 1) {
         // Linear in the channel: a(1 - k) + k a b = a (1 - k + k b), one
         // factor for the three.
-        const double f = 1 - k + k * b;
-        return rgbColor(channel(in[0] * f), channel(in[1] * f), channel(in[2] * f));
+        const T f = 1 - k + k * b;
+        return rgbColor(channelOf(in[0] * f), channelOf(in[1] * f), channelOf(in[2] * f));
     }
     if (Mode == 0) {
-        const double g = k * (1 + 254 * b), keep = 1 - k;
-        return rgbColor(channel(in[0] * keep + g), channel(in[1] * keep + g), channel(in[2] * keep + g));
+        const T g = k * (1 + 254 * b), keep = 1 - k;
+        return rgbColor(channelOf(in[0] * keep + g), channelOf(in[1] * keep + g), channelOf(in[2] * keep + g));
     }
     int out[3];
     for (int n = 0; n < 3; ++n) {
-        const double a = in[n] / 255.0;
-        out[n] = channel(255 * (a + k * (blendTarget<Mode>(a, b) - a)));
+        const T a = in[n] / T(255);
+        out[n] = channelOf(T(255) * (a + k * (blendTarget<Mode>(a, b) - a)));
     }
     return rgbColor(out[0], out[1], out[2]);
 }
 
+// The pixels that are not shaded (missing or masked values, missing
+// shades) go through the same arithmetic at strength 0 and shade 0, which
+// gives each channel back unchanged: the loop has no branch and no lookup,
+// and runs on vector registers.
 template <int Mode>
-void blendRowAs(const double* values, const float* shade, int n, double maskValue, double k, Color* out) {
+inline void blendRowAs(const double* __restrict values, const float* __restrict shade, int n, double maskValue,
+                       double strength, Color* __restrict out) {
+    using T = BlendReal<Mode>;
+    const T k = static_cast<T>(strength);
     for (int j = 0; j < n; ++j) {
         const double v = values[j];
-        const double b = shade[j];
-        if (isMissing(v) || std::fabs(v - maskValue) < 1e-8 || b != b) continue;
-        out[j] = blendOne<Mode>(out[j], b, k);
+        const T b = static_cast<T>(shade[j]);
+        const bool skip = v != v || std::fabs(v - maskValue) < 1e-8 || b != b;
+        out[j] = blendOne<Mode>(out[j], skip ? T(0) : b, skip ? T(0) : k);
     }
+}
+
+GRIDTINT_VECTOR_CLONES
+void blendRowGray(const double* values, const float* shade, int n, double maskValue, double k, Color* out) {
+    blendRowAs<0>(values, shade, n, maskValue, k, out);
+}
+
+GRIDTINT_VECTOR_CLONES
+void blendRowMultiply(const double* values, const float* shade, int n, double maskValue, double k, Color* out) {
+    blendRowAs<1>(values, shade, n, maskValue, k, out);
+}
+
+GRIDTINT_VECTOR_CLONES
+void blendRowOverlay(const double* values, const float* shade, int n, double maskValue, double k, Color* out) {
+    blendRowAs<2>(values, shade, n, maskValue, k, out);
+}
+
+GRIDTINT_VECTOR_CLONES
+void blendRowSoft(const double* values, const float* shade, int n, double maskValue, double k, Color* out) {
+    blendRowAs<3>(values, shade, n, maskValue, k, out);
 }
 
 }  // namespace
@@ -292,11 +336,14 @@ void blendRowAs(const double* values, const float* shade, int n, double maskValu
 Color blendShade(const AppState& s, Color c, double shade) {
     const double k = s.shadeStrength;
     if (shade != shade || k == 0) return c;
+    // As the rows are: the shade as the map holds it, a float.
+    const float b = static_cast<float>(shade);
+    const float kf = static_cast<float>(k);
     switch (s.shadeBlend) {
-        case 0: return blendOne<0>(c, shade, k);
-        case 2: return blendOne<2>(c, shade, k);
-        case 3: return blendOne<3>(c, shade, k);
-        default: return blendOne<1>(c, shade, k);
+        case 0: return blendOne<0>(c, b, k);
+        case 2: return blendOne<2>(c, b, kf);
+        case 3: return blendOne<3>(c, b, kf);
+        default: return blendOne<1>(c, b, kf);
     }
 }
 
@@ -304,10 +351,10 @@ void blendShadeRow(const AppState& s, const double* values, const float* shade, 
     const double k = s.shadeStrength;
     if (k == 0) return;
     switch (s.shadeBlend) {
-        case 0: blendRowAs<0>(values, shade, n, s.maskValue, k, out); break;
-        case 2: blendRowAs<2>(values, shade, n, s.maskValue, k, out); break;
-        case 3: blendRowAs<3>(values, shade, n, s.maskValue, k, out); break;
-        default: blendRowAs<1>(values, shade, n, s.maskValue, k, out); break;
+        case 0: blendRowGray(values, shade, n, s.maskValue, k, out); break;
+        case 2: blendRowOverlay(values, shade, n, s.maskValue, k, out); break;
+        case 3: blendRowSoft(values, shade, n, s.maskValue, k, out); break;
+        default: blendRowMultiply(values, shade, n, s.maskValue, k, out); break;
     }
 }
 

@@ -60,12 +60,15 @@ bool shadingWanted(const AppState& s);
 // shade alone as gray (1 + 254 * shade, the gray of the common hillshade
 // tools), 1 multiply, 2 overlay, 3 soft light; then moved from c toward
 // that by shadeStrength (0 leaves c as it is, bit for bit). A missing shade
-// leaves c.
+// leaves c. The shade is taken as a float, as the map holds it; the shade
+// alone is worked in double, the other blends in float (a channel within
+// 2e-5 of double's).
 Color blendShade(const AppState& s, Color c, double shade);
 
 // blendShade over one row of n map pixels: out[j] (colored from values[j])
 // under shade[j], except where the value is missing or masked (within 1e-8
-// of maskValue), which keep their colors.
+// of maskValue), which keep their colors; each pixel exactly as blendShade
+// gives it.
 void blendShadeRow(const AppState& s, const double* values, const float* shade, int n, Color* out);
 
 }  // namespace gridtint

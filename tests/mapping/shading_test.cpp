@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "grid_fixture.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "mapping/samplers.h"
+#include "mapping/weighted_blend.h"
 #include "platform/headless_ui.h"
 #include "state/state_fields.h"
 
@@ -217,6 +220,82 @@ TEST(Shading, BlendModesFollowTheirFormulas) {
         EXPECT_EQ(blendShade(s, c, k.shade), k.want);
     }
     EXPECT_EQ(blendShade(s, c, kMissing), c);
+}
+
+// The map's rows are shaded and blended in bulk; every pixel must still be
+// the sampler's blend of its nodes' shades, and its color the single-pixel
+// blend of its plain color under that shade. Holes, masked values and the
+// grid's cached finiteness are left alone.
+TEST(Shading, EveryPixelIsItsPlainColorBlendedUnderTheSampledNodeShades) {
+    struct Case {
+        int smoothing, blend;
+        double strength;
+    };
+    const Case cases[] = {{0, 0, 1}, {0, 1, 1}, {0, 2, 0.4}, {0, 3, 1}, {1, 0, 0.7}, {1, 1, 0.4}, {1, 2, 1}, {1, 3, 0.4}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "smoothing " << k.smoothing << ", blend " << k.blend << ", strength "
+                                          << k.strength);
+        for (bool withHole : {true, false}) {
+            AppState s;
+            loadHilly(s);
+            if (!withHole) {
+                s.dataGrid[10][12] = 7;
+                noteDataGridChanged(s);
+            }
+            s.dataGrid[22][5] = s.maskValue;
+            noteDataGridChanged(s);
+            s.smoothing = k.smoothing;
+            s.viewX1 = 3.3, s.viewX2 = 38.9, s.viewY1 = 1.7, s.viewY2 = 29;  // a view whose pixels fall between nodes
+            HeadlessUi ui;
+            ASSERT_EQ(buildMap(s, ui), StageResult::Done);
+            ASSERT_EQ(buildImage(s, ui), StageResult::Done);
+            std::vector<Color> plain(s.imageGrid.data(), s.imageGrid.data() + s.mapWidth * s.mapHeight);
+            ASSERT_TRUE(std::as_const(s.dataGrid).allFinite() == !withHole);
+            s.shading = 1, s.shadeBlend = k.blend, s.shadeStrength = k.strength;
+            ASSERT_EQ(buildMap(s, ui), StageResult::Done);
+            ASSERT_EQ(buildImage(s, ui), StageResult::Done);
+            EXPECT_TRUE(s.dataGrid.knowsWhetherFinite());
+            int masked = 0, holes = 0;
+            for (int i = 0; i < s.mapHeight; ++i)
+                for (int j = 0; j < s.mapWidth; ++j) {
+                    double gx, gy;
+                    ASSERT_TRUE(mapToGrid(s, j, i, gx, gy));
+                    float want;
+                    if (k.smoothing == 0) {
+                        want = s.shadeGrid[static_cast<int>(gy + 0.5)][static_cast<int>(gx + 0.5)];
+                    } else {
+                        const int c = static_cast<int>(gx), r = static_cast<int>(gy);
+                        const double ex = gx - c, ey = gy - r;
+                        const bool up = r + 1 < s.gridNy, right = c + 1 < s.gridNx;
+                        const double z00 = s.shadeGrid[r][c];
+                        const double z01 = up ? s.shadeGrid[r + 1][c] : z00;
+                        const double z10 = right ? s.shadeGrid[r][c + 1] : z00;
+                        const double z11 = up && right ? s.shadeGrid[r + 1][c + 1] : z00;
+                        const CornerWeights cw =
+                            cornerWeights(ex * ex, (1 - ex) * (1 - ex), ey * ey, (1 - ey) * (1 - ey));
+                        want = static_cast<float>(blendCorners(cw, z00, z01, z10, z11));
+                    }
+                    const float got = s.shadeMap[i][j];
+                    ASSERT_TRUE(got == want || (std::isnan(got) && std::isnan(want))) << i << ", " << j;
+                    const Color before = plain[static_cast<std::size_t>(i) * s.mapWidth + j];
+                    const double v = s.mapGrid[i][j];
+                    if (std::isnan(v)) {
+                        ++holes;
+                        ASSERT_EQ(s.imageGrid[i][j], s.noDataColor);
+                    } else if (std::fabs(v - s.maskValue) < 1e-8) {
+                        ++masked;
+                        ASSERT_EQ(s.imageGrid[i][j], s.maskColor);
+                    } else {
+                        ASSERT_EQ(s.imageGrid[i][j], blendShade(s, before, got)) << i << ", " << j;
+                    }
+                }
+            // The weighted sampler meets the masked value only on its node.
+            if (k.smoothing == 0) {
+                EXPECT_GT(masked, 0);
+            }
+            EXPECT_EQ(holes > 0, withHole);
+        }
+    }
 }
 
 TEST(Shading, ANodeKeepsItsShadeInTheWholeMapAndInAZoomedViewWithoutBeingComputedAgain) {
