@@ -44,6 +44,9 @@ public:
     virtual void OnButton(int /*id*/) {}
     // A control has received the input focus.
     virtual void OnSetFocus(int /*id*/) {}
+    // The user has clicked radio button id: it is on, the others of its
+    // group off.
+    virtual void OnRadioClicked(int /*id*/) {}
 
     // Runs the control table one way. A failed read has shown its message;
     // the focus then goes into the failing control, with its notification as

@@ -97,6 +97,7 @@ bool DialogUser::clickRadio(int id) {
     if (!e || e->kind != ControlKind::RadioGroup) return false;
     dialog_.moveFocus(id);
     for (const auto& b : e->buttons) dialog_.controls().setCheckState(b.id, b.id == id ? 1 : 0);
+    dialog_.OnRadioClicked(id);
     return true;
 }
 

@@ -251,6 +251,7 @@ void DialogWindow::radioClicked(int id) {
     const ExchangeEntry* e = table_.findControl(id);
     if (!e) return;
     for (const auto& b : e->buttons) setCheckState(b.id, b.id == id ? 1 : 0);
+    dialog_.OnRadioClicked(id);
 }
 
 std::string DialogWindow::text(int id) const {

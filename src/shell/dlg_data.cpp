@@ -7,6 +7,7 @@
 #include "data/reader.h"
 #include "mapping/color_range.h"
 #include "platform/exchange.h"
+#include "platform/format.h"
 #include "state/state_fields.h"
 
 namespace gridtint {
@@ -49,20 +50,35 @@ int DlgData::chosenMethod() const {
     return gridMethod;
 }
 
-void DlgData::proposeScatteredSize() {
-    if (!byMethod(gridMethod)) return;
+void DlgData::sizeFor(int method, int& nx, int& ny) const {
+    nx = shownNx_;
+    ny = shownNy_;
+    if (!byMethod(method)) return;
     // A regular grid's nodes fill its bounds in its steps; the survey of
     // scattered points finds a row length by chance (often 1), which does not.
     auto fills = [](double lo, double hi, double step, int nodes) {
         const double span = std::fabs(step) * (nodes - 1);
         return nodes >= 2 && std::fabs(span - (hi - lo)) <= 1e-6 * std::max(std::fabs(hi - lo), 1e-300);
     };
-    if (static_cast<long long>(gridNx) * gridNy == dataCount && fills(xMin, xMax, dx, gridNx) &&
-        fills(yMin, yMax, dy, gridNy))
+    if (static_cast<long long>(shownNx_) * shownNy_ == dataCount && fills(xMin, xMax, dx, shownNx_) &&
+        fills(yMin, yMax, dy, shownNy_))
         return;
     const GridSize g = proposeGridSize(dataCount, xMin, xMax, yMin, yMax, s_.mapWidth, s_.mapHeight);
-    gridNx = g.nx;
-    gridNy = g.ny;
+    nx = g.nx;
+    ny = g.ny;
+}
+
+void DlgData::proposeScatteredSize() {
+    if (byMethod(gridMethod)) sizeFor(gridMethod, gridNx, gridNy);
+}
+
+void DlgData::OnRadioClicked(int id) {
+    if (id != kBinnedRadio && id != kLinearRadio && id != kNaturalRadio) return;
+    const std::string nxText = controls().text(kGridNxBox), nyText = controls().text(kGridNyBox);
+    if (nxText != formatText("%d", boxNx_) || nyText != formatText("%d", boxNy_)) return;
+    sizeFor(chosenMethod(), boxNx_, boxNy_);
+    controls().setText(kGridNxBox, formatText("%d", boxNx_));
+    controls().setText(kGridNyBox, formatText("%d", boxNy_));
 }
 
 void DlgData::copySurvey() {

@@ -61,6 +61,11 @@ public:
     // Focus into "zmin = " or "zmax = " while the copy's automatic range is
     // on turns it off and shows the copy.
     void OnSetFocus(int id) override;
+    // A gridding method chosen: grid size boxes that still show what the
+    // dialog put there show the size for that method (the proposal for
+    // scattered points, the survey's for the nearest cell); a size typed
+    // stays.
+    void OnRadioClicked(int id) override;
 
     // Runs first in every OK, before the grid test and the read: where the
     // batch renderer types its values into the boxes.
@@ -95,6 +100,9 @@ private:
     // For scattered points gridded by a method, a grid size from the point
     // count and the extent when the survey's does not hold the records.
     void proposeScatteredSize();
+    // The size the boxes start with for a method: proposeScatteredSize's
+    // for the two methods, else the survey's.
+    void sizeFor(int method, int& nx, int& ny) const;
     static bool byMethod(int method);
     // The gridding method the radio buttons show now.
     int chosenMethod() const;

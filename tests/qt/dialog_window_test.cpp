@@ -128,6 +128,29 @@ TEST(DialogWindow, DataDialogFocusOnTheColorRangeTurnsTheAutomaticRangeOff) {
     EXPECT_EQ(control<QLineEdit>(w, DlgData::kGridNxBox)->text(), "3");
 }
 
+// A click on a method's radio button reaches the dialog: the grid size
+// boxes show the proposal for scattered points, and the nearest cell the
+// survey's size again.
+TEST(DialogWindow, DataDialogMethodClickShowsTheProposedSize) {
+    auto s = std::make_unique<AppState>();
+    s->gridNx = s->gridNy = 1;
+    s->dataCount = 800;
+    s->xMax = 18;
+    s->yMax = 36;
+    s->dx = s->dy = 1;
+    HeadlessUi ui;
+    DlgData data(*s, ui);
+    DialogWindow w(data, ui, nullptr);
+    w.start();
+    showActive(w);
+    QTest::mouseClick(control<QRadioButton>(w, DlgData::kLinearRadio), Qt::LeftButton);
+    EXPECT_EQ(control<QLineEdit>(w, DlgData::kGridNxBox)->text(), "20");
+    EXPECT_EQ(control<QLineEdit>(w, DlgData::kGridNyBox)->text(), "40");
+    QTest::mouseClick(control<QRadioButton>(w, DlgData::kBinnedRadio), Qt::LeftButton);
+    EXPECT_EQ(control<QLineEdit>(w, DlgData::kGridNxBox)->text(), "1");
+    EXPECT_EQ(control<QLineEdit>(w, DlgData::kGridNyBox)->text(), "1");
+}
+
 TEST(DialogWindow, OkAndButtonsRunTheDialogsHandlers) {
     auto s = std::make_unique<AppState>();
     HeadlessUi ui;

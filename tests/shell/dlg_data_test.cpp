@@ -313,25 +313,58 @@ TEST(DlgData, ScatteredPointsByAMethodGetAProposedSizeAndNoRepairQuestion) {
 namespace gridtint {
 namespace {
 
-// The method chosen in the dialog itself counts at its OK: no repair
-// question, and the survey's own size of scattered points replaced by the
-// proposal; a size the user typed stays.
-TEST(DlgData, AMethodChosenInTheDialogSkipsTheQuestionAndTakesTheProposal) {
-    for (const char* typedNx : {"", "7"}) {
-        SCOPED_TRACE(typedNx);
+// The method chosen in the dialog itself: its click shows the proposal in
+// size boxes that still hold what the dialog put there (and the nearest
+// cell gives the survey's size back); a size typed stays. At OK a method
+// asks no repair question.
+TEST(DlgData, AMethodChosenInTheDialogShowsTheProposalAndSkipsTheQuestion) {
+    struct Action {
+        int radio;          // clicked, or 0
+        const char* typed;  // into the nx box, or null
+    };
+    struct Case {
+        const char* name;
+        std::vector<Action> actions;
+        const char *boxNx, *boxNy;  // the boxes after the actions
+        bool question;              // the classic question at OK (answered yes)
+        int nx, ny, method;         // stored at OK
+    };
+    const Case cases[] = {
+        {"linear", {{DlgData::kLinearRadio, nullptr}}, "20", "40", false, 20, 40, 1},
+        {"natural neighbour, then a size typed", {{DlgData::kNaturalRadio, nullptr}, {0, "7"}}, "7", "40", false, 7, 40,
+         2},
+        {"a size typed, then linear", {{0, "7"}, {DlgData::kLinearRadio, nullptr}}, "7", "1", false, 7, 1, 1},
+        {"linear, natural neighbour", {{DlgData::kLinearRadio, nullptr}, {DlgData::kNaturalRadio, nullptr}}, "20", "40",
+         false, 20, 40, 2},
+        {"linear, then the nearest cell again", {{DlgData::kLinearRadio, nullptr}, {DlgData::kBinnedRadio, nullptr}},
+         "1", "1", true, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         auto s = surveyed(0, 10, 1, 1, 800);
         s->xMax = 18;
         s->yMax = 36;
         HeadlessUi ui;
+        std::string boxNx, boxNy;
         const DialogResult r = runWith(*s, ui, [&](DialogUser& u) {
-            ASSERT_TRUE(u.clickRadio(DlgData::kLinearRadio));
-            if (*typedNx) u.type(DlgData::kGridNxBox, typedNx);
+            for (const Action& a : c.actions) {
+                if (a.radio) {
+                    ASSERT_TRUE(u.clickRadio(a.radio));
+                }
+                if (a.typed) {
+                    ASSERT_TRUE(u.type(DlgData::kGridNxBox, a.typed));
+                }
+            }
+            boxNx = u.text(DlgData::kGridNxBox);
+            boxNy = u.text(DlgData::kGridNyBox);
         });
+        EXPECT_EQ(boxNx, c.boxNx);
+        EXPECT_EQ(boxNy, c.boxNy);
         ASSERT_EQ(r, DialogResult::Ok);
-        EXPECT_TRUE(ui.texts().empty()) << ::testing::PrintToString(ui.texts());
-        EXPECT_EQ(s->gridMethod, 1);
-        EXPECT_EQ(s->gridNx, *typedNx ? 7 : 20);
-        EXPECT_EQ(s->gridNy, *typedNx ? 1 : 40);
+        EXPECT_EQ(ui.texts(), c.question ? std::vector<std::string>{kGridSizeQuestion} : std::vector<std::string>{});
+        EXPECT_EQ(s->gridMethod, c.method);
+        EXPECT_EQ(s->gridNx, c.nx);
+        EXPECT_EQ(s->gridNy, c.ny);
     }
 }
 
