@@ -397,9 +397,15 @@ void CChildView::updateReadout() {
     onReadout(QString::fromStdString(text));
 }
 
+void CChildView::viewMovedFrom(const DataWindow& before, bool carriesOn) {
+    wheelTurning_ = false;
+    if (onViewMoved && !(viewWindow(s_) == before)) onViewMoved(before, carriesOn);
+}
+
 void CChildView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QFrame::mousePressEvent(event);
     pressed_ = true;
+    pressWindow_ = viewWindow(s_);
     dragging_ = false;
     zoomDrag_ = event->modifiers() & Qt::ControlModifier;
     pressAt_ = lastAt_ = event->position().toPoint() - contentsRect().topLeft();
@@ -422,10 +428,13 @@ void CChildView::mouseReleaseEvent(QMouseEvent* event) {
         pictureChanged();
         return;
     }
-    if (!zoomDrag_) return;
-    if (band_) band_->hide();
-    const Hold hold(this);
-    std::ignore = zoomToScreenRect(s_, ui_, pressAt_.x(), pressAt_.y(), p.x(), p.y());
+    if (zoomDrag_) {
+        if (band_) band_->hide();
+        const Hold hold(this);
+        std::ignore = zoomToScreenRect(s_, ui_, pressAt_.x(), pressAt_.y(), p.x(), p.y());
+    }
+    // A whole drag is one step back.
+    viewMovedFrom(pressWindow_);
 }
 
 void CChildView::mouseMoveEvent(QMouseEvent* event) {
@@ -460,11 +469,22 @@ void CChildView::wheelEvent(QWheelEvent* event) {
     // Off the map the wheel scrolls, as it does in any scroll area.
     if (held() || !s_.imageReady || !screenToMap(s_, p.x(), p.y(), mapX, mapY)) return event->ignore();
     const double notches = event->angleDelta().y() / 120.0;
-    if (notches != 0) std::ignore = zoomAtPointer(s_, ui_, p.x(), p.y(), notches);
+    if (notches != 0) {
+        const DataWindow before = viewWindow(s_);
+        const bool carriesOn = wheelTurning_ && wheelAt_ == p;
+        std::ignore = zoomAtPointer(s_, ui_, p.x(), p.y(), notches);
+        viewMovedFrom(before, carriesOn);
+        wheelTurning_ = true;
+        wheelAt_ = p;
+    }
     event->accept();
 }
 
 void CChildView::keyPressEvent(QKeyEvent* event) {
+    // With Alt or Ctrl an arrow is another command's key (Back, Forward),
+    // which must not pan while that command has nothing to do.
+    if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+        return QFrame::keyPressEvent(event);
     int right = 0, up = 0;
     switch (event->key()) {
         case Qt::Key_Left: right = -1; break;
@@ -473,7 +493,11 @@ void CChildView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Down: up = -1; break;
         default: return QFrame::keyPressEvent(event);
     }
-    if (!held()) std::ignore = panByTenth(s_, ui_, right, up);
+    if (!held()) {
+        const DataWindow before = viewWindow(s_);
+        std::ignore = panByTenth(s_, ui_, right, up);
+        viewMovedFrom(before);
+    }
     event->accept();
 }
 

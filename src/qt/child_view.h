@@ -35,6 +35,7 @@ class QPainter;
 class QRubberBand;
 
 #include "display/picture_file.h"
+#include "mapping/view_window.h"
 #include "platform/raster_surface.h"
 #include "platform/ui.h"
 #include "qt/raster_text.h"
@@ -91,6 +92,13 @@ public:
     // under a still pointer). Empty off the map or without an image.
     std::function<void(const QString&)> onReadout;
 
+    // Told after a wheel notch, a drag, a zoom rectangle or an arrow key
+    // moved the view, with the window it showed before; carriesOn for the
+    // next notch of a wheel turn with the pointer where it was.
+    std::function<void(const DataWindow& before, bool carriesOn)> onViewMoved;
+    // A command came between: the next notch starts a turn of its own.
+    void endWheelTurn() { wheelTurning_ = false; }
+
     // Told after each paint of the state, once the picture is drawn.
     std::function<void()> onPainted;
 
@@ -130,6 +138,7 @@ private:
     QRect mapRect() const;
     void dataOfPixel(QPoint p, double& x, double& y) const;
     void dropLineOutsideData();
+    void viewMovedFrom(const DataWindow& before, bool carriesOn = false);
     void paintDrawnPart(RasterSurface& picture, const QRect& drawn);
     bool paintsWindow(QPainter& painter) const;
     bool paintOnStore(QPainter& painter, const QRect& drawn);
@@ -168,6 +177,11 @@ private:
     bool hasLine_ = false;
     ProfileLine line_;  // each end taken at its map pixel when dragged
     QPoint pressAt_, lastAt_;
+    DataWindow pressWindow_;  // the view at the press
+    // The last wheel notch moved the view with the pointer here and nothing
+    // moved it since.
+    bool wheelTurning_ = false;
+    QPoint wheelAt_;
     QRubberBand* band_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "qt/main_frame.h"
 
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -28,6 +29,7 @@
 #include "qt/file_follow.h"
 #include "qt/icons.h"
 #include "qt/profile_pane.h"
+#include "mapping/view_window.h"
 #include "shell/commands.h"
 #include "shell/open_data_file.h"
 #include "shell/view_nav.h"
@@ -57,6 +59,7 @@ CMainFrame::CMainFrame(AppState& s, QtUi& ui) : s_(s), ui_(ui) {
     createStatusBar();
     createProfileDock();
     createFileFollow();
+    showHistoryState();
     setAcceptDrops(true);
 }
 
@@ -96,7 +99,7 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::createFileFollow() {
     follow_ = new FileFollowWatch(
-        s_, ui_, [this](const std::function<void()>& chain) { runChain(chain); },
+        s_, ui_, [this](const std::function<void()>& chain) { runChain(chain, Record::Nothing); },
         [this] { return view_->held() || ui_.reading(); }, this);
     QAction* follow = action(cmd::kFollowFile);
     follow->setCheckable(true);
@@ -118,6 +121,10 @@ void CMainFrame::createView() {
     scroll_->viewport()->installEventFilter(this);
     setCentralWidget(scroll_);
     ui_.setView(view_);
+    view_->onViewMoved = [this](const DataWindow& before, bool carriesOn) {
+        viewHistory_.record(before, viewWindow(s_), carriesOn);
+        showHistoryState();
+    };
 }
 
 void CMainFrame::createActions() {
@@ -139,6 +146,10 @@ void CMainFrame::createActions() {
         {cmd::kExportImage, {QKeySequence(QStringLiteral("Ctrl+E"))}},
         {cmd::kExit, {QKeySequence(QStringLiteral("Ctrl+Q"))}},
         {cmd::kCopy, {QKeySequence::Copy}},
+        {cmd::kUndo, {QKeySequence(QStringLiteral("Ctrl+Z"))}},
+        {cmd::kRedo, {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}},
+        {cmd::kViewBack, {QKeySequence(QStringLiteral("Alt+Left"))}},
+        {cmd::kViewForward, {QKeySequence(QStringLiteral("Alt+Right"))}},
         {cmd::kZoomIn, {QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))}},
         {cmd::kZoomOut, {QKeySequence(QStringLiteral("Ctrl+-"))}},
         {cmd::kWholeMap, {QKeySequence(Qt::Key_Home)}},
@@ -410,16 +421,55 @@ void CMainFrame::runCommand(int id) {
         close();
         return;
     }
+    if (id == cmd::kUndo || id == cmd::kRedo || id == cmd::kViewBack || id == cmd::kViewForward) {
+        runHistoryCommand(id);
+        return;
+    }
     runChain([&] { gridtint::runCommand(id, s_, ui_); });
 }
 
-void CMainFrame::runChain(const std::function<void()>& chain) {
+void CMainFrame::runHistoryCommand(int id) {
+    runChain(
+        [&] {
+            if (id == cmd::kUndo) std::ignore = settingsHistory_.undo(s_, ui_);
+            if (id == cmd::kRedo) std::ignore = settingsHistory_.redo(s_, ui_);
+            if (id == cmd::kViewBack) std::ignore = viewHistory_.back(s_, ui_);
+            if (id == cmd::kViewForward) std::ignore = viewHistory_.forward(s_, ui_);
+        },
+        Record::Nothing);
+    // The map sized to the window again, if it was: the settings brought
+    // back hold the size of their day.
+    if (id == cmd::kUndo || id == cmd::kRedo) fitToWindow();
+}
+
+void CMainFrame::showHistoryState() {
+    action(cmd::kUndo)->setEnabled(settingsHistory_.canUndo());
+    action(cmd::kRedo)->setEnabled(settingsHistory_.canRedo());
+    action(cmd::kViewBack)->setEnabled(viewHistory_.canBack());
+    action(cmd::kViewForward)->setEnabled(viewHistory_.canForward());
+}
+
+void CMainFrame::runChain(const std::function<void()>& chain, Record record) {
+    const std::string file = s_.loadedFileName;
+    std::optional<SettingsSnapshot> settings;
+    const DataWindow window = viewWindow(s_);
+    if (record == Record::Changes) settings.emplace(s_);
+    view_->endWheelTurn();
     {
         // Dialogs and questions open halfway through a chain; meanwhile the
         // view shows the picture from before it.
         const CChildView::Hold hold(view_);
         chain();
     }
+    // Steps of another file's settings or views would mean nothing here.
+    if (s_.loadedFileName != file) {
+        settingsHistory_.clear();
+        viewHistory_.clear();
+    } else if (settings) {
+        std::ignore = settingsHistory_.record(std::move(*settings), s_);
+        viewHistory_.record(window, viewWindow(s_));
+    }
+    showHistoryState();
     setWindowTitle(QString::fromStdString(gridtint::windowTitle(s_)));
     // The toggle shows the setting, however the chain changed it (the
     // dialog, a configuration file, the toggle itself).

@@ -14,6 +14,7 @@
 
 #include "qt/lock_keys.h"
 #include "qt/qt_ui.h"
+#include "shell/history.h"
 #include "state/app_state.h"
 
 class QDockWidget;
@@ -56,7 +57,12 @@ public:
     QPushButton* cancelButton() const { return cancelButton_; }
     // Runs a chain as a command does: the view shows the picture from
     // before it while it runs, and the title names the loaded file after.
-    void runChain(const std::function<void()>& chain);
+    // A change of the settings or of the view it makes is kept for Undo
+    // and Back, unless told otherwise (a chain that follows the file, or
+    // one that goes through the histories itself); another file loaded
+    // clears both.
+    enum class Record { Changes, Nothing };
+    void runChain(const std::function<void()>& chain, Record record = Record::Changes);
     // View > "Follow file": the watch on the loaded data file.
     FileFollowWatch* fileFollow() const { return follow_; }
     // The texts of the CAP, NUM and SCRL panes, in that order.
@@ -92,6 +98,8 @@ private:
     void createFileFollow();
     void showLockKeys(const LockKeys& keys);
     void fitToWindow();
+    void runHistoryCommand(int id);
+    void showHistoryState();
     void noteRecentFile();
     void fillRecentMenu();
     void openRecentFile(const QString& path);
@@ -121,6 +129,8 @@ private:
     // The loaded file last put on the recent list, so that a chain which
     // loads nothing new leaves the list alone.
     std::string lastRecorded_;
+    SettingsHistory settingsHistory_;
+    ViewHistory viewHistory_;
     // A message a chain cleared, taken off once its picture is painted.
     bool clearAfterPaint_ = false;
 };

@@ -72,6 +72,10 @@ const std::vector<Command>& commands() {
         {kFitToWindow, "Size the map so that the whole picture fits the window\nFit to window", nullptr},
         {kShadeToggle, "Shading on/off\nShading", onShadeToggle},
         {kFollowFile, "Update the map as the data file grows or changes\nFollow file", nullptr},
+        {kUndo, "Undo the last change of the settings\nUndo", nullptr},
+        {kRedo, "Redo the change of the settings undone last\nRedo", nullptr},
+        {kViewBack, "Back to the view before the last zoom or pan\nBack", nullptr},
+        {kViewForward, "Forward to the view left with Back\nForward", nullptr},
         {kCopy, "Copy the view to the clipboard as a picture, and the point box as text\nCopy", onCopy},
     };
     return table;
@@ -100,10 +104,11 @@ const std::vector<Menu>& mainMenu() {
     static const std::vector<Menu> menu{
         {"&File", {{kOpen, "Open"}, {0, ""}, {kLoadConfig, "Load config"}, {kSaveConfig, "Save config"},
                    {kExportImage, "Export image..."}, {0, ""}, {kExit, "E&xit"}}},
-        {"&Edit", {{kCopy, "&Copy"}}},
+        {"&Edit", {{kUndo, "&Undo"}, {kRedo, "&Redo"}, {0, ""}, {kCopy, "&Copy"}}},
         {"&View", {{kRefresh, "Refresh"}, {0, ""}, {kStatusBar, "&Status Bar"}, {kToolbar, "&Toolbar"},
                    {0, ""}, {kDataFile, "data file"}, {0, ""}, {kWholeMap, "&Whole map"},
-                   {kZoomIn, "Zoom &in"}, {kZoomOut, "Zoom &out"}, {kFitToWindow, "&Fit to window"}, {0, ""},
+                   {kZoomIn, "Zoom &in"}, {kZoomOut, "Zoom &out"}, {kViewBack, "&Back"},
+                   {kViewForward, "Forwar&d"}, {kFitToWindow, "&Fit to window"}, {0, ""},
                    {kNoDataColor, "No-data color..."}, {0, ""}, {kFollowFile, "Follow file"}}},
         {"&Map", {{kCreateMap, "Create map"}, {kCreateImage, "Create Image"}, {0, ""},
                   {kDataSettings, "Data Settings"}, {kMapSettings, "Map settings"},

@@ -52,6 +52,11 @@ inline constexpr int kFollowFile = 32812;  // the frame's: it watches the loaded
 inline constexpr int kShading = 32820;
 inline constexpr int kShadeToggle = 32821;  // toolbar: shading on and off
 inline constexpr int kCopy = 57634;
+// The frame's: it keeps the histories of settings and views.
+inline constexpr int kUndo = 57643;
+inline constexpr int kRedo = 57644;
+inline constexpr int kViewBack = 32830;
+inline constexpr int kViewForward = 32831;
 }  // namespace cmd
 
 inline constexpr const char* kConfigLoadFailure = "Error\n\nConfiguration loading failure";

@@ -2,7 +2,10 @@
 # The Edit menu's commands in the window program on a virtual X server:
 # opens the bundled example, copies the view with Ctrl+C and reads the
 # clipboard back as another program would (xclip), first the picture alone,
-# then with a point box, whose text comes along. Ctrl+Q ends it.
+# then with a point box, whose text comes along. Then Undo and Back: a
+# grayscale set in the image settings and taken back with Ctrl+Z, a wheel
+# zoom taken back with Alt+Left and made again with Alt+Right, each
+# checked on the map's pixels. Ctrl+Q ends it.
 # Usage: edit_test.sh PROGRAM SOURCE_DIR [FOLDER for the screenshots]
 set -euo pipefail
 prog=$1
@@ -74,10 +77,45 @@ grep -q 'z value' copied.txt || fail "the point box's text is not on the clipboa
 clipboard_picture copied-box
 matches_screen copied-box.png picked.png || fail "the clipboard's picture is not the view with its point box"
 
+# The map's own pixels, and checks of a screenshot against another's.
+map() { convert "$1" -crop 512x512+401+100 +repage "$2"; }
+# map_as NAME SHOT: SHOT's map is that of NAME.png (cut out as NAME-map.png).
+map_as() { map "$2" "${2%.png}-map.png"; same "$1-map.png" "${2%.png}-map.png"; }
+map_not_as() { ! map_as "$@"; }
+map picked.png picked-map.png
+gray() { [ "$(convert "$1" -crop 500x500+407+106 -colorspace HSL -channel G -separate +channel -format '%[fx:maxima]' info:)" = "0" ]; }
+
+# Color settings (the focus starts on "Palette"): Grayscale, then Ctrl+Z.
+press "$main" alt+m Down Down Down Down Return
+press "$(await 'Map Display - Image settings')" Tab Tab space Return
+snap grayed gray
+gray grayed.png || fail "the map did not turn gray in the image settings"
+press "$main" ctrl+z
+snap undone map_as picked
+map_as picked undone.png || fail "Ctrl+Z did not bring back the colors of the map"
+press "$main" ctrl+shift+z
+snap redone gray
+gray redone.png || fail "Ctrl+Shift+Z did not make the map gray again"
+press "$main" ctrl+z
+snap undone-again map_as picked
+
+# A wheel zoom, then back to the view before it and forward again.
+xdotool mousemove 600 250
+xdotool click --repeat 3 --delay 150 4
+xdotool mousemove 200 750
+snap zoomed map_not_as picked
+map_not_as picked zoomed.png || fail "the wheel did not zoom"
+press "$main" alt+Left
+snap back map_as picked
+map_as picked back.png || fail "Alt+Left did not return to the view before the zoom"
+press "$main" alt+Right
+snap forward map_as zoomed
+map_as zoomed forward.png || fail "Alt+Right did not go forward to the zoomed view"
+
 press "$main" ctrl+q
 ended "$pid" || fail "Ctrl+Q did not end the program"
 wait "$pid" || fail "the program ended with status $?"
-echo "edit test: the view and its point box copied"
+echo "edit test: the view and its point box copied, a setting undone and redone, a zoom gone back over"
 DRIVE
 
 on_virtual_x 1280x800 bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"

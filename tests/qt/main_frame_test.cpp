@@ -45,6 +45,7 @@
 #include <QSettings>
 
 #include "display/point_inspection.h"
+#include "mapping/view_window.h"
 #include "qt/child_view.h"
 #include "qt/raster_text.h"
 #include "shell/batch_render.h"
@@ -103,11 +104,11 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
     EXPECT_EQ(itemsOf(titles[0]->menu()),
               (std::vector<std::string>{"Open", "---", "Load config", "Save config", "Export image...", "---",
                                         "Recent &files", "---", "E&xit"}));
-    EXPECT_EQ(itemsOf(titles[1]->menu()), std::vector<std::string>{"&Copy"});
+    EXPECT_EQ(itemsOf(titles[1]->menu()), (std::vector<std::string>{"&Undo", "&Redo", "---", "&Copy"}));
     titles.removeAt(1);
     EXPECT_EQ(itemsOf(titles[1]->menu()),
               (std::vector<std::string>{"Refresh", "---", "&Status Bar", "&Toolbar", "---", "data file", "---",
-                                        "&Whole map", "Zoom &in", "Zoom &out", "&Fit to window", "---",
+                                        "&Whole map", "Zoom &in", "Zoom &out", "&Back", "Forwar&d", "&Fit to window", "---",
                                         "No-data color...", "---", "Follow file"}));
     EXPECT_EQ(itemsOf(titles[2]->menu()),
               (std::vector<std::string>{"Create map", "Create Image", "---", "Data Settings", "Map settings",
@@ -848,6 +849,81 @@ TEST(MainFrame, WheelDragKeysAndHomeMoveTheViewWindow) {
     EXPECT_EQ(f.frame.action(cmd::kOpen)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_EQ(f.frame.action(cmd::kExportImage)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
     EXPECT_EQ(f.frame.action(cmd::kExit)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+}
+
+// The histories through the window's own keys: Ctrl+Z and Ctrl+Shift+Z over
+// a toolbar toggle, Alt+Left and Alt+Right over a wheel zoom and a drag;
+// each item is usable only while it has a step, and another file clears
+// both.
+TEST(MainFrame, UndoRedoBackAndForwardFromTheKeyboard) {
+    Frame f;
+    f.frame.runChain([&] { f.loadExample(); });
+    CChildView* view = f.frame.view();
+    view->setFocus();
+    view->repaint();
+    auto window = [&f] { return viewWindow(*f.s); };
+    auto usable = [&f] {
+        return std::vector<bool>{f.frame.action(cmd::kUndo)->isEnabled(), f.frame.action(cmd::kRedo)->isEnabled(),
+                                 f.frame.action(cmd::kViewBack)->isEnabled(),
+                                 f.frame.action(cmd::kViewForward)->isEnabled()};
+    };
+    EXPECT_EQ(usable(), (std::vector<bool>{false, false, false, false}));
+    const DataWindow whole = window();
+    // Nothing to go back to: the arrow with Alt does not pan either.
+    QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(window(), whole);
+
+    const int smoothing = f.s->smoothing;
+    const std::vector<Color> before(f.s->imageGrid.data(), f.s->imageGrid.data() + f.s->imageGrid.rows() * f.s->imageGrid.cols());
+    f.frame.action(cmd::kSmoothing)->trigger();
+    EXPECT_NE(f.s->smoothing, smoothing);
+    EXPECT_EQ(usable(), (std::vector<bool>{true, false, false, false}));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.s->smoothing, smoothing);
+    const std::vector<Color> after(f.s->imageGrid.data(), f.s->imageGrid.data() + f.s->imageGrid.rows() * f.s->imageGrid.cols());
+    EXPECT_TRUE(after == before);
+    EXPECT_EQ(usable(), (std::vector<bool>{false, true, false, false}));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NE(f.s->smoothing, smoothing);
+
+    const QPoint over = view->contentsRect().topLeft() + QPoint(500, 200);
+    QWheelEvent e(QPointF(over), view->mapToGlobal(QPointF(over)), {}, {0, 240}, Qt::NoButton, {},
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &e);
+    const DataWindow zoomed = window();
+    ASSERT_FALSE(zoomed == whole);
+    // A drag is one step, however many moves it takes.
+    QTest::mousePress(view, Qt::LeftButton, {}, over);
+    for (int x : {20, 40, 60}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(over + QPoint(x, 20)), view->mapToGlobal(QPointF(over + QPoint(x, 20))),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(view, &move);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, over + QPoint(60, 20));
+    const DataWindow panned = window();
+    ASSERT_FALSE(panned == zoomed);
+    EXPECT_EQ(usable(), (std::vector<bool>{true, false, true, false}));
+    QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(window(), zoomed);
+    QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(window(), whole);
+    EXPECT_EQ(usable(), (std::vector<bool>{true, false, false, true}));
+    QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(window(), zoomed);
+    // Undo of a setting leaves the view where it is.
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window(), zoomed);
+
+    testing::TempDir dir;
+    const std::string other = dir.file("other.dat");
+    std::filesystem::copy_file(std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/test3col.dat", other);
+    f.frame.runChain([&] {
+        HeadlessUi headless;
+        OpenOptions o;
+        o.path = other;
+        ASSERT_TRUE(openDataFile(*f.s, headless, o));
+    });
+    EXPECT_EQ(usable(), (std::vector<bool>{false, false, false, false}));
 }
 
 TEST(MainFrame, ScrollBarsReachALargePictureAndFitToWindowSizesTheMap) {

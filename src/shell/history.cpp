@@ -1,0 +1,194 @@
+#include "shell/history.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <tuple>
+
+#include "data/grid_loader.h"
+#include "mapping/color_range.h"
+#include "mapping/image_builder.h"
+#include "mapping/map_builder.h"
+#include "mapping/pick.h"
+#include "shell/view_nav.h"
+#include "state/state_fields.h"
+
+namespace gridtint {
+
+namespace {
+
+// Settable fields that are not the user's settings: where the view looks,
+// what was clicked, which files are open.
+bool followsTheData(std::string_view name) {
+    static constexpr std::string_view kOthers[] = {
+        "viewX1", "viewX2", "viewY1", "viewY2", "pickValid", "pickScreenX", "pickScreenY",
+        "pickMapX", "pickMapY", "dataFileName", "configFileName"};
+    return std::find(std::begin(kOthers), std::end(kOthers), name) != std::end(kOthers);
+}
+
+// What the data dialogs set and a data load reads.
+bool readByTheLoad(std::string_view name) {
+    static constexpr std::string_view kLoad[] = {
+        "columnCount", "xColumn",   "yColumn",    "zColumn",   "headerLines", "fieldSeparator", "decimalComma",
+        "useNoData",   "noDataValue", "detectLayout", "proposeGrid", "fillLastRow", "dataCount", "xMin",
+        "xMax",        "yMin",      "yMax",       "zMin",      "zMax",        "dx",             "dy",
+        "gridNx",      "gridNy",    "xFirst",     "takeLog",   "useRepair",   "repairMode",     "repairLoops",
+        "gridMethod",  "gapDistance"};
+    return std::find(std::begin(kLoad), std::end(kLoad), name) != std::end(kLoad);
+}
+
+bool isSetting(const StateField& f) { return f.settable && !followsTheData(f.name); }
+
+void copyField(const AppState& from, AppState& to, const StateField& f) {
+    if (f.intField) to.*f.intField = from.*f.intField;
+    if (f.doubleField) to.*f.doubleField = from.*f.doubleField;
+    if (f.textField) to.*f.textField = from.*f.textField;
+    if (f.colorField) to.*f.colorField = from.*f.colorField;
+}
+
+void copySettings(const AppState& from, AppState& to) {
+    for (const StateField& f : stateFields())
+        if (isSetting(f)) copyField(from, to, f);
+    to.paletteCount = from.paletteCount;
+    std::copy(std::begin(from.paletteValues), std::end(from.paletteValues), std::begin(to.paletteValues));
+    std::copy(std::begin(from.paletteColors), std::end(from.paletteColors), std::begin(to.paletteColors));
+    to.typedSurvey = from.typedSurvey;
+}
+
+template <typename Steps>
+void keepDepth(Steps& steps, std::size_t depth) {
+    while (steps.size() > depth) steps.pop_front();
+}
+
+}  // namespace
+
+SettingsSnapshot::SettingsSnapshot(const AppState& s) : kept_(std::make_unique<AppState>()) {
+    copySettings(s, *kept_);
+}
+
+SettingsSnapshot::~SettingsSnapshot() = default;
+
+bool SettingsSnapshot::sameAs(const AppState& s) const {
+    for (const StateField& f : stateFields())
+        if (isSetting(f) && !sameFieldValue(*kept_, s, f)) return false;
+    const AppState& k = *kept_;
+    return k.paletteCount == s.paletteCount &&
+           std::memcmp(k.paletteValues, s.paletteValues, sizeof k.paletteValues) == 0 &&
+           std::equal(std::begin(k.paletteColors), std::end(k.paletteColors), std::begin(s.paletteColors)) &&
+           k.typedSurvey == s.typedSurvey;
+}
+
+bool SettingsSnapshot::changesLoadOf(const AppState& s) const {
+    for (const StateField& f : stateFields())
+        if (readByTheLoad(f.name) && !sameFieldValue(*kept_, s, f)) return true;
+    return kept_->typedSurvey != s.typedSurvey;
+}
+
+void SettingsSnapshot::applyTo(AppState& s) const { copySettings(*kept_, s); }
+
+bool restoreSettings(AppState& s, Ui& ui, const SettingsSnapshot& to) {
+    const bool reload = s.dataLoaded && to.changesLoadOf(s);
+    const bool hadMap = s.mapReady != 0, hadImage = s.imageReady != 0;
+    to.applyTo(s);
+    if (!s.dataLoaded) {
+        ui.invalidate();
+        return true;
+    }
+    if (reload) {
+        // As after OK in the data settings.
+        const StageResult loaded = loadGrid(s, ui);
+        s.imageReady = 0;
+        s.mapReady = 0;
+        s.dataLoaded = loaded == StageResult::Done ? 1 : 0;
+        if (!s.dataLoaded) {
+            ui.invalidate();
+            return false;
+        }
+        followPick(s);
+        if (s.autoColorRange) deriveColorRange(s, true);
+    }
+    // The picture shown before comes back built for the settings now: a
+    // map that was there is built again, and its image with it.
+    bool ok = true;
+    if (hadMap || hadImage || reload) {
+        ok = buildMap(s, ui) == StageResult::Done;
+        if (ok && (hadImage || reload)) ok = buildImage(s, ui) == StageResult::Done;
+    }
+    ui.invalidate();
+    return ok;
+}
+
+bool SettingsHistory::record(SettingsSnapshot before, const AppState& now) {
+    if (before.sameAs(now)) return false;
+    undo_.push_back(std::move(before));
+    keepDepth(undo_, kDepth);
+    redo_.clear();
+    return true;
+}
+
+bool SettingsHistory::undo(AppState& s, Ui& ui) {
+    if (undo_.empty()) return false;
+    redo_.emplace_back(s);
+    SettingsSnapshot to = std::move(undo_.back());
+    undo_.pop_back();
+    std::ignore = restoreSettings(s, ui, to);
+    return true;
+}
+
+bool SettingsHistory::redo(AppState& s, Ui& ui) {
+    if (redo_.empty()) return false;
+    undo_.emplace_back(s);
+    SettingsSnapshot to = std::move(redo_.back());
+    redo_.pop_back();
+    std::ignore = restoreSettings(s, ui, to);
+    return true;
+}
+
+void SettingsHistory::clear() {
+    undo_.clear();
+    redo_.clear();
+}
+
+void ViewHistory::record(const DataWindow& before, const DataWindow& after, bool carriesOn) {
+    if (before == after) return;
+    const bool joins = carriesOn && lastKept_ && before == lastAfter_ && !back_.empty();
+    if (!joins) {
+        back_.push_back(before);
+        keepDepth(back_, kDepth);
+    }
+    forward_.clear();
+    lastKept_ = true;
+    lastAfter_ = after;
+}
+
+namespace {
+
+// Moves from one end of the history to the other until a window changes
+// the view; a window the view already shows (clamped to the same) is
+// dropped.
+bool step(AppState& s, Ui& ui, std::deque<DataWindow>& from, std::deque<DataWindow>& to, bool& lastKept) {
+    lastKept = false;
+    while (!from.empty()) {
+        const DataWindow here = viewWindow(s);
+        const DataWindow there = from.back();
+        from.pop_back();
+        if (clampWindow(s, there) == here) continue;
+        to.push_back(here);
+        std::ignore = showWindow(s, ui, there);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ViewHistory::back(AppState& s, Ui& ui) { return step(s, ui, back_, forward_, lastKept_); }
+bool ViewHistory::forward(AppState& s, Ui& ui) { return step(s, ui, forward_, back_, lastKept_); }
+
+void ViewHistory::clear() {
+    lastKept_ = false;
+    back_.clear();
+    forward_.clear();
+}
+
+}  // namespace gridtint
