@@ -126,23 +126,22 @@ bool SettingsHistory::record(SettingsSnapshot before, const AppState& now) {
     return true;
 }
 
-bool SettingsHistory::undo(AppState& s, Ui& ui) {
-    if (undo_.empty()) return false;
-    redo_.emplace_back(s);
-    SettingsSnapshot to = std::move(undo_.back());
-    undo_.pop_back();
-    std::ignore = restoreSettings(s, ui, to);
+namespace {
+
+// The newest step of from is restored; the settings it replaces go to to.
+bool restoreStep(AppState& s, Ui& ui, std::deque<SettingsSnapshot>& from, std::deque<SettingsSnapshot>& to) {
+    if (from.empty()) return false;
+    to.emplace_back(s);
+    SettingsSnapshot step = std::move(from.back());
+    from.pop_back();
+    std::ignore = restoreSettings(s, ui, step);
     return true;
 }
 
-bool SettingsHistory::redo(AppState& s, Ui& ui) {
-    if (redo_.empty()) return false;
-    undo_.emplace_back(s);
-    SettingsSnapshot to = std::move(redo_.back());
-    redo_.pop_back();
-    std::ignore = restoreSettings(s, ui, to);
-    return true;
-}
+}  // namespace
+
+bool SettingsHistory::undo(AppState& s, Ui& ui) { return restoreStep(s, ui, undo_, redo_); }
+bool SettingsHistory::redo(AppState& s, Ui& ui) { return restoreStep(s, ui, redo_, undo_); }
 
 void SettingsHistory::clear() {
     undo_.clear();
