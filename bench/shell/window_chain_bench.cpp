@@ -12,7 +12,14 @@
 // sampler. With "steps" only these are timed, at a 512 x 512 and a
 // 1600 x 1000 map.
 //
-// Usage: bench_window_chain [RUNS] [FILE | NXxNY] [steps]   (default 5;
+// With "interact", the steps taken over an opened view that keep the map:
+// contour count changes (Contours... accepted with a new count, then the
+// repaint) and profile drag steps (the samples along the dragged line, then
+// the repaint the drag asks for), the latter with no contours and with 10;
+// at a 512 x 512 and a 1600 x 1000 map, either sampler. A grid it writes
+// itself has a few hills rather than ripples, so that the contours are drawn.
+//
+// Usage: bench_window_chain [RUNS] [FILE | NXxNY] [steps | interact]   (default 5;
 // without FILE a grid of 2000 x 2000 records, or NX x NY, one header line,
 // "x y z" lines, is written to a temporary file)
 #include <fcntl.h>
@@ -32,7 +39,10 @@
 #include <vector>
 
 #include "display/canvas_size.h"
+#include "display/contour_view.h"
 #include "display/map_view.h"
+#include "display/profile.h"
+#include "mapping/contours.h"
 #include "platform/headless_ui.h"
 #include "platform/raster_surface.h"
 #include "shell/batch_render.h"
@@ -46,13 +56,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string writeGrid(const std::filesystem::path& path, int nx, int ny) {
+// The peers' ripples (dozens of waves across a large grid), or with
+// `hills` a few hills over the whole grid, whatever its size, whose
+// contours stay well within what one tracing draws.
+std::string writeGrid(const std::filesystem::path& path, int nx, int ny, bool hills = false) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return {};
     std::fprintf(f, "x y z\n");
+    const double kx = hills ? 8.0 / nx : 0.5 / 7, ky = hills ? 6.0 / ny : 0.25 / 5;
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i)
-            std::fprintf(f, "%.6f %.6f %.6f\n", i * 0.5, j * 0.25, std::sin(i * 0.5 / 7) * std::cos(j * 0.25 / 5) * 50 + 50);
+            std::fprintf(f, "%.6f %.6f %.6f\n", i * 0.5, j * 0.25, std::sin(i * kx) * std::cos(j * ky) * 50 + 50);
     std::fclose(f);
     return path.string();
 }
@@ -144,6 +158,79 @@ bool windowSteps(const std::string& file, int smoothing, int mapWidth, int mapHe
     return true;
 }
 
+// Opens the file into a fresh window state with the given map and sampler.
+bool openView(const std::string& file, int smoothing, int mapWidth, int mapHeight,
+              std::unique_ptr<gridtint::AppState>& s, gridtint::HeadlessUi& ui) {
+    using namespace gridtint;
+    s = std::make_unique<AppState>();
+    startUp(*s, ui);
+    dataSettings(*s);
+    s->smoothing = smoothing;
+    s->mapWidth = mapWidth;
+    s->mapHeight = mapHeight;
+    ui.scriptFiles({file});
+    return openDataFile(*s, ui) && s->imageReady;
+}
+
+// Contours... accepted with one count after another, each followed by the
+// repaint it asks for.
+bool contourSteps(const std::string& file, int smoothing, int mapWidth, int mapHeight, std::vector<double>& times,
+                  std::vector<double>& tracing, std::size_t& pixels) {
+    using namespace gridtint;
+    std::unique_ptr<AppState> s;
+    HeadlessUi ui;
+    if (!openView(file, smoothing, mapWidth, mapHeight, s, ui)) return false;
+    int w = 0, h = 0;
+    canvasSizeFor(*s, w, h);
+    RasterSurface surface(w, h);
+    paintView(*s, surface);
+    for (int count : {10, 20, 5, 40, 15, 1, 30, 8, 25, 12}) {
+        const auto t0 = Clock::now();
+        s->contourCount = count;
+        paintView(*s, surface);
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    // The tracing alone, for the same counts over the same grid.
+    for (int count : {10, 20, 5, 40, 15, 1, 30, 8, 25, 12}) {
+        s->contourCount = count;
+        const auto t0 = Clock::now();
+        (void)viewContours(*s);
+        tracing.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    // What the last count drew: a tracing that gave up draws nothing.
+    for (const auto& run : contourDrawing(*s).runs) pixels += run.size();
+    return true;
+}
+
+// A Shift-drag over the map: at every pointer step the profile along the
+// line from the press to the pointer, and the repaint of the view under it.
+bool profileSteps(const std::string& file, int smoothing, int mapWidth, int mapHeight, int contours,
+                  std::vector<double>& times, std::size_t& samples) {
+    using namespace gridtint;
+    std::unique_ptr<AppState> s;
+    HeadlessUi ui;
+    if (!openView(file, smoothing, mapWidth, mapHeight, s, ui)) return false;
+    s->contourCount = contours;
+    int w = 0, h = 0;
+    canvasSizeFor(*s, w, h);
+    RasterSurface surface(w, h);
+    paintView(*s, surface);
+    const int left = s->mapLeft, bottom = s->mapTop + mapHeight;
+    for (int step = 0; step < 40; ++step) {
+        // Up the map's left part, then along its top to the right.
+        const int sx = step < 20 ? left + 10 + step * mapWidth / 40 : left + mapWidth / 2 + (step - 20) * mapWidth / 40;
+        const int sy = step < 20 ? bottom - step * mapHeight / 20 : s->mapTop + 1;
+        const auto t0 = Clock::now();
+        Profile p;
+        std::string why;
+        if (!profileOnScreen(*s, left + 5, bottom - 5, sx, sy, p, why)) return false;
+        paintView(*s, surface);
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        samples = std::max(samples, p.samples.size());
+    }
+    return true;
+}
+
 double percentile95(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(v.size() * 0.95)) - 1)];
@@ -166,6 +253,36 @@ bool rendererProgram(const std::string& program, const std::string& file, const 
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+void printSteps(const char* what, int mapWidth, int mapHeight, int smoothing, const std::vector<double>& v) {
+    std::printf("%-32s %4d x %-4d map, %-8s: median %6.1f ms, 95th percentile %6.1f ms (%zu steps)\n", what, mapWidth,
+                mapHeight, smoothing ? "weighted" : "nearest", median(v), percentile95(v), v.size());
+}
+
+int interactSteps(const std::string& file, int runs, const std::filesystem::path& temp) {
+    bool ok = true;
+    std::printf("file: %s; %d opens per case\n", file.c_str(), runs);
+    std::size_t samples = 0;
+    for (auto [w, h] : {std::pair{512, 512}, std::pair{1600, 1000}})
+        for (int smoothing : {0, 1}) {
+            std::vector<double> count, tracing, drag, dragContours;
+            std::size_t points = 0;
+            for (int i = 0; i < runs; ++i) {
+                ok = contourSteps(file, smoothing, w, h, count, tracing, points) && ok;
+                ok = profileSteps(file, smoothing, w, h, 0, drag, samples) && ok;
+                ok = profileSteps(file, smoothing, w, h, 10, dragContours, samples) && ok;
+            }
+            printSteps("contour count change + repaint", w, h, smoothing, count);
+            printSteps("  of which the tracing", w, h, smoothing, tracing);
+            std::printf("  (12 contours: %zu line points drawn a paint)\n", points / static_cast<std::size_t>(runs));
+            printSteps("profile drag step + repaint", w, h, smoothing, drag);
+            printSteps("the same with 10 contours", w, h, smoothing, dragContours);
+        }
+    std::filesystem::remove_all(temp);
+    if (!ok) std::fprintf(stderr, "bench_window_chain: a run failed\n");
+    std::printf("(up to %zu samples a profile)\n", samples);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,7 +292,8 @@ int main(int argc, char** argv) {
     int nx = 2000, ny = 2000;
     const bool generated = argc <= 2 || std::sscanf(argv[2], "%dx%d", &nx, &ny) == 2;
     const bool stepsOnly = argc > 3 && std::string(argv[3]) == "steps";
-    std::string file = generated ? writeGrid(temp / "grid.dat", nx, ny) : argv[2];
+    const bool interact = argc > 3 && std::string(argv[3]) == "interact";
+    std::string file = generated ? writeGrid(temp / "grid.dat", nx, ny, interact) : argv[2];
     std::string png = (temp / "map.png").string();
     if (file.empty()) {
         std::fprintf(stderr, "bench_window_chain: cannot write the data file\n");
@@ -187,6 +305,7 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     long long checksum = 0;
+    if (interact) return interactSteps(file, runs, temp);
     rendererStages(file);  // warm the page cache
     std::vector<double> tWindow, tStages, tProgram;
     for (int i = 0; i < runs && !stepsOnly; ++i) {

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <numeric>
 
 #include "display/coords.h"
 #include "mapping/contours.h"
+#include "mapping/row_split.h"
 #include "mapping/view_window.h"
 #include "platform/format.h"
 
@@ -45,6 +48,8 @@ public:
         bottom_ = static_cast<long long>(s.mapTop) + s.mapHeight;
         return true;
     }
+
+    bool operator==(const MapPlacement&) const = default;
 
     // Map column and row, fractional.
     double column(double gx) const { return (gx - gx0_) * width_ / spanX_; }
@@ -217,6 +222,66 @@ private:
     std::vector<Box> placed_;
 };
 
+// Everything a drawing follows from: the grid's contents, the values and
+// cells traced, and where the map lies.
+struct DrawingKey {
+    std::uint64_t grid = 0;
+    std::vector<double> values;
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    MapPlacement placement;
+    int mapLeft = 0, mapTop = 0, mapWidth = 0, mapHeight = 0;
+    bool operator==(const DrawingKey&) const = default;
+};
+
+ContourDrawing drawingFor(const AppState& s, const MapPlacement& m, const std::vector<double>& values,
+                          const CellRange& cells) {
+    ContourDrawing d;
+    if (cells.c0 >= cells.c1 || cells.r0 >= cells.r1) return d;
+    const std::vector<ContourLevel> levels = traceContours(s.dataGrid, values, cells);
+    // Each level's pixels apart from the others, several levels at once;
+    // the labels then in order, each placed away from those before it.
+    std::vector<std::vector<Run>> runs(levels.size());
+    std::size_t points = 0;
+    for (const ContourLevel& level : levels)
+        for (const ContourLine& line : level.lines) points += line.points.size();
+    const long long perLevel = static_cast<long long>(points / std::max<std::size_t>(levels.size(), 1)) * 8 + 1;
+    forRowBands(static_cast<int>(levels.size()), perLevel, [&](int first, int end) {
+        for (int k = first; k < end; ++k)
+            for (const ContourLine& line : levels[k].lines) lineRuns(line, m, runs[k]);
+    });
+    LabelPlacer labels(s);
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        labels.place(levels[k].value, runs[k], d.labels);
+        for (Run& r : runs[k]) d.runs.push_back(std::move(r));
+    }
+    return d;
+}
+
+// The last drawing made is kept with what it was made from: a repaint that
+// changes none of that (a profile drag, a readout, another window over
+// this one) draws it again without tracing or placing anything.
+std::shared_ptr<const ContourDrawing> keptDrawing(const AppState& s) {
+    static const auto none = std::make_shared<const ContourDrawing>();
+    if (s.contourCount <= 0 || !s.imageReady) return none;
+    MapPlacement m;
+    if (!m.set(s)) return none;
+    const CellRange cells = viewCells(s);
+    DrawingKey key{s.dataGrid.version(), contourValues(s), cells.c0, cells.r0, cells.c1, cells.r1, m,
+                   s.mapLeft, s.mapTop, s.mapWidth, s.mapHeight};
+    static std::mutex guard;
+    static DrawingKey keptKey;
+    static std::shared_ptr<const ContourDrawing> kept;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (kept && keptKey == key) return kept;
+    }
+    auto made = std::make_shared<const ContourDrawing>(drawingFor(s, m, key.values, cells));
+    const std::lock_guard<std::mutex> lock(guard);
+    keptKey = std::move(key);
+    kept = made;
+    return made;
+}
+
 }  // namespace
 
 int contourLabelWidth(const std::string& text) {
@@ -224,24 +289,11 @@ int contourLabelWidth(const std::string& text) {
     return toCoord(8LL * static_cast<long long>(text.size()) + 3 * plus);
 }
 
-ContourDrawing contourDrawing(const AppState& s) {
-    ContourDrawing d;
-    if (s.contourCount <= 0 || !s.imageReady) return d;
-    MapPlacement m;
-    if (!m.set(s)) return d;
-    const std::vector<ContourLevel> levels = viewContours(s);
-    LabelPlacer labels(s);
-    for (const ContourLevel& level : levels) {
-        std::vector<Run> runs;
-        for (const ContourLine& line : level.lines) lineRuns(line, m, runs);
-        labels.place(level.value, runs, d.labels);
-        for (Run& r : runs) d.runs.push_back(std::move(r));
-    }
-    return d;
-}
+ContourDrawing contourDrawing(const AppState& s) { return *keptDrawing(s); }
 
 void paintContours(const AppState& s, Surface& surface) {
-    const ContourDrawing d = contourDrawing(s);
+    const std::shared_ptr<const ContourDrawing> kept = keptDrawing(s);
+    const ContourDrawing& d = *kept;
     {
         PenColor pen(surface, s.contourColor);
         for (const Run& r : d.runs) {

@@ -2,7 +2,9 @@
 // the view window, drawn in contourColor over the image and clipped to the
 // map, and one label per contour value where it fits.
 //
-// It traces nothing itself and keeps nothing between paints. Lines go
+// It traces nothing itself. It keeps the last drawing it made, under the
+// grid's version and everything else it was made from, so that repainting
+// an unchanged view does not trace again. Lines go
 // through the surface's MoveTo and LineTo, labels through TextOut, so that
 // every kind of surface receives them as lines and texts.
 #pragma once

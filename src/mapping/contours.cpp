@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "mapping/round_ticks.h"
@@ -95,6 +97,83 @@ private:
     const std::vector<double>& values_;
 };
 
+// The least and the greatest value of the nodes of every block of
+// kBlock x kBlock cells, missing nodes left out (an empty block has
+// lo > hi). No line crosses a block whose values all lie between the same
+// two contour values, so the scan steps over it. Found once for a grid's
+// contents, whatever values are traced over them later.
+constexpr int kBlock = 8;
+
+struct BlockRanges {
+    std::uint64_t version = 0;  // the grid's, when they were found
+    int rows = 0, cols = 0;     // blocks
+    std::vector<double> lo, hi;
+
+    BlockRanges(const Grid<double>& grid, std::uint64_t v)
+        : version(v), rows((grid.rows() - 1 + kBlock - 1) / kBlock), cols((grid.cols() - 1 + kBlock - 1) / kBlock) {
+        const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+        lo.assign(n, std::numeric_limits<double>::infinity());
+        hi.assign(n, -std::numeric_limits<double>::infinity());
+        const int lastCol = grid.cols() - 1;
+        forRowBands(rows, static_cast<long long>(grid.cols()) * kBlock, [&](int first, int end) {
+            for (int br = first; br < end; ++br) {
+                double* l = &lo[static_cast<std::size_t>(br) * cols];
+                double* h = &hi[static_cast<std::size_t>(br) * cols];
+                // A block's nodes run to the first ones of the next block.
+                const int lastRow = std::min(br * kBlock + kBlock, grid.rows() - 1);
+                for (int r = br * kBlock; r <= lastRow; ++r) {
+                    const double* z = grid[r];
+                    for (int bc = 0; bc < cols; ++bc) {
+                        double least = l[bc], most = h[bc];
+                        const int stop = std::min(bc * kBlock + kBlock, lastCol);
+                        // NaN as the second argument leaves the other one.
+                        for (int c = bc * kBlock; c <= stop; ++c) {
+                            least = std::min(least, z[c]);
+                            most = std::max(most, z[c]);
+                        }
+                        l[bc] = least, h[bc] = most;
+                    }
+                }
+            }
+        });
+    }
+
+    // The runs of cell columns [first, end) within c0..c1 - 1 of block row
+    // `br` whose blocks some value crosses, in column order.
+    void crossed(int br, int c0, int c1, const std::vector<double>& values,
+                 std::vector<std::pair<int, int>>& runs) const {
+        runs.clear();
+        auto bandOf = [&](double z) { return std::upper_bound(values.begin(), values.end(), z) - values.begin(); };
+        for (int bc = c0 / kBlock; bc * kBlock < c1 && bc < cols; ++bc) {
+            const std::size_t k = static_cast<std::size_t>(br) * cols + bc;
+            if (!(lo[k] <= hi[k]) || bandOf(lo[k]) == bandOf(hi[k])) continue;
+            const int first = std::max(c0, bc * kBlock), end = std::min(c1, bc * kBlock + kBlock);
+            if (!runs.empty() && runs.back().second == first) {
+                runs.back().second = end;
+            } else {
+                runs.emplace_back(first, end);
+            }
+        }
+    }
+};
+
+// The block ranges of the grid's present contents: those of the last grid
+// asked for are kept, so that tracing other values over the same grid (a
+// changed count, another view) does not look at every node again.
+std::shared_ptr<const BlockRanges> blockRangesOf(const Grid<double>& grid) {
+    static std::mutex guard;
+    static std::shared_ptr<const BlockRanges> kept;
+    const std::uint64_t version = grid.version();
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (kept && kept->version == version) return kept;
+    }
+    auto found = std::make_shared<const BlockRanges>(grid, version);
+    const std::lock_guard<std::mutex> lock(guard);
+    kept = found;
+    return found;
+}
+
 // A piece of a line inside one cell, between the value's points on two of
 // its edges. Edges are numbered over the whole grid so that the two cells
 // beside an edge name it alike; the points follow from the edges.
@@ -131,48 +210,64 @@ public:
         : grid_(grid), values_(values), stride_(static_cast<std::uint64_t>(grid.cols()) + 1) {}
 
     // The cells of rows r0..r1 - 1 and columns c0..c1 - 1 into `out`, one
-    // list per level. Reads the grid only, so bands of rows can be scanned
-    // at once. Adds the count of its pieces to `total` as it goes, and stops
-    // early once the total of all bands is beyond kMaxContourPieces.
-    void scan(int r0, int r1, int c0, int c1, std::atomic<std::size_t>& total, LevelPieces& out) const {
+    // list per level, in row order and in column order within a row, the
+    // blocks that no value crosses left out. Reads the grid only, so bands of
+    // rows can be scanned at once. Adds the count of its pieces to `total` as
+    // it goes, and stops early once the total of all bands is beyond
+    // kMaxContourPieces.
+    void scan(int r0, int r1, int c0, int c1, const BlockRanges& blocks, std::atomic<std::size_t>& total,
+              LevelPieces& out) const {
         out.assign(values_.size(), {});
         std::size_t count = 0;  // not yet added to total
         const Bands bands(values_);
         const std::size_t width = static_cast<std::size_t>(c1 - c0) + 1;
         std::vector<Band> lower(width), upper(width);
         std::vector<unsigned char> active(width);
-        auto fill = [&](std::vector<Band>& b, int r) { bands.row(grid_[r] + c0, width, b.data()); };
-        fill(upper, r0);
+        std::vector<std::pair<int, int>> runs;
+        int blockRow = -1;
         for (int r = r0; r < r1; ++r) {
-            std::swap(lower, upper);
-            fill(upper, r + 1);
-            // Most cells hold no line: their four corners share a band. This
-            // pass finds the others without a branch per cell.
-            const Band* lo = lower.data();
-            const Band* up = upper.data();
-            for (std::size_t c = 0; c + 1 < width; ++c)
-                active[c] = ((lo[c] ^ lo[c + 1]) | (lo[c] ^ up[c]) | (lo[c] ^ up[c + 1])) != 0;
-            for (std::size_t c = 0; c + 1 < width; ++c) {
-                if (!active[c]) {
-                    // Eight quiet cells at a time.
-                    std::uint64_t eight = 0;
-                    while (c + 9 < width && (std::memcpy(&eight, &active[c + 1], 8), eight == 0)) c += 8;
-                    continue;
+            // Within a row of blocks the runs stay, and each row's upper
+            // nodes are the next row's lower ones.
+            const bool sameRuns = r / kBlock == blockRow;
+            if (!sameRuns) {
+                blockRow = r / kBlock;
+                blocks.crossed(blockRow, c0, c1, values_, runs);
+            } else {
+                std::swap(lower, upper);
+            }
+            for (const auto& [first, end] : runs) {
+                const std::size_t nodes = static_cast<std::size_t>(end - first) + 1;
+                const std::size_t at = static_cast<std::size_t>(first - c0);
+                Band* lo = lower.data() + at;
+                Band* up = upper.data() + at;
+                if (!sameRuns) bands.row(grid_[r] + first, nodes, lo);
+                bands.row(grid_[r + 1] + first, nodes, up);
+                // Most cells hold no line: their four corners share a band.
+                // This pass finds the others without a branch per cell.
+                for (std::size_t c = 0; c + 1 < nodes; ++c)
+                    active[c] = ((lo[c] ^ lo[c + 1]) | (lo[c] ^ up[c]) | (lo[c] ^ up[c + 1])) != 0;
+                for (std::size_t c = 0; c + 1 < nodes; ++c) {
+                    if (!active[c]) {
+                        // Eight quiet cells at a time.
+                        std::uint64_t eight = 0;
+                        while (c + 9 < nodes && (std::memcpy(&eight, &active[c + 1], 8), eight == 0)) c += 8;
+                        continue;
+                    }
+                    const int b00 = lo[c], b01 = lo[c + 1], b10 = up[c], b11 = up[c + 1];
+                    const int least = std::min(std::min(b00, b01), std::min(b10, b11));
+                    const int most = std::max(std::max(b00, b01), std::max(b10, b11));
+                    // A broken corner (-1) breaks the lines through the cell.
+                    if (least < 0) continue;
+                    const int col = first + static_cast<int>(c);
+                    // Two pieces at most for each level crossing the cell.
+                    count += 2 * static_cast<std::size_t>(most - least);
+                    if (count >= kCountBatch) {
+                        if (total.fetch_add(count, std::memory_order_relaxed) + count > kMaxContourPieces) return;
+                        count = 0;
+                    }
+                    for (int k = least; k < most; ++k)
+                        cell(r, col, k, (b00 > k) | (b01 > k) << 1 | (b11 > k) << 2 | (b10 > k) << 3, out[k]);
                 }
-                const int b00 = lo[c], b01 = lo[c + 1], b10 = up[c], b11 = up[c + 1];
-                const int least = std::min(std::min(b00, b01), std::min(b10, b11));
-                const int most = std::max(std::max(b00, b01), std::max(b10, b11));
-                // A broken corner (-1) breaks the lines through the cell.
-                if (least < 0) continue;
-                const int col = c0 + static_cast<int>(c);
-                // Two pieces at most for each level crossing the cell.
-                count += 2 * static_cast<std::size_t>(most - least);
-                if (count >= kCountBatch) {
-                    if (total.fetch_add(count, std::memory_order_relaxed) + count > kMaxContourPieces) return;
-                    count = 0;
-                }
-                for (int k = least; k < most; ++k)
-                    cell(r, col, k, (b00 > k) | (b01 > k) << 1 | (b11 > k) << 2 | (b10 > k) << 3, out[k]);
             }
         }
         total.fetch_add(count, std::memory_order_relaxed);
@@ -335,8 +430,9 @@ std::vector<ContourLevel> traceContours(const Grid<double>& grid, const std::vec
     // beyond the limit does not depend on the machine's cores; a band stops
     // early only when it already is.
     std::atomic<std::size_t> total{0};
+    const std::shared_ptr<const BlockRanges> blocks = blockRangesOf(grid);
     forRowBands(rows, cells.c1 - cells.c0, [&](int first, int end) {
-        tracer.scan(cells.r0 + first, cells.r0 + end, cells.c0, cells.c1, total, slots[first]);
+        tracer.scan(cells.r0 + first, cells.r0 + end, cells.c0, cells.c1, *blocks, total, slots[first]);
     });
     const std::size_t counted = total.load();
     if (counted > kMaxContourPieces) return out;

@@ -76,7 +76,10 @@ struct CellRange {
 // the grid and the values and writing only its own band's pieces, and the
 // levels are then joined on helper threads, each writing only its own
 // levels' lines; the bands share one atomic count of their pieces. The call
-// returns when all are done; the grid must not change meanwhile.
+// returns when all are done; the grid must not change meanwhile. The least
+// and greatest value of every block of cells of the last grid traced are
+// kept (under a lock, by the grid's version), so that tracing other values
+// over the same cells skips the blocks none of them crosses.
 std::vector<ContourLevel> traceContours(const Grid<double>& grid, const std::vector<double>& values,
                                         CellRange cells);
 

@@ -5,7 +5,9 @@
 //
 // It keeps what it learnt about its own cells (whether all are finite), so
 // that a map built again and again over one grid does not scan every cell
-// each time. Every way of writing the cells drops that knowledge: the
+// each time, and names its cells' contents by a version number, so that
+// what others derive from them can be kept as long as they stay the same.
+// Every way of writing the cells drops that knowledge: the
 // non-const row and data accessors, allocate, adoptAs, release and being
 // assigned to. Readers should therefore read through a const grid, or
 // every read forgets. A pointer taken from a non-const accessor must not be
@@ -27,6 +29,11 @@
 #include "platform/large_buffer.h"
 
 namespace gridtint {
+
+namespace detail {
+// The last version number handed out, to any grid of any type.
+inline std::atomic<std::uint64_t> lastGridVersion{0};
+}  // namespace detail
 
 // Whether a block of bytes could be held in the machine's memory at all. A
 // request beyond it would only fail late or push the machine into swapping
@@ -51,6 +58,7 @@ public:
         : cells_(std::move(other.cells_)), rows_(other.rows_), cols_(other.cols_), present_(other.present_) {
         // What is known of the cells goes with them.
         finite_.store(other.finite_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        version_.store(other.version_.load(std::memory_order_relaxed), std::memory_order_relaxed);
         other.release();
     }
     Grid& operator=(Grid&& other) noexcept {
@@ -60,6 +68,7 @@ public:
         cols_ = other.cols_;
         present_ = other.present_;
         finite_.store(other.finite_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        version_.store(other.version_.load(std::memory_order_relaxed), std::memory_order_relaxed);
         other.release();
         return *this;
     }
@@ -91,6 +100,18 @@ public:
             finite_.store(known, std::memory_order_relaxed);
         }
         return known == kFinite;
+    }
+
+    // A number for the cells as they are now (and the grid's size): the
+    // same while they stay so, and never the same for other contents, of
+    // this grid or any other, so that something derived from a grid can be
+    // kept under it. Never 0.
+    std::uint64_t version() const {
+        std::uint64_t v = version_.load(std::memory_order_acquire);
+        if (v != 0) return v;
+        const std::uint64_t fresh = detail::lastGridVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+        // Two readers asking at once agree on the first number stored.
+        return version_.compare_exchange_strong(v, fresh, std::memory_order_acq_rel) ? fresh : v;
     }
 
     // Whether allFinite would answer without a scan: for tests of the
@@ -160,6 +181,7 @@ private:
     // to one cache line on every row they take.
     void forget() {
         if (finite_.load(std::memory_order_relaxed) != kUnknown) finite_.store(kUnknown, std::memory_order_relaxed);
+        if (version_.load(std::memory_order_relaxed) != 0) version_.store(0, std::memory_order_release);
     }
 
     LargeArray<T> cells_;
@@ -167,6 +189,7 @@ private:
     int cols_ = 0;
     bool present_ = false;
     mutable std::atomic<signed char> finite_{kUnknown};
+    mutable std::atomic<std::uint64_t> version_{0};  // 0: not named since the last change
 };
 
 }  // namespace gridtint

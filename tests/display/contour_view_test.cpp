@@ -180,6 +180,50 @@ TEST(ContourView, ExtremeWindowsKeepTheLinesOnTheMap) {
     }
 }
 
+bool sameDrawing(const ContourDrawing& a, const ContourDrawing& b) {
+    if (a.runs != b.runs || a.labels.size() != b.labels.size()) return false;
+    for (std::size_t k = 0; k < a.labels.size(); ++k)
+        if (a.labels[k].x != b.labels[k].x || a.labels[k].y != b.labels[k].y || a.labels[k].text != b.labels[k].text)
+            return false;
+    return true;
+}
+
+// A repaint draws the kept lines only while nothing they were drawn from
+// changed: after each change the drawing is the one a view set up that way
+// from the start gets, and differs from the one before.
+TEST(ContourView, AKeptDrawingFollowsEveryChangeOfWhatItWasDrawnFrom) {
+    struct Case {
+        const char* name;
+        void (*change)(AppState&);
+    };
+    const Case cases[] = {
+        {"cells written in place",
+         [](AppState& s) {
+             for (int r = 5; r < 20; ++r)
+                 for (int c = 3; c < 30; ++c) s.dataGrid[r][c] += 7;
+         }},
+        {"count", [](AppState& s) { s.contourCount = 7; }},
+        {"color range", [](AppState& s) { s.colorZmax = 60; }},
+        {"round levels", [](AppState& s) { s.roundTicks = 1; }},
+        {"view window", [](AppState& s) { s.viewX1 = -4, s.viewX2 = 6, s.viewY1 = -2, s.viewY2 = 8; }},
+        {"map size", [](AppState& s) { s.mapWidth = 90; }},
+        {"map place", [](AppState& s) { s.mapLeft = 90, s.mapTop = 10; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = paraboloidView(100, 5);
+        const ContourDrawing before = contourDrawing(*s);
+        ASSERT_FALSE(before.runs.empty());
+        EXPECT_TRUE(sameDrawing(contourDrawing(*s), before));
+        c.change(*s);
+        const ContourDrawing after = contourDrawing(*s);
+        auto fresh = paraboloidView(100, 5);
+        c.change(*fresh);
+        EXPECT_TRUE(sameDrawing(after, contourDrawing(*fresh)));
+        EXPECT_FALSE(sameDrawing(after, before));
+    }
+}
+
 TEST(ContourView, NothingWithoutImageGridOrRoom) {
     struct Case {
         const char* name;

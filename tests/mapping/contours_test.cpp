@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 #include <utility>
@@ -252,6 +254,83 @@ TEST(Contours, OnlyTheViewWindowsCellsAreTraced) {
     // Without a grid of the survey's shape there is nothing to trace.
     s->gridNx = 5;
     EXPECT_TRUE(viewContours(*s).empty());
+}
+
+// The lines of `levels` with every point moved by (dc, dr).
+std::vector<std::vector<ContourLine>> shifted(const std::vector<ContourLevel>& levels, double dc, double dr) {
+    std::vector<std::vector<ContourLine>> out;
+    for (const ContourLevel& level : levels) {
+        out.emplace_back(level.lines);
+        for (ContourLine& line : out.back())
+            for (ContourPoint& p : line.points) p.gx += dc, p.gy += dr;
+    }
+    return out;
+}
+
+void expectSameLines(const std::vector<std::vector<ContourLine>>& a, const std::vector<std::vector<ContourLine>>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(a[k].size(), b[k].size());
+        for (std::size_t i = 0; i < a[k].size(); ++i) {
+            EXPECT_EQ(a[k][i].closed, b[k][i].closed);
+            ASSERT_EQ(a[k][i].points.size(), b[k][i].points.size());
+            // An edge to the infinite node has no finite point; both say so.
+            auto same = [](double x, double y) { return (std::isnan(x) && std::isnan(y)) || std::fabs(x - y) < 1e-9; };
+            for (std::size_t j = 0; j < a[k][i].points.size(); ++j) {
+                EXPECT_PRED2(same, a[k][i].points[j].gx, b[k][i].points[j].gx);
+                EXPECT_PRED2(same, a[k][i].points[j].gy, b[k][i].points[j].gy);
+            }
+        }
+    }
+}
+
+// Flat land (most blocks of cells hold no line and are stepped over) with
+// a few hills, missing nodes, an infinite one and a -9999: any part of it
+// traces the same lines as the same cells copied out into a grid of their
+// own, whose blocks fall elsewhere; and a grid written in place after a
+// tracing traces as a fresh copy of it does, not as it was.
+TEST(Contours, SkippedBlocksAndKeptRangesChangeNoLine) {
+    auto hills = [](int r, int c) {
+        const double a = std::hypot(c - 20.0, r - 12.0), b = std::hypot(c - 61.0, r - 40.0);
+        double z = std::max(0.0, 9 - a) + std::max(0.0, 14 - b) * 0.7 + (r * 31 + c * 17) % 7 * 0.01;
+        if ((r == 30 && c == 58) || (r == 5 && c == 21)) z = kMissing;
+        if (r == 41 && c == 66) z = std::numeric_limits<double>::infinity();
+        if (r == 44 && c == 55) z = -9999;
+        return z;
+    };
+    const int rows = 53, cols = 77;
+    AppState s;
+    testing::loadGrid(s, cols, rows, hills);
+    const std::vector<double> values = {0.5, 2, 3.3, 5, 6.5, 8.01};
+    const CellRange parts[] = {{0, 0, cols - 1, rows - 1}, {3, 5, 70, 44}, {16, 16, 32, 32},
+                               {17, 1, 18, 50}, {40, 20, 76, 52}, {1, 31, 75, 34}};
+    for (const CellRange& part : parts) {
+        SCOPED_TRACE(::testing::Message() << part.c0 << "," << part.r0 << " .. " << part.c1 << "," << part.r1);
+        AppState copy;
+        testing::loadGrid(copy, part.c1 - part.c0 + 1, part.r1 - part.r0 + 1,
+                          [&](int r, int c) { return hills(r + part.r0, c + part.c0); });
+        const auto whole = traceContours(s.dataGrid, values, part);
+        const auto own = traceContours(copy.dataGrid, values, {0, 0, part.c1 - part.c0, part.r1 - part.r0});
+        std::size_t points = 0;
+        for (const auto& level : whole)
+            for (const auto& line : level.lines) points += line.points.size();
+        if (part.c1 - part.c0 > 20) {
+            EXPECT_GT(points, 0u);
+        }
+        expectSameLines(shifted(whole, 0, 0), shifted(own, part.c0, part.r0));
+    }
+    // A new hill where the land was flat, written into the grid that was
+    // just traced.
+    const CellRange all{0, 0, cols - 1, rows - 1};
+    (void)traceContours(s.dataGrid, values, all);
+    auto changed = [&](int r, int c) { return std::max(hills(r, c), 7 - std::hypot(c - 45.0, r - 8.0)); };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) s.dataGrid[r][c] = changed(r, c);
+    const auto written = traceContours(s.dataGrid, values, all);
+    AppState fresh;
+    testing::loadGrid(fresh, cols, rows, changed);
+    expectSameLines(shifted(written, 0, 0), shifted(traceContours(fresh.dataGrid, values, all), 0, 0));
 }
 
 }  // namespace

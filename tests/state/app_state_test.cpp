@@ -202,7 +202,9 @@ TEST(EnsureGrid, AGridAllocatedAfterAdoptedValuesIsFreedAsAnAllocation) {
 
 // What a grid knows of its cells is dropped by every way of writing them,
 // and kept by reads and by a move, which takes the cells along.
-TEST(GridKnowledge, EveryWriterForgetsWhetherTheCellsAreFinite) {
+// Whether the cells are finite, and the version that names them: reads keep
+// both, every writer drops both, a move carries both with the cells.
+TEST(GridKnowledge, EveryWriterForgetsWhatIsKnownOfTheCells) {
     struct Writer {
         const char* name;
         std::function<void(Grid<double>&)> write;
@@ -234,23 +236,38 @@ TEST(GridKnowledge, EveryWriterForgetsWhetherTheCellsAreFinite) {
         EXPECT_FALSE(read.knowsWhetherFinite());
         EXPECT_TRUE(read.allFinite());
         EXPECT_TRUE(read.knowsWhetherFinite());
+        const std::uint64_t version = read.version();
+        EXPECT_NE(version, 0u);
         EXPECT_EQ(read[1][2] + read.data()[0], 2.0);  // reads keep it
         EXPECT_TRUE(read.knowsWhetherFinite());
+        EXPECT_EQ(read.version(), version);
         w.write(g);
         EXPECT_FALSE(read.knowsWhetherFinite());
         EXPECT_FALSE(read.allFinite());
+        EXPECT_NE(read.version(), version);
+        EXPECT_NE(read.version(), 0u);
     }
     Grid<double> g;
     ASSERT_TRUE(g.allocate(2, 2));
     std::fill_n(g.data(), 4, kMissing);
     ASSERT_FALSE(std::as_const(g).allFinite());
+    const std::uint64_t version = std::as_const(g).version();
     Grid<double> moved(std::move(g));
     EXPECT_TRUE(moved.knowsWhetherFinite());
     EXPECT_FALSE(moved.allFinite());
+    EXPECT_EQ(moved.version(), version);
     EXPECT_FALSE(g.knowsWhetherFinite());
     EXPECT_TRUE(g.allFinite());  // no cells
+    EXPECT_NE(g.version(), version);
+    // Another grid never takes a number already given, even to the same
+    // contents or at the same address.
+    Grid<double> same;
+    ASSERT_TRUE(same.allocate(2, 2));
+    std::fill_n(same.data(), 4, kMissing);
+    EXPECT_NE(std::as_const(same).version(), version);
     moved.release();
     EXPECT_FALSE(moved.knowsWhetherFinite());
+    EXPECT_NE(moved.version(), version);
 }
 
 }  // namespace
