@@ -96,6 +96,13 @@ public:
     // Records the call; true unless the program is in refusedPrograms.
     bool runProgram(const std::string& program, const std::string& argument) override;
     std::vector<std::string> refusedPrograms;
+    // Records the path; true unless refuseDocuments is set.
+    bool openDocument(const std::string& path) override {
+        documentsOpened.push_back(path);
+        return !refuseDocuments;
+    }
+    std::vector<std::string> documentsOpened;
+    bool refuseDocuments = false;
     // Attaches itself as the dialog's Ui, opens it (the copy is shown) and
     // hands it to onModal, or presses OK as described there.
     DialogResult runModal(Dialog& dialog) override;

@@ -51,6 +51,13 @@ public:
     // shell, and waits for it to end. False when it could not be started.
     virtual bool runProgram(const std::string& program, const std::string& argument) = 0;
 
+    // Opens a local file (the manual) in the desktop's viewer for it, without
+    // waiting. False when no viewer could be started.
+    virtual bool openDocument(const std::string& path) {
+        (void)path;
+        return false;
+    }
+
     // Runs a dialog modally until one of its handlers ends it.
     virtual DialogResult runModal(Dialog& dialog) = 0;
 

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 #include <qguiapplication_platform.h>
 
 #include <algorithm>
@@ -305,6 +307,11 @@ bool QtUi::chooseColor(const std::string& title, Color& color) {
     if (!chosen.isValid()) return false;
     color = rgbColor(chosen.red(), chosen.green(), chosen.blue());
     return true;
+}
+
+bool QtUi::openDocument(const std::string& path) {
+    if (quitting_) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fromUtf8(path)));
 }
 
 bool QtUi::runProgram(const std::string& program, const std::string& argument) {

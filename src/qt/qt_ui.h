@@ -45,6 +45,7 @@ public:
     bool chooseFile(int mode, const std::string& title, const std::vector<FileFilter>& filter,
                     std::string& path) override;
     bool runProgram(const std::string& program, const std::string& argument) override;
+    bool openDocument(const std::string& path) override;
     DialogResult runModal(Dialog& dialog) override;
     bool saveViewImage(const std::string& path) override;
     bool copyView(const std::string& text) override;

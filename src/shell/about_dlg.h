@@ -16,6 +16,9 @@ inline constexpr const char* kVersionLine11 = "gridtint Version 1.1,  February 2
 // The contact line: the version this build carries, beside the two fixed
 // version lines above it.
 std::string aboutBuildLine();
+// The project's home: the manual installed with this program (or the
+// build's), as a path, since there is no address on the web to give.
+std::string aboutHomeLine(const std::string& manual);
 
 class CAboutDlg : public Dialog {
 public:

@@ -183,8 +183,12 @@ std::string checkEdit(const std::string& field, const std::string& value) {
 // FIELD=VALUE of --set or --edit, checked and kept in order.
 std::string takeFieldValue(const char* option, const std::string& text,
                            std::string (*check)(const std::string& field, const std::string& value),
-                           std::vector<std::pair<std::string, std::string>>& list) {
+                           std::vector<std::pair<std::string, std::string>>& list, RenderOptions& o) {
     std::string field, value;
+    if (text == "help") {
+        o.listFields = option;
+        return {};
+    }
     if (!splitPair(text, '=', field, value))
         return std::string("--") + option + " needs FIELD=VALUE, not '" + text + "'";
     if (std::string why = check(field, value); !why.empty()) return why;
@@ -230,18 +234,18 @@ const std::vector<OptionRow>& optionTable() {
         {"set", "FIELD=VALUE",
          "set a field of the program state before the survey (repeatable). FIELD is a name as in the --state "
          "output; integers are decimal, maskColor may be hex (0x...). The readiness flags, paletteCount and the "
-         "strategy selectors are set by the program only. roundTicks=1 puts the axes' ticks, the color scale's "
+         "strategy selectors are set by the program only; \"--set help\" lists the fields. roundTicks=1 puts the axes' ticks, the color scale's "
          "labels and the contour levels on round values; markClipping=1 marks the ends of the color range that "
          "values go beyond; autoRangeKind=1 takes the automatic range over the whole z range; equalScale=1 gives both axes "
          "one scale (2: x times the cosine of the mean latitude).",
-         [](const std::string& v, RenderOptions& o) { return takeFieldValue("set", v, checkSet, o.sets); }},
+         [](const std::string& v, RenderOptions& o) { return takeFieldValue("set", v, checkSet, o.sets, o); }},
         {"edit", "FIELD=VALUE",
          "type VALUE into the \"Data\" dialog's box of FIELD after the survey, before its OK (repeatable). The "
          "boxes: dx dy xMin xMax yMin yMax zMin zMax colorZmin colorZmax (numbers), dataCount gridNx gridNy "
          "(digits only), repairLoops; check boxes xFirst autoColorRange takeLog useRepair take 0 or 1; repairMode "
          "takes 0 (first found), 1 (average) or 2 (random). Typing into colorZmin or colorZmax turns the automatic "
-         "color range off, as putting the cursor there does on screen.",
-         [](const std::string& v, RenderOptions& o) { return takeFieldValue("edit", v, checkEdit, o.edits); }},
+         "color range off, as putting the cursor there does on screen. \"--edit help\" lists the boxes.",
+         [](const std::string& v, RenderOptions& o) { return takeFieldValue("edit", v, checkEdit, o.edits, o); }},
         {"palette", "FILE",
          "load the palette as the image settings dialog's Load button does, and select display mode 0 (Palette); "
          "a palette that cannot be read ends the run",
@@ -505,6 +509,33 @@ bool writeOutputs(const RenderOptions& o, const AppState& s, const std::function
 
 }  // namespace
 
+// "NAME  WHAT IT TAKES", one line a field, the name first so that a shell's
+// completion can cut it out.
+std::vector<std::string> settableFieldLines() {
+    std::vector<std::string> lines;
+    for (const StateField& f : stateFields())
+        if (f.settable) lines.push_back(std::string(f.name) + "  " + fieldWants(f));
+    return lines;
+}
+
+std::vector<std::string> editBoxLines() {
+    auto scratch = std::make_unique<AppState>();
+    HeadlessUi ui;
+    DlgData probe(*scratch, ui);
+    const ExchangeTable t = probe.table();
+    std::vector<std::string> lines;
+    for (const ExchangeEntry& e : t.entries()) {
+        // A field with two controls (a box and its arrows) is listed once.
+        if ((e.flags & kReadOnly) || t.findField(e.name) != &e) continue;
+        std::string takes = e.kind == ControlKind::CheckBox     ? "0 or 1"
+                            : e.kind == ControlKind::RadioGroup ? "0 to " + std::to_string(e.buttons.size() - 1)
+                            : (e.flags & kDigitsOnly)           ? "the digits 0 to 9"
+                                                                : "a number";
+        lines.push_back(e.name + "  " + takes);
+    }
+    return lines;
+}
+
 std::string renderHelp() { return kHelpStart + optionsHelp() + kHelpEnd; }
 
 std::vector<std::string> renderOptionNames() {
@@ -583,7 +614,7 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, 
     }
     for (int i = optind; i < argc; ++i)
         if (!takeDataFile(argv[static_cast<std::size_t>(i)])) return false;
-    if (o.help || o.version) return true;
+    if (o.help || o.version || !o.listFields.empty()) return true;
     if (o.dataFile.empty()) {
         error = "no data file given";
         return false;
@@ -742,6 +773,11 @@ int runBatchRender(const std::vector<std::string>& args, RenderServices& io) {
         io.errorLine(std::string(kProgram) + ": " + error);
         io.errorLine(std::string("Try '") + kProgram + " --help' for more information.");
         return kExitUsage;
+    }
+    if (!o.help && !o.version && !o.listFields.empty()) {
+        for (const std::string& line : o.listFields == "set" ? settableFieldLines() : editBoxLines())
+            io.outputLine(line);
+        return kExitOk;
     }
     if (o.help || o.version) {
         std::string help = o.help ? renderHelp() : versionLine(kProgram) + "\n";

@@ -33,6 +33,9 @@ struct RenderOptions {
     std::string dataFile;
     bool help = false;
     bool version = false;
+    // "--set help" or "--edit help": the fields that option takes are listed
+    // instead of a run ("set" or "edit"; empty: no list).
+    std::string listFields;
     bool detect = false;  // the file's layout fills the data file settings
     bool hasConfig = false;
     std::string configFile;
@@ -88,6 +91,11 @@ std::string renderHelp();
 // The long options the renderer takes, without their "--", in the order of
 // the help.
 std::vector<std::string> renderOptionNames();
+
+// What "--set help" and "--edit help" print: one line a field or box, its
+// name, two spaces, then what it takes.
+std::vector<std::string> settableFieldLines();
+std::vector<std::string> editBoxLines();
 
 // Reads the arguments (without the program name). Both "--opt VALUE" and
 // "--opt=VALUE" are taken, whole option names only; "--" ends the options.

@@ -19,6 +19,7 @@
 #include "shell/dlg_scale.h"
 #include "shell/dlg_shading.h"
 #include "shell/file_chooser.h"
+#include "shell/manual_path.h"
 #include "shell/open_data_file.h"
 #include "shell/save_target.h"
 #include "shell/view_nav.h"
@@ -55,6 +56,7 @@ const std::vector<Command>& commands() {
         {kShading, "Shaded relief: the light, the slopes and the blend with the colors\nShading", onShading},
         {kAxesSettings, "", onAxesSettings},
         {kAbout, "Display program information, version number and copyright\nAbout", onAbout},
+        {kManual, "Open the manual in the browser\nManual", onManual},
         {kExportImage, "Save the view as a PNG, SVG or PDF picture\nExport image", onExportImage},
         {kNoDataColor, "Choose the color of missing values\nNo-data color", onNoDataColor},
         {kLoadDataFile, "Load data file", onOpenDataFile},
@@ -118,7 +120,7 @@ const std::vector<Menu>& mainMenu() {
                   {kMapAndImage, "Map and image"}, {kSmoothing, "Smoothing"}, {kInvert, "Invert"},
                   {kColorSetup, "Color setup"}, {kNextRgbOrder, "Next RGB order"},
                   {kNextRgbSlope, "Next RGB slope"}, {kGrayscale, "Grayscale"}}},
-        {"&Help", {{kAbout, "&About gridtint..."}}},
+        {"&Help", {{kManual, "gridtint &manual"}, {0, ""}, {kAbout, "&About gridtint..."}}},
     };
     return menu;
 }
@@ -263,6 +265,14 @@ void onAxesSettings(AppState& s, Ui& ui) {
 void onAbout(AppState&, Ui& ui) {
     CAboutDlg about(ui);
     ui.runModal(about);
+}
+
+void onManual(AppState&, Ui& ui) {
+    const std::string& path = manualPath();
+    if (path.empty())
+        ui.messageBox("The manual (manual.html) is not installed beside the program.", Buttons::Ok);
+    else if (!ui.openDocument(path))
+        ui.messageBox("Cannot open the manual " + path + " in a browser.", Buttons::Ok);
 }
 
 void onMapAndImage(AppState& s, Ui& ui) {

@@ -33,6 +33,7 @@ inline constexpr int kMapSettings = 32774;
 inline constexpr int kColorSettings = 32775;
 inline constexpr int kAxesSettings = 32779;
 inline constexpr int kAbout = 57664;
+inline constexpr int kManual = 32830;
 inline constexpr int kMapAndImage = 32783;
 inline constexpr int kSmoothing = 32784;
 inline constexpr int kInvert = 32785;
@@ -125,6 +126,8 @@ void onShadeToggle(AppState& s, Ui& ui);
 void onContours(AppState& s, Ui& ui);
 void onAxesSettings(AppState& s, Ui& ui);
 void onAbout(AppState& s, Ui& ui);
+// Opens the HTML manual in the desktop's browser, or says why it cannot.
+void onManual(AppState& s, Ui& ui);
 void onMapAndImage(AppState& s, Ui& ui);
 void onSmoothing(AppState& s, Ui& ui);
 void onInvert(AppState& s, Ui& ui);

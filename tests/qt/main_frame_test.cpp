@@ -115,7 +115,8 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
                                         "Color Settings", "Color scale", "Contours...", "Shading...", "---", "Axes settings", "---",
                                         "Map and image", "Smoothing", "Invert", "Color setup", "Next RGB order",
                                         "Next RGB slope", "Grayscale"}));
-    EXPECT_EQ(itemsOf(titles[3]->menu()), std::vector<std::string>{"&About gridtint..."});
+    EXPECT_EQ(itemsOf(titles[3]->menu()),
+              (std::vector<std::string>{"gridtint &manual", "---", "&About gridtint..."}));
 }
 
 TEST(MainFrame, RecentFilesAreNumberedNewestFirstAndKeptForTheNextWindow) {

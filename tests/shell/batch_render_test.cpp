@@ -20,6 +20,7 @@
 #include "shell/open_data_file.h"
 #include "shell/view_nav.h"
 #include "state/config.h"
+#include "state/state_fields.h"
 #include "support/restricted_run.h"
 #include "support/temp_dir.h"
 
@@ -559,6 +560,50 @@ TEST(BatchRender, HelpAndUsageStatuses) {
     EXPECT_EQ(runBatchRender({"--set", "zoom=2", "a.dat"}, io), kExitUsage);
     ASSERT_EQ(err.size(), 2u);
     EXPECT_EQ(err[0], "gridtint-render: unknown field 'zoom' in --set");
+}
+
+// The lists a shell's completion offers after --set and --edit: every name
+// listed is one the option takes, and every field it takes is listed.
+TEST(BatchRender, FieldListsNameWhatTheOptionsTake) {
+    RenderServices io;
+    std::vector<std::string> out, err;
+    io.outputLine = [&](const std::string& l) { out.push_back(l); };
+    io.errorLine = [&](const std::string& l) { err.push_back(l); };
+    auto nameOf = [](const std::string& line) { return line.substr(0, line.find("  ")); };
+
+    ASSERT_EQ(runBatchRender({"--set", "help"}, io), kExitOk);
+    std::set<std::string> listed;
+    for (const std::string& line : out) {
+        const std::string name = nameOf(line);
+        EXPECT_NE(line.size(), name.size()) << "no description: " << line;
+        const StateField* f = findStateField(name);
+        ASSERT_NE(f, nullptr) << line;
+        EXPECT_TRUE(f->settable) << line;
+        listed.insert(name);
+    }
+    for (const StateField& f : stateFields()) {
+        if (f.settable) {
+            EXPECT_TRUE(listed.count(f.name)) << f.name << " is not listed";
+        }
+    }
+
+    out.clear();
+    ASSERT_EQ(runBatchRender({"--edit", "help"}, io), kExitOk);
+    ASSERT_FALSE(out.empty());
+    std::set<std::string> boxes;
+    for (const std::string& line : out) {
+        const std::string name = nameOf(line);
+        EXPECT_TRUE(boxes.insert(name).second) << name << " is listed twice";
+        RenderOptions o;
+        std::string error;
+        EXPECT_TRUE(parseRenderOptions({"--edit", name + "=0", "a.dat"}, o, error)) << name << ": " << error;
+    }
+    EXPECT_TRUE(boxes.count("colorZmin") && boxes.count("useRepair") && boxes.count("repairMode"));
+    EXPECT_TRUE(err.empty());
+    // "help" is no field: with an '=' it is the unknown field it always was.
+    EXPECT_EQ(runBatchRender({"--set", "help=1", "a.dat"}, io), kExitUsage);
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err[0], "gridtint-render: unknown field 'help' in --set");
 }
 
 TEST(BatchRender, AViewIsThePictureTheWindowExportsAfterZooming) {

@@ -3,6 +3,7 @@
 // placed on top of another would show on screen only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "platform/headless_ui.h"
 #include "shell/about_dlg.h"
+#include "shell/manual_path.h"
 #include "shell/dlg_axes.h"
 #include "shell/dlg_color.h"
 #include "shell/dlg_contours.h"
@@ -47,7 +49,7 @@ const std::vector<DialogCase>& dialogs() {
         {"Axes Settings", 235, 308, make<DlgAxes>, true, {}},
         {"Color scale", 236, 178, make<DlgScale>, true, {}},
         {"Contours", 186, 92, make<DlgContours>, true, {}},
-        {"About gridtint", 235, 121, [](AppState&, Ui& ui) { return std::make_unique<CAboutDlg>(ui); }, false, {}},
+        {"About gridtint", 235, 131, [](AppState&, Ui& ui) { return std::make_unique<CAboutDlg>(ui); }, false, {}},
     };
     return cases;
 }
@@ -200,8 +202,11 @@ TEST(DialogTemplate, AboutShowsTheIconAndBothVersionsOneAboveTheOther) {
     EXPECT_EQ(v10->x, v11->x);
     EXPECT_GE(v11->y, v10->y + v10->height);
     EXPECT_TRUE(description);
-    // Besides the two fixed lines, the version this build really is.
+    // Besides the two fixed lines, the version this build really is, and
+    // its home: the manual found for this program.
     EXPECT_TRUE(buildVersion);
+    EXPECT_TRUE(std::any_of(t->items.begin(), t->items.end(),
+                            [](const TemplateItem& i) { return i.text == aboutHomeLine(manualPath()); }));
     // Nothing to read: OK simply ends it.
     EXPECT_TRUE(about.table().entries().empty());
     ui.runModal(about);

@@ -1,0 +1,50 @@
+#include "shell/manual_path.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+// Only this unit is compiled with the manual's places, so that a new build
+// folder or prefix rebuilds one file.
+#if !defined(GRIDTINT_MANUAL_FROM_PROGRAM) || !defined(GRIDTINT_MANUAL_BUILT)
+#error "GRIDTINT_MANUAL_FROM_PROGRAM and GRIDTINT_MANUAL_BUILT are set by the build"
+#endif
+
+namespace gridtint {
+
+namespace {
+
+bool isFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::string programFolder() {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string exe(buf, static_cast<std::size_t>(n));
+    const std::size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string findManual(const std::string& folder) {
+    if (!folder.empty()) {
+        // Relative to the program, so that a package unpacked anywhere finds
+        // its own manual.
+        const std::string installed = folder + "/" + GRIDTINT_MANUAL_FROM_PROGRAM;
+        if (isFile(installed)) return installed;
+    }
+    if (isFile(GRIDTINT_MANUAL_BUILT)) return GRIDTINT_MANUAL_BUILT;
+    return {};
+}
+
+const std::string& manualPath() {
+    static const std::string path = findManual(programFolder());
+    return path;
+}
+
+}  // namespace gridtint
