@@ -57,6 +57,9 @@ bool BlockReader::open(const std::string& path) {
     noMore_ = eof_ = failed_ = cancelled_ = false;
     heldCr_ = fileDone_ = readFailed_ = false;
     fileBytes_ = 0;
+    fields_ = false;
+    checkBytes_.store(false, std::memory_order_relaxed);
+    restSplitter_.reset();
     if (splitter_) {
         // Blocks of a plain reading are smaller.
         splitter_.reset();
@@ -69,12 +72,16 @@ std::size_t BlockReader::slotBytes() const {
     // A block, a CR held over from the one before, and room for reading
     // eight bytes at once anywhere in them; a split block may run past the
     // block by a line.
-    const std::size_t lines = splitter_ ? FieldSplitter::kMaxLine + FieldSplitter::kLineSlack : 0;
+    const std::size_t lines = splitter_ ? FieldSplitter::kMaxLine + FieldSplitter::kLineSlack + kPlainRunMin : 0;
     return block_ + lines + 1 + 8;
 }
 
 void BlockReader::splitFields(const FieldLayout& layout) {
     splitter_ = std::make_unique<FieldSplitter>(layout);
+    layout_ = layout;
+    fields_ = false;
+    checkBytes_.store(false, std::memory_order_relaxed);
+    restSplitter_.reset();
     for (LargeArray<char>& slot : slots_) slot = {};
     rawPos_ = rawEnd_ = 0;
     rawFilled_ = Filled{};
@@ -137,6 +144,103 @@ std::size_t BlockReader::splitPlainRun(const char* from, std::size_t n, char* ou
     return n;
 }
 
+std::string BlockReader::splitProblem() const {
+    // A line that splitRest found no record in comes before any that the
+    // reading ahead found.
+    if (restSplitter_ && restSplitter_->stopped()) return restSplitter_->problem();
+    return splitter_ ? splitter_->problem() : std::string();
+}
+
+// The whole lines read, in base as they are, when the layout lets the
+// converter read them so and every byte is one a plain line has: none of
+// the splitter's steps then. The file is read straight into base after
+// the line cut by the last read, and the line cut by this one waits in
+// raw_. False when the lines are for the splitter (then in raw_).
+bool BlockReader::fillFields(char* slot, Filled& filled) {
+    if (!splitter_->readsLinesInPlace() || !splitter_->takesPlainRuns()) return false;
+    std::size_t n = rawEnd_ - rawPos_;
+    char* base = slot;
+    if (n < kPlainRunMin && !rawFilled_.done) {
+        // The cut line goes before the slot's aligned start, the file's
+        // bytes after it: the system copies to an aligned place at twice
+        // the speed.
+        filled.start = kPlainRunMin - n;
+        base = slot + filled.start;
+        std::memcpy(base, raw_.get() + rawPos_, n);
+        const Filled more = fillPlain(base + n);
+        n += more.end;
+        rawFilled_ = more;
+    } else {
+        std::memcpy(base, raw_.get() + rawPos_, n);
+    }
+    rawPos_ = rawEnd_ = 0;
+    const char* last = n ? static_cast<const char*>(memrchr(base, '\n', n)) : nullptr;
+    const std::size_t whole = last ? static_cast<std::size_t>(last - base) + 1 : 0;
+    long long lines = 0;
+    // Until the converter first met a line it leaves to the splitter, the
+    // file is taken to be of such lines and only counted; after that a
+    // block of any other byte goes to the splitter here, on this thread.
+    const bool plain = whole != 0 && (checkBytes_.load(std::memory_order_relaxed)
+                                          ? splitter_->plainBytes(base, whole, lines)
+                                          : (lines = FieldSplitter::lineFeeds(base, whole), true));
+    if (!plain) {
+        std::memcpy(raw_.get(), base, n);
+        rawEnd_ = n;
+        return false;
+    }
+    std::memcpy(raw_.get(), base + whole, n - whole);
+    rawEnd_ = n - whole;
+    std::memset(base + whole, 0, 8);
+    filled.lineBefore = splitter_->linesTaken();
+    splitter_->tookPlainRun(lines);
+    const bool done = rawFilled_.done && rawPos_ == rawEnd_;
+    filled.end = whole;
+    filled.done = done;
+    filled.failed = done && rawFilled_.failed;
+    filled.bytesRead = rawFilled_.bytesRead;
+    filled.fields = true;
+    return true;
+}
+
+void BlockReader::splitRest() {
+    if (!fields_) return;
+    fields_ = false;
+    checkBytes_.store(true, std::memory_order_relaxed);
+    std::size_t from = pos_;
+    if (from < end_ && at_[from] == '\n') ++from;
+    const long long before = lineBefore_ + static_cast<long long>(std::count(at_, at_ + from, '\n'));
+    const std::size_t n = end_ - from;
+    const std::size_t lines = static_cast<std::size_t>(std::count(at_ + from, at_ + end_, '\n'));
+    // Every line's text grows by kLineSlack at most.
+    const std::size_t room = n + FieldSplitter::kLineSlack * (lines + 1);
+    if (restBytes_ < room + 8) {
+        rest_ = allocateLargeArray<char>(room + 8);
+        restBytes_ = rest_ ? room + 8 : 0;
+    }
+    std::size_t written = 0;
+    if (rest_) {
+        FieldLayout layout = layout_;
+        layout.headerLines = 0;
+        restSplitter_ = std::make_unique<FieldSplitter>(layout);
+        restSplitter_->startAtLine(before);
+        restSplitter_->convert(at_ + from, n, true, rest_.get(), room, written);
+    }
+    if (!rest_ || restSplitter_->stopped()) {
+        // Nothing after it is read (nor anything at all without the room):
+        // the reading stops at the line, as at one the reading ahead found.
+        noMore_ = true;
+        stopAhead();
+        failed_ = !rest_;
+        if (rest_) problem_.clear();
+    }
+    if (rest_) {
+        std::memset(rest_.get() + written, 0, 8);
+        at_ = rest_.get();
+    }
+    pos_ = 0;
+    end_ = written;
+}
+
 // Reads the file's lines into raw_ and what the splitter makes of them into
 // base, until that holds a block's worth or the file is done. A line cut by
 // the end of what was read waits at the start of raw_ for the rest.
@@ -145,6 +249,8 @@ BlockReader::Filled BlockReader::fillSplit(char* base) {
         raw_ = allocateLargeArray<char>(FieldSplitter::kMaxLine + block_ + 1 + 8);
         if (!raw_) return Filled{0, true, true, fileBytes_};
     }
+    Filled fields;
+    if (fillFields(base, fields)) return fields;
     const std::size_t room = block_ + FieldSplitter::kMaxLine + FieldSplitter::kLineSlack;
     std::size_t out = 0;
     for (;;) {
@@ -160,6 +266,9 @@ BlockReader::Filled BlockReader::fillSplit(char* base) {
         rawPos_ += splitter_->convert(raw_.get() + rawPos_, rawEnd_ - rawPos_, rawFilled_.done, base + out,
                                       room - out, written);
         out += written;
+        // Past the header, lines that may be read in place are, from the
+        // next block on.
+        if (out > 0 && splitter_->readsLinesInPlace() && splitter_->takesPlainRuns()) break;
         if (splitter_->stopped()) {
             // Nothing after the first line that is no record is read.
             rawPos_ = rawEnd_;
@@ -275,13 +384,14 @@ void BlockReader::startAhead() {
     }
 }
 
-const char* BlockReader::nextBlock(std::size_t& end) {
+const char* BlockReader::nextBlock(std::size_t& end, bool& fields) {
     if (!ahead_.joinable()) return nullptr;
     std::lock_guard<std::mutex> lock(aheadMutex_);
     if (aheadFilled_ <= current_ + 1) return nullptr;
     const int slot = static_cast<int>((current_ + 1) % slotCount());
     end = filled_[slot].end;
-    return slots_[slot].get();
+    fields = filled_[slot].fields;
+    return slots_[slot].get() + filled_[slot].start;
 }
 
 // Ends the thread ahead (a read under way cannot be interrupted) and drops
@@ -320,7 +430,7 @@ bool BlockReader::refill() {
         ++current_;
         const int slot = static_cast<int>(current_ % slotCount());
         filled = filled_[slot];
-        at_ = slots_[slot].get();
+        at_ = slots_[slot].get() + filled.start;
         lock.unlock();
         aheadWake_.notify_all();  // the slot of the block before is free
     } else {
@@ -334,10 +444,12 @@ bool BlockReader::refill() {
                 return false;
             }
         }
-        at_ = slot.get();
-        filled = fill(at_);
+        filled = fill(slot.get());
+        at_ = slot.get() + filled.start;
     }
     end_ = filled.end;
+    fields_ = filled.fields;
+    lineBefore_ = filled.lineBefore;
     noMore_ = filled.done;
     failed_ = filled.failed && noMore_;
     // The decompressor is done once it failed: its words can be read here.

@@ -23,6 +23,7 @@
 // text stops, and problem() says why.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
@@ -74,7 +75,20 @@ public:
     void splitFields(const FieldLayout& layout);
     // The splitter's problem with the first line that cannot be a record;
     // empty without one.
-    std::string splitProblem() const { return splitter_ ? splitter_->problem() : std::string(); }
+    std::string splitProblem() const;
+    // Whether the block at hand holds separated lines as the file has them,
+    // whole lines of plain bytes that the bulk converter reads in place
+    // (see BulkConverter::convertAhead); only when the layout allows it
+    // (FieldSplitter::readsLinesInPlace). Otherwise a block holds what the
+    // splitter made of the lines.
+    bool holdsFields() const { return fields_; }
+    // Whether any block of the file may.
+    bool mayHoldFields() const { return splitter_ && splitter_->readsLinesInPlace(); }
+    // Turns what is left of such a block from pos() on (pos() at a record)
+    // into what the splitter makes of it, for the lines the converter
+    // does not read in place: the block is then of the other kind. When a
+    // line there cannot be a record, nothing after it is read.
+    void splitRest();
     // See DataStream::reportProgressTo.
     void reportProgressTo(Ui& ui, long long fromBytes);
     // True once a read was stopped because the Ui asked for it.
@@ -109,7 +123,8 @@ public:
     // still being read or when none is. It stays where it is when it
     // becomes the block at hand, and is not changed until the refill after
     // that.
-    const char* nextBlock(std::size_t& end);
+    // fields: it holds separated lines as the file has them.
+    const char* nextBlock(std::size_t& end, bool& fields);
 
 private:
     // What reading one block gave: its length (0: the file had nothing
@@ -120,6 +135,9 @@ private:
         bool done = false;
         bool failed = false;
         long long bytesRead = 0;
+        std::size_t start = 0;    // where in its slot the block starts
+        bool fields = false;      // separated lines as the file has them
+        long long lineBefore = 0;  // of those: the file's lines above the block
     };
     // The blocks read ahead: up to this many beyond the one at hand. Two
     // let the helpers find the next block whole a little more often (the
@@ -145,6 +163,7 @@ private:
     Filled fill(char* base);
     Filled fillPlain(char* base);
     Filled fillSplit(char* base);
+    bool fillFields(char* slot, Filled& filled);
     std::size_t splitPlainRun(const char* from, std::size_t n, char* out);
     std::size_t slotBytes() const;
     void readAhead();
@@ -188,6 +207,19 @@ private:
     static constexpr int kSplitHelpers = 3;
     static constexpr std::size_t kPlainRunMin = std::size_t(1) << 16;
     std::unique_ptr<WorkerPool> splitPool_;
+    // The block at hand as fill left it: whether it holds separated lines
+    // as the file has them, and the file's lines above it. A part of such
+    // a block that splitRest split stands in rest_ (restBytes_ long), its
+    // lines counted by restSplitter_.
+    bool fields_ = false;
+    long long lineBefore_ = 0;
+    LargeArray<char> rest_;
+    std::size_t restBytes_ = 0;
+    std::unique_ptr<FieldSplitter> restSplitter_;
+    FieldLayout layout_;
+    // Set by splitRest, read by fill: blocks are checked byte by byte
+    // before they go to the converter as they are.
+    std::atomic<bool> checkBytes_{false};
     // The thread that reads ahead, and what it shares with the reader,
     // guarded by aheadMutex_: how many blocks are read (numbers below
     // aheadFilled_, each with its Filled in filled_ at its slot), the

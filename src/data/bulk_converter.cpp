@@ -1,6 +1,7 @@
 #include "data/bulk_converter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #ifdef __SSE2__
@@ -71,13 +72,44 @@ std::uint64_t spaceBits(const char* p) {
 #endif
 }
 
-// The starts of the tokens of block[from, to): each byte that is not white
-// space and stands at from or after white space, in order. Finding them
-// 64 bytes at a time keeps the conversions of neighbouring numbers
+// What ends a token: white space between plain numbers, ...
+struct WhiteSpaceEnds {
+    std::uint64_t bits(const char* p) const { return spaceBits(p); }
+    bool operator()(char c) const { return isNumberSpace(c); }
+};
+
+// ... or, in separated lines as the file has them, the separator and the
+// line feed.
+struct FieldEnds {
+    char separator;
+    std::uint64_t bits(const char* p) const {
+#ifdef __SSE2__
+        const __m128i sep = _mm_set1_epi8(separator), lf = _mm_set1_epi8('\n');
+        std::uint64_t out = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i end = _mm_or_si128(_mm_cmpeq_epi8(x, sep), _mm_cmpeq_epi8(x, lf));
+            out |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(end))) << (16 * k);
+        }
+        return out;
+#else
+        std::uint64_t out = 0;
+        for (int i = 0; i < 64; ++i) out |= static_cast<std::uint64_t>((*this)(p[i])) << i;
+        return out;
+#endif
+    }
+    bool operator()(char c) const { return c == separator || c == '\n'; }
+};
+
+// The starts of the tokens of block[from, to): each byte that does not end
+// a token and stands at from or after one that does, in order. Finding
+// them 64 bytes at a time keeps the conversions of neighbouring numbers
 // independent of one another, so that the processor overlaps them.
+template <class Ends>
 class TokenStarts {
 public:
-    TokenStarts(const char* block, std::size_t from, std::size_t to) : block_(block), base_(from), to_(to) {
+    TokenStarts(const char* block, std::size_t from, std::size_t to, Ends ends)
+        : block_(block), base_(from), to_(to), ends_(ends) {
         load();
     }
     // The length of the token starting at `at` (the one next returned),
@@ -102,10 +134,10 @@ private:
         const std::size_t length = std::min<std::size_t>(64, to_ - base_);
         std::uint64_t space = 0;
         if (length == 64) {
-            space = spaceBits(block_ + base_);
+            space = ends_.bits(block_ + base_);
         } else {
             for (std::size_t i = 0; i < length; ++i)
-                space |= static_cast<std::uint64_t>(isNumberSpace(block_[base_ + i])) << i;
+                space |= static_cast<std::uint64_t>(ends_(block_[base_ + i])) << i;
         }
         space_ = space;
         std::uint64_t starts = ~space & ((space << 1) | spaceBefore_);
@@ -116,10 +148,31 @@ private:
 
     const char* block_;
     std::size_t base_, to_;
+    Ends ends_;
     std::uint64_t bits_ = 0;
     std::uint64_t space_ = 0;
-    std::uint64_t spaceBefore_ = 1;  // the first byte starts a token unless it is white space
+    std::uint64_t spaceBefore_ = 1;  // the first byte starts a token unless it ends one
 };
+
+// A field the short form does not fit, through convertPlainNumber: its
+// bytes up to the separator or line feed, the decimal mark made a point,
+// ended by a blank. Null when it is longer than any plain number needs to
+// be here, or is no plain number to its end.
+template <char Mark>
+const char* convertLongField(const char* p, const char* e, char separator, double& v) {
+    constexpr std::size_t kLongest = 64;
+    char text[kLongest + 1 + 8];
+    std::size_t n = 0;
+    while (n < kLongest && p + n < e && p[n] != separator && p[n] != '\n') {
+        text[n] = p[n] == Mark ? '.' : p[n];
+        ++n;
+    }
+    if (n == 0 || n == kLongest || p + n >= e) return nullptr;
+    text[n] = ' ';
+    std::memset(text + n + 1, 0, 8);
+    if (convertPlainNumber(text, text + n + 1, v) != text + n) return nullptr;
+    return p + n;
+}
 
 // Whether the length (1..16) bytes at a and b are the same; reads 16 bytes
 // at each.
@@ -137,6 +190,12 @@ bool sameToken(const char* a, const char* b, std::size_t length) {
 
 }  // namespace
 
+void BulkConverter::setFieldDelimiters(char separator, char mark) {
+    settle();
+    separator_ = separator;
+    mark_ = mark;
+}
+
 void BulkConverter::setRecordWidth(int width) {
     if (width < 0 || width > kMaxRecordWidth) width = 0;
     if (width == recordWidth_) return;
@@ -153,6 +212,13 @@ void BulkConverter::setRecordWidth(int width) {
 // ends it; so a number spelled as the one a record before it (a number of
 // the same field) gets that one's value unconverted.
 void BulkConverter::convertRun(Run& run, int index) {
+    if (fields_) {
+        if (mark_ == ',')
+            convertFieldRun<','>(run, index);
+        else
+            convertFieldRun<'.'>(run, index);
+        return;
+    }
     const char* e = block_ + end_;
     double* vals = vals_.get() + run.first;
     std::uint32_t* ends = ends_.get() + run.first;
@@ -162,7 +228,7 @@ void BulkConverter::convertRun(Run& run, int index) {
     // Tokens starting before this may be compared 16 bytes at a time.
     const std::size_t compareBefore = end_ > 8 ? end_ - 8 : 0;
     if (run.from < run.to) {
-        TokenStarts starts(block_, run.from, run.to);
+        TokenStarts<WhiteSpaceEnds> starts(block_, run.from, run.to, WhiteSpaceEnds());
         std::size_t at;
         while (starts.next(at)) {
             if ((n & 63) == 0 && stopAfter_.load(std::memory_order_relaxed) < index) {
@@ -199,6 +265,77 @@ void BulkConverter::convertRun(Run& run, int index) {
     if (!whole) stopAfter(index);
 }
 
+// The same for separated lines as the file has them: a record is a line of
+// three fields, x, y and z, each a plain number ended by the separator (x,
+// y) or the line feed (z), with nothing between. A part starts at a record
+// (the block's start or the line feed before one), so the k-th number is
+// field k mod 3. A part that meets anything else stops at the record
+// before, for the splitter to read from there: a missing field, a blank
+// line or a marker is its business, and a field of another shape may be
+// read otherwise when the whole line is seen.
+template <char Mark>
+void BulkConverter::convertFieldRun(Run& run, int index) {
+    const char* e = block_ + end_;
+    double* vals = vals_.get() + run.first;
+    std::uint32_t* ends = ends_.get() + run.first;
+    const FieldEnds fieldEnds{separator_};
+    std::size_t n = 0;
+    int field = 0;
+    bool whole = true;
+    const std::size_t width = static_cast<std::size_t>(recordWidth_);
+    const std::size_t compareBefore = end_ > 8 ? end_ - 8 : 0;
+    if (run.from < run.to) {
+        const bool atRecord = run.from == 0 || block_[run.from] == '\n';
+        std::size_t expect = run.from + (block_[run.from] == '\n' ? 1 : 0);
+        TokenStarts<FieldEnds> starts(block_, run.from, run.to, fieldEnds);
+        std::size_t at;
+        whole = atRecord;
+        while (whole && starts.next(at)) {
+            if ((n & 63) == 0 && stopAfter_.load(std::memory_order_relaxed) < index) {
+                whole = false;
+                break;
+            }
+            if (at != expect) {
+                whole = false;
+                break;
+            }
+            const char* p = block_ + at;
+            const char* q = nullptr;
+            if (width && n >= width) {
+                const std::size_t length = starts.lengthAt(at);
+                const std::size_t endBefore = ends[n - width];
+                const std::size_t before = endBefore > length ? endBefore - length : 0;
+                if (length != 0 && length <= 16 && before > 0 && at < compareBefore &&
+                    number_bits::load8(p) == number_bits::load8(block_ + before) &&
+                    fieldEnds(block_[before - 1]) && sameToken(p, block_ + before, length)) {
+                    vals[n] = vals[n - width];
+                    q = p + length;
+                }
+            }
+            if (!q) {
+                q = convertShortDecimalEndedBy<Mark>(p, e, vals[n], fieldEnds);
+                if (!q && !(q = convertLongField<Mark>(p, e, separator_, vals[n]))) {
+                    whole = false;
+                    break;
+                }
+            }
+            if (*q != (field == 2 ? '\n' : separator_)) {
+                whole = false;
+                break;
+            }
+            ends[n++] = static_cast<std::uint32_t>(q - block_);
+            expect = static_cast<std::size_t>(q - block_) + 1;
+            field = field == 2 ? 0 : field + 1;
+        }
+        if (field != 0) whole = false;
+    }
+    // Only whole records go out.
+    n -= static_cast<std::size_t>(field);
+    run.n = n;
+    run.whole = whole;
+    if (!whole) stopAfter(index);
+}
+
 // The last white space of the block within a run's reach from `from`, or
 // `from` when there is none: a number needs one after it to be known as
 // ended.
@@ -207,7 +344,7 @@ std::size_t BulkConverter::runEnd(std::size_t from) const {
     if (to <= from) return from;
     do {
         --to;
-    } while (to > from && !isNumberSpace(block_[to]));
+    } while (to > from && !endsRun(block_[to]));
     return to;
 }
 
@@ -226,7 +363,7 @@ std::size_t BulkConverter::planRuns(Run* runs, int parts, std::size_t from, std:
         if (k + 1 < parts) {
             std::size_t weight = firstWeight + otherWeight * static_cast<std::size_t>(k);
             stop = std::max(from, start + (to - start) * weight / total);
-            while (stop < to && !isNumberSpace(block_[stop])) ++stop;
+            while (stop < to && !endsRun(block_[stop])) ++stop;
         }
         runs[k] = Run();
         runs[k].from = from;
@@ -269,18 +406,22 @@ int BulkConverter::sharedParts() const { return std::min(kPartsPerThread * pool_
 // ones of this block that the reading takes meanwhile.
 void BulkConverter::startInNextBlock() {
     std::size_t end = 0;
-    const char* next = nextBlock_(end);
+    bool fields = false;
+    const char* next = nextBlock_(end, fields);
     if (!next) return;  // still being read: asked again at the next part
     nextBlockWanted_ = false;
+    if (fields && (!separator_ || recordWidth_ != 3)) return;
     // The first token may continue one of this block, which the reading
     // takes one character at a time; the run starts at the white space
-    // after it.
+    // after it. Separated lines as the file has them start at a record.
     std::size_t from = 0;
-    while (from < end && !isNumberSpace(next[from])) ++from;
+    if (!fields)
+        while (from < end && !isNumberSpace(next[from])) ++from;
     if (from >= end) return;
     // No part is out: the helpers read block_ only once started.
     block_ = next;
     end_ = end;
+    fields_ = fields;
     startNext(from, wantedBank_);
 }
 
@@ -307,7 +448,7 @@ int BulkConverter::convertFresh(Run* runs, std::size_t pos) {
     if (to <= pos) return 0;
     stopAfter_.store(kMaxParts, std::memory_order_relaxed);  // no run is out
     std::size_t leadEnd = std::min(to, pos + options_.parallelFrom);
-    while (leadEnd < to && !isNumberSpace(block_[leadEnd])) ++leadEnd;
+    while (leadEnd < to && !endsRun(block_[leadEnd])) ++leadEnd;
     const std::size_t free = planRuns(runs, 1, pos, leadEnd, 1, 1, 0);
     convertRun(runs[0], 0);
     if (!runs[0].whole || leadEnd >= to) return 1;
@@ -328,16 +469,25 @@ int BulkConverter::convertFresh(Run* runs, std::size_t pos) {
     return 1 + parts;
 }
 
-std::size_t BulkConverter::convertAhead(const char* block, std::size_t pos, std::size_t end) {
+std::size_t BulkConverter::convertAhead(const char* block, std::size_t pos, std::size_t end, bool fields) {
     drop();
     nextBlockWanted_ = false;
+    if (fields && (!separator_ || recordWidth_ != 3)) {
+        settle();
+        return 0;
+    }
     if (nextParts_ && block != block_) {
         // The run out stands in the next block. What is left of this one
         // holds no token ended within it (only the one crossing into the
-        // next, if any): the reading takes it alone and comes to the run.
+        // next, if any; of separated lines, only the last line feed): the
+        // reading takes it alone and comes to the run.
         std::size_t at = pos;
-        while (at < end && isNumberSpace(block[at])) ++at;
-        while (at < end && !isNumberSpace(block[at])) ++at;
+        if (fields) {
+            at = pos + 1;
+        } else {
+            while (at < end && isNumberSpace(block[at])) ++at;
+            while (at < end && !isNumberSpace(block[at])) ++at;
+        }
         if (at >= end) return 0;
         settle();  // the reading stands somewhere before the end of this block
     }
@@ -350,13 +500,15 @@ std::size_t BulkConverter::convertAhead(const char* block, std::size_t pos, std:
     if (!nextParts_) {
         block_ = block;
         end_ = end;
+        fields_ = fields;
     }
     Run runs[kMaxParts];
     int parts = 0;
     if (nextParts_) {
         std::size_t gap = pos;
-        while (gap < nextRuns_[0].from && isNumberSpace(block_[gap])) ++gap;
-        if (gap == nextRuns_[0].from) {
+        if (!fields_)
+            while (gap < nextRuns_[0].from && isNumberSpace(block_[gap])) ++gap;
+        if (gap == nextRuns_[0].from && fields_ == fields) {
             pool_->wait();
             stopAfter_.store(kMaxParts, std::memory_order_relaxed);
             parts = nextParts_;

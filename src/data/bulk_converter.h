@@ -99,7 +99,19 @@ public:
     // space lies before it. Returns how many values are ready: none when
     // the token at pos is not plain or the values' memory cannot be had.
     // block must hold 8 readable bytes past end.
-    std::size_t convertAhead(const char* block, std::size_t pos, std::size_t end);
+    //
+    // fields: the block holds separated lines as the file has them (see
+    // setFieldDelimiters), each ended by a line feed, the last one at
+    // end - 1, and pos stands at a record (the block's start, or the line
+    // feed after the last record taken). Then only whole records are
+    // converted, up to the first line that is not three plain numbers
+    // between single separators; none when that is the one at pos.
+    std::size_t convertAhead(const char* block, std::size_t pos, std::size_t end, bool fields = false);
+
+    // The separator and decimal mark of blocks that hold separated lines:
+    // x, y and z, the three fields of each line (the record width must
+    // be 3). Waits for the helpers first.
+    void setFieldDelimiters(char separator, char mark);
 
     // Stops and waits for the helpers and drops a run converted ahead: the
     // block may change after.
@@ -111,7 +123,8 @@ public:
     // while the reading finishes this one. That block must not change
     // until settle(), or until it has become the block being read and
     // beforeNewBlock was called for the one after it.
-    void setNextBlock(std::function<const char*(std::size_t& end)> source) {
+    // fields: that block holds separated lines as convertAhead takes them.
+    void setNextBlock(std::function<const char*(std::size_t& end, bool& fields)> source) {
         settle();
         nextBlock_ = std::move(source);
     }
@@ -148,6 +161,11 @@ private:
     int convertFresh(Run* runs, std::size_t pos);
     int sharedParts() const;
     void convertRun(Run& run, int index);
+    template <char Mark>
+    void convertFieldRun(Run& run, int index);
+    // Where a run or a part may end: white space, or a line feed of
+    // separated lines.
+    bool endsRun(char c) const { return fields_ ? c == '\n' : c == ' ' || (c >= '\t' && c <= '\r'); }
     void stopAfter(int index);
     std::size_t runEnd(std::size_t from) const;
     std::size_t planRuns(Run* runs, int parts, std::size_t from, std::size_t to, std::size_t firstWeight,
@@ -157,11 +175,14 @@ private:
 
     BulkOptions options_;
     std::size_t blockSize_;
-    // Set only while no run is out; the helpers read it.
+    // Set only while no run is out; the helpers read them.
     int recordWidth_ = 0;
+    char separator_ = 0;  // 0: no separated blocks
+    char mark_ = '.';
     // The block being converted; the helpers read it.
     const char* block_ = nullptr;
     std::size_t end_ = 0;
+    bool fields_ = false;  // it holds separated lines
     // Converted values and the block position after each, in two banks:
     // the run being handed out and the next one, which the helpers convert
     // meanwhile.
@@ -186,7 +207,7 @@ private:
     // The next block, and whether a run in it is to be started (in bank
     // wantedBank_) when it is read: the run being handed out reaches the
     // end of this block's runs.
-    std::function<const char*(std::size_t&)> nextBlock_;
+    std::function<const char*(std::size_t&, bool&)> nextBlock_;
     bool nextBlockWanted_ = false;
     int wantedBank_ = 0;
     // Parts with a greater index stop: an earlier part stopped early, or the

@@ -11,7 +11,13 @@ namespace gridtint {
 DataStream::DataStream(std::size_t blockSize, BulkOptions bulk)
     : blocks_(blockSize, [this] { bulk_.beforeNewBlock(blocks_.data()); }),
       bulk_(bulk, std::clamp<std::size_t>(blockSize, 1, std::size_t(1) << 30)) {
-    bulk_.setNextBlock([this](std::size_t& end) { return blocks_.nextBlock(end); });
+    bulk_.setNextBlock([this](std::size_t& end, bool& fields) { return blocks_.nextBlock(end, fields); });
+}
+
+void DataStream::splitFields(const FieldLayout& layout) {
+    blocks_.splitFields(layout);
+    const FieldSplitter probe(layout);
+    if (probe.readsLinesInPlace()) bulk_.setFieldDelimiters(probe.separator(), probe.decimalMark());
 }
 
 DataStream::~DataStream() { close(); }
@@ -29,9 +35,31 @@ void DataStream::close() {
 
 int DataStream::readDoubleFresh(double& value) {
     std::size_t& pos = blocks_.pos();
-    if (bulk_.nextPart() || (bulk_.convertAhead(blocks_.data(), pos, blocks_.end()) > 0 && bulk_.nextPart())) {
-        bulk_.take(value, pos);
-        return 1;
+    for (;;) {
+        if (bulk_.nextPart() ||
+            (bulk_.convertAhead(blocks_.data(), pos, blocks_.end(), blocks_.holdsFields()) > 0 && bulk_.nextPart())) {
+            bulk_.take(value, pos);
+            return 1;
+        }
+        if (blocks_.holdsFields()) {
+            // Separated lines that the converter stopped in: past the last
+            // line feed to the next block, or the lines from here through
+            // the splitter, which reads what the converter does not.
+            if (pos + 1 >= blocks_.end()) {
+                pos = blocks_.end();
+                if (blocks_.peek() < 0) break;  // the end, as the careful path tells it
+            } else {
+                bulk_.settle();
+                blocks_.splitRest();
+            }
+            continue;
+        }
+        if (!blocks_.mayHoldFields()) break;
+        // Split lines end within their block: the next one, which may hold
+        // lines as the file has them, is read before the careful path could
+        // take them for numbers between white space.
+        while (pos < blocks_.end() && isSpace(blocks_.data()[pos])) ++pos;
+        if (pos < blocks_.end() || blocks_.peek() < 0) break;
     }
     // The common case the run missed: a plain decimal number inside the
     // current block, ended by white space. Everything else takes the

@@ -84,7 +84,7 @@ public:
     // Reads the lines of the open file through a FieldSplitter (see
     // field_splitter.h): the numbers read are then what it makes of them.
     // Call after open, before the first read.
-    void splitFields(const FieldLayout& layout) { blocks_.splitFields(layout); }
+    void splitFields(const FieldLayout& layout);
     // The splitter's problem with the first line that is no record, for
     // the message of the read that stopped there; empty otherwise.
     std::string splitProblem() const { return blocks_.splitProblem(); }

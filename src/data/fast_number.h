@@ -68,12 +68,15 @@ inline constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1
 // The shape nearly every number of a data file has, for the loops that
 // convert millions of them: an optional "-", at most seven digits, a point
 // and at most seven digits (at least one digit in all), or one to seven
-// digits alone, ended by white space before e. Returns the end with v set,
-// or null for any other shape, which convertPlainNumber then takes; where
-// it gives a value it is convertPlainNumber's (an integer below 2^53 over
-// an exact power of ten: one correctly rounded division). Reads 8 bytes
-// past the point, which the buffer's padding allows.
-[[gnu::always_inline]] inline const char* convertShortDecimal(const char* p, const char* e, double& v) {
+// digits alone, ended before e by a character `ends` accepts. Returns the
+// end with v set, or null for any other shape, which convertPlainNumber
+// then takes; where it gives a value it is convertPlainNumber's (an integer
+// below 2^53 over an exact power of ten: one correctly rounded division).
+// Mark is the decimal mark (a comma in separated fields that use one).
+// Reads 8 bytes past the point, which the buffer's padding allows.
+template <char Mark, class Ends>
+[[gnu::always_inline]] inline const char* convertShortDecimalEndedBy(const char* p, const char* e, double& v,
+                                                                     Ends ends) {
     using namespace number_bits;
     const bool minus = p[0] == '-';
     const char* t = p + (minus ? 1 : 0);
@@ -81,21 +84,26 @@ inline constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1
     const int whole = leadingDigits(a);
     if (whole == 8) return nullptr;
     const char* dot = t + whole;
-    if (*dot == '.') {
+    if (*dot == Mark) {
         const std::uint64_t b = load8(dot + 1);
         const int fraction = leadingDigits(b);
         const char* end = dot + 1 + fraction;
-        if (fraction == 8 || (whole | fraction) == 0 || end >= e || !isNumberSpace(*end)) return nullptr;
+        if (fraction == 8 || (whole | fraction) == 0 || end >= e || !ends(*end)) return nullptr;
         // Fourteen digits at most: far below 2^53.
         const std::uint64_t w = digitsValue(a, whole) * kPow10Int[fraction] + digitsValue(b, fraction);
         const double m = static_cast<double>(w) / kExactPow10[fraction];
         v = minus ? -m : m;
         return end;
     }
-    if (whole == 0 || dot >= e || !isNumberSpace(*dot)) return nullptr;
+    if (whole == 0 || dot >= e || !ends(*dot)) return nullptr;
     const double m = static_cast<double>(digitsValueOf(a, whole));
     v = minus ? -m : m;
     return dot;
+}
+
+// The same for a number ended by white space, with a decimal point.
+[[gnu::always_inline]] inline const char* convertShortDecimal(const char* p, const char* e, double& v) {
+    return convertShortDecimalEndedBy<'.'>(p, e, v, isNumberSpace);
 }
 
 // The C library's own conversion of token in the "C" locale, whatever the

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "data/fast_number.h"
 #include "data/reader.h"
 #include "platform/format.h"
@@ -116,6 +120,72 @@ std::size_t FieldSplitter::plainLine(const char* p, std::size_t n, char* out) co
     return n + 1;
 }
 
+long long FieldSplitter::lineFeeds(const char* in, std::size_t n) {
+    long long count = 0;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Counted in bytes of their own, summed before any can pass 255.
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        __m128i feeds = _mm_setzero_si128();
+        for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            feeds = _mm_sub_epi8(feeds, _mm_cmpeq_epi8(x, lf));  // a match is -1
+        }
+        const __m128i sums = _mm_sad_epu8(feeds, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+#endif
+    for (; i < n; ++i) count += in[i] == '\n';
+    return count;
+}
+
+bool FieldSplitter::plainBytes(const char* in, std::size_t n, long long& lines) const {
+    const char sep = separator(), mark = decimalMark();
+    const auto plainByte = [&](char c) {
+        return isDecimalDigit(c) || c == mark || c == sep || c == '\n' || c == '-' || c == '+' || c == 'e' || c == 'E';
+    };
+    long long count = 0;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i beforeZero = _mm_set1_epi8('0' - 1), afterNine = _mm_set1_epi8('9' + 1);
+    const __m128i vMark = _mm_set1_epi8(mark), vSep = _mm_set1_epi8(sep), vLf = _mm_set1_epi8('\n');
+    const __m128i vMinus = _mm_set1_epi8('-'), vPlus = _mm_set1_epi8('+'), vE = _mm_set1_epi8('E');
+    const __m128i lowerBit = _mm_set1_epi8(0x20);
+    // Line feeds are counted in bytes of their own, summed before any can
+    // pass 255.
+    __m128i feeds = _mm_setzero_si128();
+    int rounds = 0;
+    const auto addFeeds = [&] {
+        const __m128i sums = _mm_sad_epu8(feeds, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        feeds = _mm_setzero_si128();
+        rounds = 0;
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        // Signed compares: bytes from 0x80 on are negative, never digits.
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, beforeZero), _mm_cmplt_epi8(x, afterNine));
+        const __m128i lf = _mm_cmpeq_epi8(x, vLf);
+        __m128i ok = _mm_or_si128(digit, lf);
+        ok = _mm_or_si128(ok, _mm_or_si128(_mm_cmpeq_epi8(x, vMark), _mm_cmpeq_epi8(x, vSep)));
+        ok = _mm_or_si128(ok, _mm_or_si128(_mm_cmpeq_epi8(x, vMinus), _mm_cmpeq_epi8(x, vPlus)));
+        // 'e' and 'E' alike: 'E' with the lower-case bit cleared.
+        ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_andnot_si128(lowerBit, x), vE));
+        if (_mm_movemask_epi8(ok) != 0xFFFF) return false;
+        feeds = _mm_sub_epi8(feeds, lf);  // a match is -1
+        if (++rounds == 255) addFeeds();
+    }
+    addFeeds();
+#endif
+    for (; i < n; ++i) {
+        if (!plainByte(in[i])) return false;
+        count += in[i] == '\n';
+    }
+    lines = count;
+    return true;
+}
+
 std::string FieldSplitter::problem() const {
     std::lock_guard<std::mutex> lock(problemMutex_);
     return problem_;
@@ -150,6 +220,7 @@ std::size_t FieldSplitter::convert(const char* in, std::size_t n, bool last, cha
             if (nl && at + len == nl + 1) {
                 --headerLeft_;
                 ++line_;
+                if (headerLeft_ == 0 && plain_) break;  // the lines after it may be read in place
             }
             continue;
         }

@@ -74,7 +74,9 @@ public:
     static constexpr std::size_t kLineSlack = 64;
 
     // Converts the whole lines at the start of in[0..n) (the header lines
-    // pass in pieces of any size). last: nothing follows in (a final line
+    // pass in pieces of any size; for a layout whose lines may be read in
+    // place, it returns after the last of them, so that the lines after
+    // it may be). last: nothing follows in (a final line
     // may then lack its line feed). Writes at most room bytes to out, with
     // written set to how many; returns how many bytes of in it took. A line
     // is taken only when room holds its length plus kLineSlack, so with
@@ -93,6 +95,26 @@ public:
     bool plainRun(const char* in, std::size_t n, char* out, long long& lines) const;
     // Counts lines that plainRun converted as taken.
     void tookPlainRun(long long lines) { line_ += lines; }
+
+    // Whether the bulk converter may read this layout's lines as the file
+    // has them (BulkConverter::setFieldDelimiters): x, y and z are the
+    // three fields of every line, between single separators.
+    bool readsLinesInPlace() const { return plain_; }
+    // The separator and decimal mark of such lines.
+    char separator() const { return separatorChar(layout_.separator); }
+    char decimalMark() const { return layout_.decimalComma ? ',' : '.'; }
+    // For such a layout: whether every byte of in[0..n) is one a line of
+    // plain numbers is made of (digits, signs, the decimal mark, 'e', 'E',
+    // the separator, line feeds), with the line feeds counted. It tells
+    // nothing of the lines' shape, which the converter checks. Const and
+    // pure.
+    bool plainBytes(const char* in, std::size_t n, long long& lines) const;
+    // The line feeds in in[0..n).
+    static long long lineFeeds(const char* in, std::size_t n);
+    // Lines taken so far, and where a splitter that starts inside the file
+    // counts from.
+    long long linesTaken() const { return line_; }
+    void startAtLine(long long lines) { line_ = lines; }
 
     // True after the first line that cannot be a record.
     bool stopped() const { return stopped_; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/data_stream.h"
+#include "data/fast_number.h"
 #include "data/field_splitter.h"
 #include "data/grid_loader.h"
 #include "data/reader.h"
@@ -179,6 +180,132 @@ TEST(SeparatedFiles, BlockEndsAnywhereGiveTheSameNumbers) {
         double v = 0;
         EXPECT_EQ(in.readDouble(v), -1);
         EXPECT_TRUE(in.eof());
+    }
+}
+
+// What the C library makes of one field of a separated line, trimmed and
+// unquoted, a decimal comma read as a point: the numbers every way of
+// reading such a line must give, to the bit.
+double fieldValue(std::string f, bool decimalComma) {
+    while (!f.empty() && (f.front() == ' ' || f.front() == '\t')) f.erase(f.begin());
+    while (!f.empty() && (f.back() == ' ' || f.back() == '\t')) f.pop_back();
+    if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = f.substr(1, f.size() - 2);
+    bool ok = true;
+    if (isMissingMarker(f.data(), f.size())) return convertInCLocale("nan", ok);
+    if (decimalComma)
+        for (char& c : f)
+            if (c == ',') c = '.';
+    double v = 0;
+    EXPECT_TRUE(convertWholeInCLocale(f, v)) << f;
+    return v;
+}
+
+std::vector<std::string> fieldsOf(const std::string& line, char sep) {
+    std::vector<std::string> out(1);
+    for (char c : line) {
+        if (c == sep)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+// Lines of three plain numbers are read where they stand in the block, and
+// every other line by the splitter from there on: however the two kinds
+// mix, whatever the block size, the helper threads and where their parts
+// end, the numbers are the C library's for each field.
+TEST(SeparatedFiles, PlainAndOtherLinesMixedGiveEachFieldsNumber) {
+    struct Kind {
+        const char* name;
+        int separator, decimalComma;
+        const char* lineEnd;
+    };
+    const Kind kinds[] = {{"comma", kSeparatorComma, 0, "\n"},
+                          {"comma, CR LF", kSeparatorComma, 0, "\r\n"},
+                          {"semicolon, decimal comma", kSeparatorSemicolon, 1, "\n"},
+                          {"tab", kSeparatorTab, 0, "\n"},
+                          {"tab, decimal comma", kSeparatorTab, 1, "\n"}};
+    // Written with '.' for the decimal mark and '|' for the separator.
+    const char* const others[] = {"12345678.123456789|-0.000001|+7", "1e5|2.5E-3|-1e-310", "1|2|NA", "1|2|",
+                                  "3|4|--", "", "\"5\"|\"6\"|\"7.5\"", " 8 | 9 |10 ", "1|2|1e999", "0x1p3|2|3",
+                                  "nan|1|2", "1.|.5|-.5", "00000000000000000001.5|2|3"};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const char sep = separatorChar(kind.separator);
+        const char mark = kind.decimalComma ? ',' : '.';
+        const auto spell = [&](std::string t) {
+            for (char& c : t) c = c == '.' ? mark : c == '|' ? sep : c;
+            return t;
+        };
+        std::string bytes = spell("x|y|z") + kind.lineEnd;
+        std::vector<double> want;
+        std::size_t other = 0;
+        for (int k = 0; k < 3000; ++k) {
+            std::string line = k % 97 == 13 ? spell(others[other++ % std::size(others)])
+                                            : spell(std::to_string(k) + ".5|" + std::to_string(k % 17) + "|-" +
+                                                    std::to_string(k * 7919) + ".0625");
+            bytes += line + kind.lineEnd;
+            if (line.find_first_not_of(" \t") == std::string::npos) continue;  // a blank line
+            for (const std::string& f : fieldsOf(line, sep)) want.push_back(fieldValue(f, kind.decimalComma != 0));
+        }
+        TempDir dir;
+        AppState s;
+        s.dataFileName = dir.write("d.txt", bytes);
+        s.fieldSeparator = kind.separator;
+        s.decimalComma = kind.decimalComma;
+        s.columnCount = 3;
+        s.headerLines = 1;
+        struct Reading {
+            std::size_t block;
+            BulkOptions bulk;
+        };
+        const Reading readings[] = {{7, {1, 16, 64}}, {64, {3, 16, 64}}, {4096, {3, 64, 512}}, {4096, {4, 1, 2}},
+                                    {DataStream::kDefaultBlock, {}}};
+        for (const Reading& r : readings) {
+            SCOPED_TRACE(r.block);
+            DataStream in(r.block, r.bulk);
+            ASSERT_TRUE(in.open(s.dataFileName));
+            prepareDataStream(s, in);
+            skipHeader(s, in);
+            for (std::size_t k = 0; k < want.size(); ++k) {
+                double v = 0;
+                ASSERT_EQ(in.readDouble(v), 1) << k;
+                ASSERT_EQ(std::memcmp(&v, &want[k], sizeof v), 0) << k << ": " << v << " for " << want[k];
+            }
+            double v = 0;
+            EXPECT_EQ(in.readDouble(v), -1);
+            EXPECT_TRUE(in.eof());
+            EXPECT_EQ(in.splitProblem(), "");
+        }
+    }
+}
+
+// A line that cannot be a record, far into a file of plain lines read
+// where they stand, is named by its own line number: the lines of every
+// block before it count.
+TEST(SeparatedFiles, ABadLineAfterManyPlainOnesIsNamedByItsLine) {
+    std::string bytes = "x;y;z\n";
+    for (int k = 0; k < 5000; ++k) bytes += std::to_string(k) + ";0,5;1,25\n";
+    bytes += "1;0,5;-\n2;0,5;3\n";
+    TempDir dir;
+    AppState s;
+    s.dataFileName = dir.write("d.txt", bytes);
+    s.fieldSeparator = kSeparatorSemicolon;
+    s.decimalComma = 1;
+    s.columnCount = 3;
+    s.headerLines = 1;
+    for (std::size_t block : {64u, 4096u, 1u << 21}) {
+        SCOPED_TRACE(block);
+        DataStream in(block, BulkOptions{3, 256, 4096});
+        ASSERT_TRUE(in.open(s.dataFileName));
+        prepareDataStream(s, in);
+        skipHeader(s, in);
+        std::size_t read = 0;
+        double v = 0;
+        while (in.readDouble(v) == 1) ++read;
+        EXPECT_EQ(read, 5000u * 3);
+        EXPECT_EQ(in.splitProblem(), "line 5002 of the file: z is neither a number nor a missing-value marker (\"-\")");
     }
 }
 
