@@ -188,6 +188,25 @@ bool sameToken(const char* a, const char* b, std::size_t length) {
     return (low | high) == 0;
 }
 
+// The same field of the record before, which ended at endBefore: its
+// value, and the end of the token at `at`, if that token's bytes are its
+// own and it started after a token's end too. Null otherwise.
+template <class Ends>
+[[gnu::always_inline]] inline const char* repeatedField(const char* block, const TokenStarts<Ends>& starts,
+                                                        std::size_t at, std::size_t endBefore, std::size_t compareBefore,
+                                                        Ends ends, double& value, double valueBefore) {
+    const char* p = block + at;
+    const std::size_t length = starts.lengthAt(at);
+    const std::size_t before = endBefore > length ? endBefore - length : 0;
+    if (length != 0 && length <= 16 && before > 0 && at < compareBefore &&
+        number_bits::load8(p) == number_bits::load8(block + before) && ends(block[before - 1]) &&
+        sameToken(p, block + before, length)) {
+        value = valueBefore;
+        return p + length;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void BulkConverter::setFieldDelimiters(char separator, char mark) {
@@ -237,19 +256,9 @@ void BulkConverter::convertRun(Run& run, int index) {
             }
             const char* p = block_ + at;
             const char* q = nullptr;
-            // The same field of the record before: its value if its bytes
-            // are these, starting after white space.
-            if (width && n >= width) {
-                const std::size_t length = starts.lengthAt(at);
-                const std::size_t endBefore = ends[n - width];
-                const std::size_t before = endBefore > length ? endBefore - length : 0;
-                if (length != 0 && length <= 16 && before > 0 && at < compareBefore &&
-                    number_bits::load8(p) == number_bits::load8(block_ + before) &&
-                    isNumberSpace(block_[before - 1]) && sameToken(p, block_ + before, length)) {
-                    vals[n] = vals[n - width];
-                    q = p + length;
-                }
-            }
+            if (width && n >= width)
+                q = repeatedField(block_, starts, at, ends[n - width], compareBefore, WhiteSpaceEnds(), vals[n],
+                                  vals[n - width]);
             if (!q) {
                 q = convertShortDecimal(p, e, vals[n]);
                 if (!q && !(q = convertPlainNumber(p, e, vals[n]))) {
@@ -301,17 +310,9 @@ void BulkConverter::convertFieldRun(Run& run, int index) {
             }
             const char* p = block_ + at;
             const char* q = nullptr;
-            if (width && n >= width) {
-                const std::size_t length = starts.lengthAt(at);
-                const std::size_t endBefore = ends[n - width];
-                const std::size_t before = endBefore > length ? endBefore - length : 0;
-                if (length != 0 && length <= 16 && before > 0 && at < compareBefore &&
-                    number_bits::load8(p) == number_bits::load8(block_ + before) &&
-                    fieldEnds(block_[before - 1]) && sameToken(p, block_ + before, length)) {
-                    vals[n] = vals[n - width];
-                    q = p + length;
-                }
-            }
+            if (width && n >= width)
+                q = repeatedField(block_, starts, at, ends[n - width], compareBefore, fieldEnds, vals[n],
+                                  vals[n - width]);
             if (!q) {
                 q = convertShortDecimalEndedBy<Mark>(p, e, vals[n], fieldEnds);
                 if (!q && !(q = convertLongField<Mark>(p, e, separator_, vals[n]))) {
