@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 
 // Only this unit is compiled with the manual's places, so that a new build
 // folder or prefix rebuilds one file.
@@ -34,8 +35,10 @@ std::string programFolder() {
 std::string findManual(const std::string& folder) {
     if (!folder.empty()) {
         // Relative to the program, so that a package unpacked anywhere finds
-        // its own manual.
-        const std::string installed = folder + "/" + GRIDTINT_MANUAL_FROM_PROGRAM;
+        // its own manual; shown and handed on without the "bin/..". The
+        // folder comes from /proc/self/exe, so it holds no links to undo.
+        const std::string installed =
+            (std::filesystem::path(folder) / GRIDTINT_MANUAL_FROM_PROGRAM).lexically_normal().string();
         if (isFile(installed)) return installed;
     }
     if (isFile(GRIDTINT_MANUAL_BUILT)) return GRIDTINT_MANUAL_BUILT;

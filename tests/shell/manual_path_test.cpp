@@ -24,7 +24,7 @@ TEST(ManualPath, InstalledBesideTheProgramElseTheBuildTreesElseNone) {
     fs::create_directories(dir.path() / "bin");
     fs::create_directories(dir.path() / "share/doc/gridtint");
     const std::string installed = dir.write("share/doc/gridtint/manual.html", "<html></html>");
-    EXPECT_EQ(fs::canonical(findManual(dir.file("bin"))), fs::canonical(installed));
+    EXPECT_EQ(findManual(dir.file("bin")), installed);
 
     // The build makes the manual before the tests run; a program whose
     // prefix has none (the build tree's own) is given that one.
