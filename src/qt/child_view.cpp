@@ -307,7 +307,9 @@ void CChildView::paintEvent(QPaintEvent* event) {
     }
     if (border) drawFrame(&painter);
     paintProfileLine(painter);
+    paintCrossHair(painter);
     QRect inked = drawn;
+    if (keyPick_) inked |= crossHairRect().translated(-contentsRect().topLeft());
     QPointF a, b;
     if (profileLineEnds(a, b))
         inked |= QRectF(a, b).normalized().toAlignedRect().adjusted(-2, -2, 2, 2) & mapRect().adjusted(-2, -2, 2, 2);
@@ -403,6 +405,7 @@ void CChildView::viewMovedFrom(const DataWindow& before, bool carriesOn) {
 }
 
 void CChildView::mousePressEvent(QMouseEvent* event) {
+    endKeyboardPick();
     if (event->button() != Qt::LeftButton) return QFrame::mousePressEvent(event);
     pressed_ = true;
     pressWindow_ = viewWindow(s_);
@@ -480,7 +483,88 @@ void CChildView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void CChildView::startKeyboardPick() {
+    if (!s_.imageReady || s_.mapWidth <= 0 || s_.mapHeight <= 0) {
+        ui_.showStatus("There is no map to pick from");
+        return;
+    }
+    if (s_.pickValid) {
+        crossAt_ = QPoint(s_.pickScreenX, s_.pickScreenY);
+    } else {
+        crossAt_ = QPoint(s_.mapLeft + s_.mapWidth / 2, s_.mapTop + s_.mapHeight / 2);
+    }
+    clampToMap(s_, crossAt_.rx(), crossAt_.ry());
+    keyPick_ = true;
+    setFocus();
+    ui_.showStatus("Arrows move the cross-hair, Shift+arrows ten pixels; Return shows the point, Escape ends");
+    update(crossHairRect());
+}
+
+void CChildView::endKeyboardPick() {
+    if (!keyPick_) return;
+    keyPick_ = false;
+    update(crossHairRect());
+    ui_.showStatus("");
+    updateReadout();
+}
+
+// The cross-hair's arms and their white edges, client pixels.
+QRect CChildView::crossHairRect() const {
+    constexpr int kArm = 12;
+    return QRect(crossAt_ - QPoint(kArm + 2, kArm + 2), QSize(2 * kArm + 5, 2 * kArm + 5))
+        .translated(contentsRect().topLeft());
+}
+
+void CChildView::paintCrossHair(QPainter& painter) {
+    if (!keyPick_) return;
+    // On the map still, whatever size a fit or a setting gave it since.
+    clampToMap(s_, crossAt_.rx(), crossAt_.ry());
+    const QRect r = crossHairRect().adjusted(2, 2, -2, -2);
+    const QPoint c = r.center();
+    painter.save();
+    for (const auto& [color, width] : {std::pair{Qt::white, 3}, std::pair{Qt::black, 1}}) {
+        painter.setPen(QPen(color, width, Qt::SolidLine, Qt::SquareCap));
+        painter.drawLine(QPoint(r.left(), c.y()), QPoint(c.x() - 3, c.y()));
+        painter.drawLine(QPoint(c.x() + 3, c.y()), QPoint(r.right(), c.y()));
+        painter.drawLine(QPoint(c.x(), r.top()), QPoint(c.x(), c.y() - 3));
+        painter.drawLine(QPoint(c.x(), c.y() + 3), QPoint(c.x(), r.bottom()));
+    }
+    painter.restore();
+}
+
+// The keys of a keyboard pick; false for a key it leaves to the view.
+bool CChildView::keyboardPickKey(QKeyEvent* event) {
+    const int step = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
+    QPoint to = crossAt_;
+    switch (event->key()) {
+        case Qt::Key_Left: to.rx() -= step; break;
+        case Qt::Key_Right: to.rx() += step; break;
+        case Qt::Key_Up: to.ry() -= step; break;
+        case Qt::Key_Down: to.ry() += step; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!held()) onLButtonDown(s_, ui_, crossAt_.x(), crossAt_.y());
+            return true;
+        case Qt::Key_Escape: endKeyboardPick(); return true;
+        default: return false;
+    }
+    clampToMap(s_, to.rx(), to.ry());
+    if (to != crossAt_) {
+        update(crossHairRect());
+        crossAt_ = to;
+        update(crossHairRect());
+    }
+    // The readout follows the cross-hair as it follows the pointer.
+    if (onReadout) onReadout(QString::fromStdString(readoutText(s_, crossAt_.x(), crossAt_.y())));
+    return true;
+}
+
 void CChildView::keyPressEvent(QKeyEvent* event) {
+    if (keyPick_ && !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) {
+        // The map may have gone or shrunk since the pick started.
+        if (!s_.imageReady) endKeyboardPick();
+        else if (keyboardPickKey(event)) return event->accept();
+    }
     // With Alt or Ctrl an arrow is another command's key (Back, Forward),
     // which must not pan while that command has nothing to do.
     if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))

@@ -114,6 +114,15 @@ public:
     bool hasProfileLine() const { return hasLine_; }
     void clearProfileLine();
 
+    // View > "Pick with keyboard": a cross-hair over the map that the arrow
+    // keys move (a pixel, with Shift ten); Return picks the point under it
+    // as a click would, Escape or a click ends it. Starts on the pick, else
+    // in the middle of the map; nothing happens without an image.
+    void startKeyboardPick();
+    bool keyboardPicking() const { return keyPick_; }
+    // The cross-hair's client pixel while picking.
+    QPoint crossHair() const { return crossAt_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;       // OnPaint
     void mousePressEvent(QMouseEvent* event) override;
@@ -139,6 +148,10 @@ private:
     void dataOfPixel(QPoint p, double& x, double& y) const;
     void dropLineOutsideData();
     void viewMovedFrom(const DataWindow& before, bool carriesOn = false);
+    void endKeyboardPick();
+    bool keyboardPickKey(QKeyEvent* event);
+    QRect crossHairRect() const;
+    void paintCrossHair(QPainter& painter);
     void paintDrawnPart(RasterSurface& picture, const QRect& drawn);
     bool paintsWindow(QPainter& painter) const;
     bool paintOnStore(QPainter& painter, const QRect& drawn);
@@ -180,6 +193,8 @@ private:
     DataWindow pressWindow_;  // the view at the press
     // The last wheel notch moved the view with the pointer here and nothing
     // moved it since.
+    bool keyPick_ = false;
+    QPoint crossAt_;  // client pixel
     bool wheelTurning_ = false;
     QPoint wheelAt_;
     QRubberBand* band_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -114,6 +115,7 @@ QWidget* DialogWindow::makeControl(const ExchangeEntry& e, int id) {
             // on, but a value outside the group must show none checked.
             radio->setAutoExclusive(false);
             connect(radio, &QRadioButton::clicked, this, [this, id] { radioClicked(id); });
+            radioGroups_[id] = &e;
             w = radio;
             break;
         }
@@ -123,7 +125,45 @@ QWidget* DialogWindow::makeControl(const ExchangeEntry& e, int id) {
     if (e.flags & kNoTabStop) w->setFocusPolicy(Qt::ClickFocus);
     w->installEventFilter(this);
     widgets_[id] = w;
+    if (e.kind == ControlKind::RadioGroup) showTabStop(e);
     return w;
+}
+
+// A group of radio buttons is one Tab stop, on its checked button (the
+// first while none is): the arrow keys move within it.
+void DialogWindow::showTabStop(const ExchangeEntry& group) {
+    if (group.flags & kNoTabStop) return;
+    int stop = 0;
+    for (const auto& b : group.buttons) {
+        auto* radio = qobject_cast<QRadioButton*>(widget(b.id));
+        if (!radio) continue;
+        if (stop == 0 || radio->isChecked()) stop = b.id;
+        if (radio->isChecked()) break;
+    }
+    for (const auto& b : group.buttons)
+        if (QWidget* w = widget(b.id)) w->setFocusPolicy(b.id == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// An arrow key on a radio button moves to the next (Down, Right) or the
+// previous (Up, Left) button of its group that can be used, round the
+// end, and clicks it. False for any other key.
+bool DialogWindow::radioArrow(int id, int key) {
+    const int step = key == Qt::Key_Down || key == Qt::Key_Right ? 1 : key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 0;
+    auto group = radioGroups_.find(id);
+    if (step == 0 || group == radioGroups_.end()) return false;
+    const auto& buttons = group->second->buttons;
+    const int n = static_cast<int>(buttons.size());
+    int at = 0;
+    while (at < n && buttons[static_cast<std::size_t>(at)].id != id) ++at;
+    for (int k = 1; k < n; ++k) {
+        const int next = buttons[static_cast<std::size_t>(((at + step * k) % n + n) % n)].id;
+        QWidget* w = widget(next);
+        if (!w || !w->isEnabled() || !w->isVisible()) continue;
+        w->setFocus(Qt::TabFocusReason);
+        radioClicked(next);
+        return true;
+    }
+    return true;
 }
 
 QAbstractButton* DialogWindow::makeButton(int id, const QString& text, bool isDefault) {
@@ -251,6 +291,7 @@ void DialogWindow::radioClicked(int id) {
     const ExchangeEntry* e = table_.findControl(id);
     if (!e) return;
     for (const auto& b : e->buttons) setCheckState(b.id, b.id == id ? 1 : 0);
+    showTabStop(*e);
     dialog_.OnRadioClicked(id);
 }
 
@@ -284,6 +325,7 @@ void DialogWindow::setCheckState(int id, int state) {
         check->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
     } else if (auto* radio = qobject_cast<QRadioButton*>(widget(id))) {
         radio->setChecked(state == 1);
+        if (auto group = radioGroups_.find(id); group != radioGroups_.end()) showTabStop(*group->second);
     }
 }
 
@@ -298,6 +340,11 @@ void DialogWindow::setFocus(int id) {
 int DialogWindow::focus() const { return idOf(QApplication::focusWidget()); }
 
 bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && radioArrow(idOf(watched), key->key()))
+            return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         const int id = idOf(watched);
         const auto reason = static_cast<QFocusEvent*>(event)->reason();

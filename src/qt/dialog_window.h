@@ -52,12 +52,16 @@ private:
     QAbstractButton* makeButton(int id, const QString& text, bool isDefault);
     void press(int id);
     void radioClicked(int id);
+    void showTabStop(const ExchangeEntry& group);
+    bool radioArrow(int id, int key);
     int idOf(const QObject* w) const;
 
     Dialog& dialog_;
     Ui& ui_;
     ExchangeTable table_;
     std::map<int, QWidget*> widgets_;
+    // Each radio button's group, an entry of table_.
+    std::map<int, const ExchangeEntry*> radioGroups_;
     // A focus change we caused ourselves: the exchange engine notifies the
     // dialog of it, so the widget's own focus event must not do so again.
     int expectedFocus_ = 0;

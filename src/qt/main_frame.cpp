@@ -88,8 +88,12 @@ void CMainFrame::createProfileDock() {
         profileDock_->hide();
     };
     // Closed, not merely out of sight with the minimised window.
-    connect(profileDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    QAction* item = action(cmd::kProfilePane);
+    item->setCheckable(true);
+    item->setChecked(false);
+    connect(profileDock_, &QDockWidget::visibilityChanged, this, [this, item](bool visible) {
         if (!visible && profileDock_->isHidden()) view_->clearProfileLine();
+        if (!isMinimized()) item->setChecked(!profileDock_->isHidden());
     });
 }
 
@@ -155,9 +159,10 @@ void CMainFrame::createActions() {
         {cmd::kWholeMap, {QKeySequence(Qt::Key_Home)}},
     };
     for (const auto& [id, sequences] : keys) action(id)->setShortcuts(sequences);
-    QAction* shade = action(cmd::kShadeToggle);
-    shade->setCheckable(true);
-    shade->setChecked(s_.shading != 0);
+    // The settings' switches show their state, on the menu and the toolbar
+    // alike (showSettingsState keeps them in step).
+    for (int id : {cmd::kShadeToggle, cmd::kSmoothing, cmd::kInvert, cmd::kGrayscale}) action(id)->setCheckable(true);
+    showSettingsState();
     QAction* fit = action(cmd::kFitToWindow);
     fit->setCheckable(true);
     fit->setChecked(false);
@@ -293,6 +298,9 @@ void CMainFrame::createToolBar() {
         QAction* a = action(id);
         a->setToolTip(QString::fromStdString(statusPrompt(*findCommand(id))));
         toolBar_->addAction(a);
+        // A button without a prompt is still named when the pointer rests
+        // on it (the status bar stays blank for it, as for its menu item).
+        if (id == cmd::kDataSettingsButton) a->setToolTip(QStringLiteral("Data settings"));
     }
     paintToolbarIcons();
     addToolBar(Qt::TopToolBarArea, toolBar_);
@@ -421,6 +429,14 @@ void CMainFrame::runCommand(int id) {
         close();
         return;
     }
+    if (id == cmd::kProfilePane) {
+        profileDock_->setVisible(action(id)->isChecked());
+        return;
+    }
+    if (id == cmd::kKeyboardPick) {
+        view_->startKeyboardPick();
+        return;
+    }
     if (id == cmd::kUndo || id == cmd::kRedo || id == cmd::kViewBack || id == cmd::kViewForward) {
         runHistoryCommand(id);
         return;
@@ -440,6 +456,15 @@ void CMainFrame::runHistoryCommand(int id) {
     // The map sized to the window again, if it was: the settings brought
     // back hold the size of their day.
     if (id == cmd::kUndo || id == cmd::kRedo) fitToWindow();
+}
+
+// The switches show the settings, however a chain changed them (a dialog, a
+// configuration file, Undo, the switch itself).
+void CMainFrame::showSettingsState() {
+    action(cmd::kShadeToggle)->setChecked(s_.shading != 0);
+    action(cmd::kSmoothing)->setChecked(s_.smoothing != 0);
+    action(cmd::kInvert)->setChecked(s_.invertLevels != 0);
+    action(cmd::kGrayscale)->setChecked(s_.displayMode == 2);
 }
 
 void CMainFrame::showHistoryState() {
@@ -471,9 +496,7 @@ void CMainFrame::runChain(const std::function<void()>& chain, Record record) {
     }
     showHistoryState();
     setWindowTitle(QString::fromStdString(gridtint::windowTitle(s_)));
-    // The toggle shows the setting, however the chain changed it (the
-    // dialog, a configuration file, the toggle itself).
-    action(cmd::kShadeToggle)->setChecked(s_.shading != 0);
+    showSettingsState();
     noteRecentFile();
     if (follow_) follow_->afterChain();
 }

@@ -100,6 +100,7 @@ private:
     void fitToWindow();
     void runHistoryCommand(int id);
     void showHistoryState();
+    void showSettingsState();
     void noteRecentFile();
     void fillRecentMenu();
     void openRecentFile(const QString& path);

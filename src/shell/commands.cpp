@@ -78,6 +78,8 @@ const std::vector<Command>& commands() {
         {kRedo, "Redo the change of the settings undone last\nRedo", nullptr},
         {kViewBack, "Back to the view before the last zoom or pan\nBack", nullptr},
         {kViewForward, "Forward to the view left with Back\nForward", nullptr},
+        {kProfilePane, "Show or hide the Profile pane\nProfile pane", nullptr},
+        {kKeyboardPick, "Pick a point with the arrow keys: Return shows it, Escape ends\nPick with keyboard", nullptr},
         {kCopy, "Copy the view to the clipboard as a picture, and the point box as text\nCopy", onCopy},
     };
     return table;
@@ -104,22 +106,23 @@ bool runCommand(int id, AppState& s, Ui& ui) {
 const std::vector<Menu>& mainMenu() {
     using namespace cmd;
     static const std::vector<Menu> menu{
-        {"&File", {{kOpen, "Open"}, {0, ""}, {kLoadConfig, "Load config"}, {kSaveConfig, "Save config"},
-                   {kExportImage, "Export image..."}, {0, ""}, {kExit, "E&xit"}}},
+        {"&File", {{kOpen, "&Open"}, {0, ""}, {kLoadConfig, "&Load config"}, {kSaveConfig, "&Save config"},
+                   {kExportImage, "&Export image..."}, {0, ""}, {kExit, "E&xit"}}},
         {"&Edit", {{kUndo, "&Undo"}, {kRedo, "&Redo"}, {0, ""}, {kCopy, "&Copy"}}},
-        {"&View", {{kRefresh, "Refresh"}, {0, ""}, {kStatusBar, "&Status Bar"}, {kToolbar, "&Toolbar"},
-                   {0, ""}, {kDataFile, "data file"}, {0, ""}, {kWholeMap, "&Whole map"},
+        {"&View", {{kRefresh, "&Refresh"}, {0, ""}, {kStatusBar, "&Status Bar"}, {kToolbar, "&Toolbar"},
+                   {0, ""}, {kDataFile, "&data file"}, {0, ""}, {kWholeMap, "&Whole map"},
                    {kZoomIn, "Zoom &in"}, {kZoomOut, "Zoom &out"}, {kViewBack, "&Back"},
-                   {kViewForward, "Forwar&d"}, {kFitToWindow, "&Fit to window"}, {0, ""},
-                   {kNoDataColor, "No-data color..."}, {0, ""}, {kFollowFile, "Follow file"}}},
-        {"&Map", {{kCreateMap, "Create map"}, {kCreateImage, "Create Image"}, {0, ""},
-                  {kDataSettings, "Data Settings"}, {kMapSettings, "Map settings"},
-                  {kColorSettings, "Color Settings"}, {kColorScale, "Color scale"},
-                  {kContours, "Contours..."}, {kShading, "Shading..."}, {0, ""},
-                  {kAxesSettings, "Axes settings"}, {0, ""},
-                  {kMapAndImage, "Map and image"}, {kSmoothing, "Smoothing"}, {kInvert, "Invert"},
-                  {kColorSetup, "Color setup"}, {kNextRgbOrder, "Next RGB order"},
-                  {kNextRgbSlope, "Next RGB slope"}, {kGrayscale, "Grayscale"}}},
+                   {kViewForward, "Forw&ard"}, {kFitToWindow, "&Fit to window"}, {0, ""},
+                   {kNoDataColor, "&No-data color..."}, {0, ""}, {kProfilePane, "&Profile pane"},
+                   {kKeyboardPick, "Pick with &keyboard"}, {0, ""}, {kFollowFile, "Fo&llow file"}}},
+        {"&Map", {{kCreateMap, "&Create map"}, {kCreateImage, "C&reate Image"}, {0, ""},
+                  {kDataSettings, "&Data Settings"}, {kMapSettings, "&Map settings"},
+                  {kColorSettings, "C&olor Settings"}, {kColorScale, "Co&lor scale"},
+                  {kContours, "Con&tours..."}, {kShading, "S&hading..."}, {0, ""},
+                  {kAxesSettings, "&Axes settings"}, {0, ""},
+                  {kMapAndImage, "Map and imag&e"}, {kSmoothing, "&Smoothing"}, {kInvert, "&Invert"},
+                  {kColorSetup, "Color set&up"}, {kNextRgbOrder, "&Next RGB order"},
+                  {kNextRgbSlope, "Next RGB slo&pe"}, {kGrayscale, "&Grayscale"}}},
         {"&Help", {{kManual, "gridtint &manual"}, {0, ""}, {kAbout, "&About gridtint..."}}},
     };
     return menu;

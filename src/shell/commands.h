@@ -58,6 +58,8 @@ inline constexpr int kUndo = 57643;
 inline constexpr int kRedo = 57644;
 inline constexpr int kViewBack = 32830;
 inline constexpr int kViewForward = 32831;
+inline constexpr int kProfilePane = 32832;   // the frame's: it owns the pane
+inline constexpr int kKeyboardPick = 32833;  // the frame's: the view's cross-hair
 }  // namespace cmd
 
 inline constexpr const char* kConfigLoadFailure = "Error\n\nConfiguration loading failure";

@@ -5,8 +5,17 @@
 namespace gridtint {
 
 const std::vector<FileFilter>& dataFilter() {
+    // The reader knows a compressed file by its first bytes, whatever its
+    // name; the suffixes are those the compressors give.
     static const std::vector<FileFilter> f{
-        {"dat files", "*.dat"}, {"Text files", "*.txt"}, {"All Files", "*.*"}};
+        {"Data files", "*.dat *.txt *.xyz *.csv *.tsv *.gz *.bz2 *.xz *.zst"},
+        {"dat files", "*.dat"},
+        {"Text files", "*.txt"},
+        {"XYZ files", "*.xyz"},
+        {"Comma-separated files", "*.csv"},
+        {"Tab-separated files", "*.tsv"},
+        {"Compressed files", "*.gz *.bz2 *.xz *.zst"},
+        {"All Files", "*.*"}};
     return f;
 }
 

@@ -22,7 +22,10 @@ inline constexpr std::size_t kMaxPathLength = 254;
 // never comes while the window does not respond.
 const std::vector<std::string>& editorPrograms();
 
-const std::vector<FileFilter>& dataFilter();     // "dat files", "Text files", "All Files"
+// "Data files" (every kind below), "dat files", "Text files", "XYZ files",
+// comma- and tab-separated, compressed ones, "All Files". A pattern may
+// hold several globs, separated by spaces.
+const std::vector<FileFilter>& dataFilter();
 const std::vector<FileFilter>& configFilter();   // "gcnf files", ...
 const std::vector<FileFilter>& paletteFilter();  // "pal files", ...
 

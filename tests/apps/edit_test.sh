@@ -5,7 +5,8 @@
 # then with a point box, whose text comes along. Then Undo and Back: a
 # grayscale set in the image settings and taken back with Ctrl+Z, a wheel
 # zoom taken back with Alt+Left and made again with Alt+Right, each
-# checked on the map's pixels. Ctrl+Q ends it.
+# checked on the map's pixels; then a point picked with the keyboard.
+# Ctrl+Q ends it.
 # Usage: edit_test.sh PROGRAM SOURCE_DIR [FOLDER for the screenshots]
 set -euo pipefail
 prog=$1
@@ -87,7 +88,7 @@ gray() { [ "$(convert "$1" -crop 500x500+407+106 -colorspace HSL -channel G -sep
 
 # Color settings (the focus starts on "Palette"): Grayscale, then Ctrl+Z.
 press "$main" alt+m Down Down Down Down Return
-press "$(await 'Map Display - Image settings')" Tab Tab space Return
+press "$(await 'Map Display - Image settings')" Down Down Return
 snap grayed gray
 gray grayed.png || fail "the map did not turn gray in the image settings"
 press "$main" ctrl+z
@@ -111,6 +112,26 @@ map_as picked back.png || fail "Alt+Left did not return to the view before the z
 press "$main" alt+Right
 snap forward map_as zoomed
 map_as zoomed forward.png || fail "Alt+Right did not go forward to the zoomed view"
+
+# View > Pick with keyboard: the cross-hair in the middle of the map, moved
+# with the arrows; Return shows its point in the box, Escape ends.
+box() { convert "$1" -crop 300x190+0+60 +repage "$2"; }
+box forward.png forward-box.png
+press "$main" alt+v k
+crossed() { map_not_as zoomed "$1"; }
+snap crossed crossed
+map_not_as zoomed crossed.png || fail "no cross-hair over the map"
+press "$main" shift+Left shift+Left Up Up Return
+new_box() { box "$1" "${1%.png}-box.png"; ! same forward-box.png "${1%.png}-box.png"; }
+snap keyed new_box
+new_box keyed.png || fail "Return did not show the cross-hair's point in the box"
+press "$main" Escape
+snap uncrossed map_as zoomed
+map_as zoomed uncrossed.png || fail "Escape did not take the cross-hair away"
+# The Map menu, for a look at its switches: Smoothing is on here.
+press "$main" alt+m
+snap map-menu
+press "$main" Escape Escape
 
 press "$main" ctrl+q
 ended "$pid" || fail "Ctrl+Q did not end the program"

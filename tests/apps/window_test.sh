@@ -39,7 +39,7 @@ colors=$(convert shot.png -format %k info:)
 # image settings dialog that follows it (the focus starts on "Palette").
 press "$main" alt+m Down Down Down Return
 press "$(await 'Map configuration')" ctrl+a 2 5 6 Return
-press "$(await 'Map Display - Image settings')" Tab Tab space Return
+press "$(await 'Map Display - Image settings')" Down Down Return
 narrow() { [ "$(pixel "$1" 801 356)" = "FFFFFF" ]; }
 snap settings narrow
 [ "$(pixel settings.png 657 356)" != "FFFFFF" ] || fail "no map after Map settings"

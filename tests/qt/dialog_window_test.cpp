@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/headless_ui.h"
+#include "shell/dlg_color.h"
 #include "shell/dlg_data.h"
 #include "shell/dlg_fdata_set.h"
 
@@ -149,6 +150,61 @@ TEST(DialogWindow, DataDialogMethodClickShowsTheProposedSize) {
     QTest::mouseClick(control<QRadioButton>(w, DlgData::kBinnedRadio), Qt::LeftButton);
     EXPECT_EQ(control<QLineEdit>(w, DlgData::kGridNxBox)->text(), "1");
     EXPECT_EQ(control<QLineEdit>(w, DlgData::kGridNyBox)->text(), "1");
+}
+
+// A group of radio buttons is one Tab stop, on the checked button (the
+// first while none is); the arrow keys move through the group, round its
+// ends, and check the button they reach.
+TEST(DialogWindow, ArrowKeysMoveThroughARadioGroupThatIsOneTabStop) {
+    auto s = std::make_unique<AppState>();
+    s->displayMode = 0;
+    HeadlessUi ui;
+    DlgColor color(*s, ui);
+    DialogWindow w(color, ui, nullptr);
+    w.start();
+    showActive(w);
+    const int modes[] = {DlgColor::kPaletteRadio, DlgColor::kBwRadio, DlgColor::kGrayscaleRadio, DlgColor::kRgbRadio};
+    const auto tabStops = [&] {
+        std::vector<int> stops;
+        for (int id : modes)
+            if (w.widget(id)->focusPolicy() & Qt::TabFocus) stops.push_back(id);
+        return stops;
+    };
+    const auto checked = [&] {
+        std::vector<int> on;
+        for (int id : modes)
+            if (control<QRadioButton>(w, id)->isChecked()) on.push_back(id);
+        return on;
+    };
+    EXPECT_EQ(tabStops(), std::vector<int>{DlgColor::kPaletteRadio});
+    const struct {
+        Qt::Key key;
+        int reached;
+    } steps[] = {{Qt::Key_Down, DlgColor::kBwRadio},       {Qt::Key_Right, DlgColor::kGrayscaleRadio},
+                 {Qt::Key_Down, DlgColor::kRgbRadio},      {Qt::Key_Down, DlgColor::kPaletteRadio},
+                 {Qt::Key_Up, DlgColor::kRgbRadio},        {Qt::Key_Left, DlgColor::kGrayscaleRadio}};
+    w.widget(DlgColor::kPaletteRadio)->setFocus();
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(QApplication::focusWidget(), w.widget(step.reached)) << step.reached;
+        EXPECT_EQ(checked(), std::vector<int>{step.reached});
+        EXPECT_EQ(tabStops(), std::vector<int>{step.reached});
+    }
+    // Tab leaves the group at once.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int id : modes) EXPECT_NE(QApplication::focusWidget(), w.widget(id)) << id;
+    w.widget(kIdOk)->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.widget(kIdOk)->hasFocus(); }, 20000));
+    // OK stores the mode the arrows chose.
+    QTest::keyClick(w.widget(kIdOk), Qt::Key_Space);
+    EXPECT_EQ(s->displayMode, 2);
+
+    // A group with no button checked stops on its first one.
+    Probe probe;
+    DialogWindow p(probe, ui, nullptr);
+    p.start();
+    EXPECT_TRUE(p.widget(20)->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(p.widget(21)->focusPolicy() & Qt::TabFocus);
 }
 
 TEST(DialogWindow, OkAndButtonsRunTheDialogsHandlers) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QClipboard>
 #include <QMimeData>
 #include <QBackingStore>
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <memory>
 
 #include "data/grid_loader.h"
@@ -102,19 +104,31 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
     EXPECT_EQ(titles[3]->text(), "&Map");
     EXPECT_EQ(titles[4]->text(), "&Help");
     EXPECT_EQ(itemsOf(titles[0]->menu()),
-              (std::vector<std::string>{"Open", "---", "Load config", "Save config", "Export image...", "---",
+              (std::vector<std::string>{"&Open", "---", "&Load config", "&Save config", "&Export image...", "---",
                                         "Recent &files", "---", "E&xit"}));
     EXPECT_EQ(itemsOf(titles[1]->menu()), (std::vector<std::string>{"&Undo", "&Redo", "---", "&Copy"}));
     titles.removeAt(1);
     EXPECT_EQ(itemsOf(titles[1]->menu()),
-              (std::vector<std::string>{"Refresh", "---", "&Status Bar", "&Toolbar", "---", "data file", "---",
-                                        "&Whole map", "Zoom &in", "Zoom &out", "&Back", "Forwar&d", "&Fit to window", "---",
-                                        "No-data color...", "---", "Follow file"}));
+              (std::vector<std::string>{"&Refresh", "---", "&Status Bar", "&Toolbar", "---", "&data file", "---",
+                                        "&Whole map", "Zoom &in", "Zoom &out", "&Back", "Forw&ard", "&Fit to window", "---",
+                                        "&No-data color...", "---", "&Profile pane", "Pick with &keyboard", "---",
+                                        "Fo&llow file"}));
     EXPECT_EQ(itemsOf(titles[2]->menu()),
-              (std::vector<std::string>{"Create map", "Create Image", "---", "Data Settings", "Map settings",
-                                        "Color Settings", "Color scale", "Contours...", "Shading...", "---", "Axes settings", "---",
-                                        "Map and image", "Smoothing", "Invert", "Color setup", "Next RGB order",
-                                        "Next RGB slope", "Grayscale"}));
+              (std::vector<std::string>{"&Create map", "C&reate Image", "---", "&Data Settings", "&Map settings",
+                                        "C&olor Settings", "Co&lor scale", "Con&tours...", "S&hading...", "---", "&Axes settings", "---",
+                                        "Map and imag&e", "&Smoothing", "&Invert", "Color set&up", "&Next RGB order",
+                                        "Next RGB slo&pe", "&Grayscale"}));
+    // Every item has a mnemonic of its own within its menu.
+    for (QAction* title : titles) {
+        std::set<QChar> keys;
+        for (QAction* a : title->menu()->actions()) {
+            if (a->isSeparator()) continue;
+            const QString text = a->text();
+            const auto amp = text.indexOf('&');
+            ASSERT_TRUE(amp >= 0 && amp + 1 < text.size()) << text.toStdString();
+            EXPECT_TRUE(keys.insert(text[amp + 1].toLower()).second) << text.toStdString();
+        }
+    }
     EXPECT_EQ(itemsOf(titles[3]->menu()),
               (std::vector<std::string>{"gridtint &manual", "---", "&About gridtint..."}));
 }
@@ -925,6 +939,109 @@ TEST(MainFrame, UndoRedoBackAndForwardFromTheKeyboard) {
         ASSERT_TRUE(openDataFile(*f.s, headless, o));
     });
     EXPECT_EQ(usable(), (std::vector<bool>{false, false, false, false}));
+}
+
+// The switches show the settings they stand for, however those changed:
+// the switch itself, Undo, a configuration loaded.
+TEST(MainFrame, SwitchesStayInStepWithTheSettings) {
+    Frame f;
+    f.frame.runChain([&] { f.loadExample(); });
+    const auto shown = [&] {
+        return std::vector<bool>{f.frame.action(cmd::kSmoothing)->isChecked(), f.frame.action(cmd::kInvert)->isChecked(),
+                                 f.frame.action(cmd::kGrayscale)->isChecked(),
+                                 f.frame.action(cmd::kShadeToggle)->isChecked()};
+    };
+    const auto settings = [&] {
+        return std::vector<bool>{f.s->smoothing != 0, f.s->invertLevels != 0, f.s->displayMode == 2, f.s->shading != 0};
+    };
+    for (int id : {cmd::kSmoothing, cmd::kInvert, cmd::kGrayscale, cmd::kShadeToggle})
+        EXPECT_TRUE(f.frame.action(id)->isCheckable()) << id;
+    EXPECT_EQ(shown(), settings());
+    for (int id : {cmd::kSmoothing, cmd::kInvert, cmd::kGrayscale, cmd::kShadeToggle, cmd::kUndo, cmd::kUndo}) {
+        f.frame.action(id)->trigger();
+        EXPECT_EQ(shown(), settings()) << id;
+    }
+    // Grayscale is a mode, not a switch: a second press leaves it on.
+    f.frame.action(cmd::kGrayscale)->trigger();
+    f.frame.action(cmd::kGrayscale)->trigger();
+    EXPECT_EQ(f.s->displayMode, 2);
+    EXPECT_TRUE(f.frame.action(cmd::kGrayscale)->isChecked());
+
+    testing::TempDir dir;
+    f.s->configFileName = dir.file("inverted.gcnf");
+    f.s->invertLevels = 1 - f.s->invertLevels;
+    f.s->smoothing = 1 - f.s->smoothing;
+    ASSERT_EQ(writeConfig(*f.s), StageResult::Done);
+    f.s->invertLevels = 1 - f.s->invertLevels;
+    f.s->smoothing = 1 - f.s->smoothing;
+    f.frame.runChain([&] {
+        HeadlessUi headless;
+        headless.scriptFiles({dir.file("inverted.gcnf")});
+        runCommand(cmd::kLoadConfig, *f.s, headless);
+    });
+    EXPECT_EQ(shown(), settings());
+
+    // The button without a prompt has a name for its tooltip all the same.
+    auto* button = qobject_cast<QToolButton*>(f.frame.toolBar()->widgetForAction(f.frame.action(cmd::kDataSettingsButton)));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), "Data settings");
+}
+
+// View > Profile pane brings a closed pane back, and its check mark says
+// whether the pane is there; View > Pick with keyboard picks without the
+// mouse.
+TEST(MainFrame, ProfilePaneItemAndKeyboardPick) {
+    Frame f;
+    f.loadExample();
+    f.frame.view()->repaint();
+    QAction* pane = f.frame.action(cmd::kProfilePane);
+    QDockWidget* dock = f.frame.profileDock();
+    EXPECT_TRUE(pane->isCheckable());
+    EXPECT_FALSE(pane->isChecked());
+    pane->trigger();
+    EXPECT_FALSE(dock->isHidden());
+    EXPECT_TRUE(pane->isChecked());
+    dock->close();
+    EXPECT_FALSE(pane->isChecked());
+    pane->trigger();
+    EXPECT_FALSE(dock->isHidden());
+    pane->trigger();
+    EXPECT_TRUE(dock->isHidden());
+
+    CChildView* view = f.frame.view();
+    f.frame.action(cmd::kKeyboardPick)->trigger();
+    ASSERT_TRUE(view->keyboardPicking());
+    EXPECT_TRUE(view->hasFocus());
+    const QPoint middle(f.s->mapLeft + f.s->mapWidth / 2, f.s->mapTop + f.s->mapHeight / 2);
+    EXPECT_EQ(view->crossHair(), middle);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QPoint by;
+    } moves[] = {{Qt::Key_Right, {}, {1, 0}}, {Qt::Key_Down, {}, {0, 1}}, {Qt::Key_Left, Qt::ShiftModifier, {-10, 0}},
+                 {Qt::Key_Up, Qt::ShiftModifier, {0, -10}}};
+    QPoint at = middle;
+    const DataWindow window = viewWindow(*f.s);
+    for (const auto& m : moves) {
+        QTest::keyClick(view, m.key, m.modifiers);
+        at += m.by;
+        EXPECT_EQ(view->crossHair(), at);
+    }
+    // The arrows moved the cross-hair, not the map.
+    EXPECT_EQ(viewWindow(*f.s), window);
+    EXPECT_FALSE(f.frame.readoutText().isEmpty());
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(f.s->pickValid, 1);
+    EXPECT_EQ(QPoint(f.s->pickScreenX, f.s->pickScreenY), at);
+    // Far beyond the map's edge the cross-hair stops on it.
+    for (int i = 0; i < 60; ++i) QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(view->crossHair().x(), f.s->mapLeft + f.s->mapWidth - 1);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->keyboardPicking());
+    f.frame.action(cmd::kZoomIn)->trigger();
+    const DataWindow zoomed = viewWindow(*f.s);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_FALSE(viewWindow(*f.s) == zoomed);  // the arrows pan again
 }
 
 TEST(MainFrame, ScrollBarsReachALargePictureAndFitToWindowSizesTheMap) {

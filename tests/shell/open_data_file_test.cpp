@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
+
+#include <sstream>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -29,8 +33,31 @@ TEST(ChooseFile, PathsLongerThan254CharactersCountAsCancelled) {
     EXPECT_EQ(path, longest);
     EXPECT_EQ(chooseFile(ui, 0, "Open data file", dataFilter(), path), 0);
     EXPECT_EQ(path, longest);
-    EXPECT_EQ(dataFilter()[0].pattern, "*.dat");
-    EXPECT_EQ(dataFilter()[2].description, "All Files");
+}
+
+// The data chooser's first type shows every file the reader takes as
+// people name them, and so does one type of its own; "All Files" is last.
+TEST(ChooseFile, TheDataChooserOffersEveryFormatTheReaderTakes) {
+    const auto matches = [](const FileFilter& f, const std::string& name) {
+        std::istringstream globs(f.pattern);
+        std::string glob;
+        while (globs >> glob)
+            if (fnmatch(glob.c_str(), name.c_str(), 0) == 0) return true;
+        return false;
+    };
+    const std::vector<FileFilter>& filter = dataFilter();
+    ASSERT_GE(filter.size(), 3u);
+    EXPECT_EQ(filter.back().description, "All Files");
+    EXPECT_EQ(filter.back().pattern, "*.*");
+    for (const char* name : {"survey.dat", "notes.txt", "dem.xyz", "write.csv", "pandas.tsv", "grd2xyz.xyz.gz",
+                             "table.csv.bz2", "big.dat.xz", "big.tsv.zst"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(matches(filter.front(), name));
+        int own = 0;
+        for (std::size_t i = 1; i + 1 < filter.size(); ++i) own += matches(filter[i], name);
+        EXPECT_GE(own, 1);
+    }
+    EXPECT_FALSE(matches(filter.front(), "picture.png"));
 }
 
 TEST(OpenDataFile, RunsFromTheChooserToTheRepaint) {
