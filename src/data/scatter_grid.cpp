@@ -84,7 +84,20 @@ void mergeEqualPoints(std::vector<GriddedPoint>& points, const Triangulation& t,
 }
 
 // In the triangle table: a node on a point names that point alone.
-constexpr int kOnPoint = -2;
+constexpr int kOnPoint = Triangulation::kOnPoint;
+
+// From this many points on, the linear method's triangulation is built in
+// strips side by side, one thread each.
+constexpr std::size_t kStripsFrom = 100000;
+
+// Whether a lattice axis rises (or stands still) from node to node, as
+// Triangulation::linearOnto needs: bounds typed the wrong way round, or not
+// numbers, are gridded node by node instead.
+bool rises(const std::vector<double>& at) {
+    for (std::size_t i = 1; i < at.size(); ++i)
+        if (!(at[i - 1] <= at[i])) return false;
+    return !at.empty() && std::isfinite(at.front()) && std::isfinite(at.back());
+}
 
 struct Job {
     const Triangulation& t;
@@ -92,6 +105,7 @@ struct Job {
     const std::vector<double>& xs;
     const std::vector<double>& ys;
     GridMethod method;
+    bool laid;    // Linear: the values and the triangle table are already filled
     double gap2;  // squared and scaled; 0 for none
     double scale;
     double* grid;
@@ -112,8 +126,12 @@ void gridRows(const Job& job, int rowBegin, int rowEnd) {
             if (job.method == GridMethod::Linear) {
                 std::array<int, 3>& corner = job.origin.triangle[at];
                 double w[3];
-                place = job.t.triangleAt(x, y, walk, corner.data(), w);
-                if (place == Triangulation::Place::Outside) {
+                if (job.laid) {
+                    place = corner[0] < 0          ? Triangulation::Place::Outside
+                            : corner[1] == kOnPoint ? Triangulation::Place::OnPoint
+                                                    : Triangulation::Place::Inside;
+                    value = job.grid[at];
+                } else if ((place = job.t.triangleAt(x, y, walk, corner.data(), w)) == Triangulation::Place::Outside) {
                     corner = {-1, -1, -1};
                 } else {
                     value = place == Triangulation::Place::OnPoint
@@ -169,10 +187,19 @@ ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterTarg
         const double scale = coordinateScale(points, target);
         static_assert(sizeof(GriddedPoint) % sizeof(double) == 0);
         const std::size_t stride = sizeof(GriddedPoint) / sizeof(double);
+        const std::vector<double> xs = nodePositions(target.xMin, target.xMax, target.nx, scale);
+        const std::vector<double> ys = nodePositions(target.yMin, target.yMax, target.ny, scale);
+        const double g = gap * scale;
+        const double gap2 = g > 0 && std::isfinite(g * g) ? g * g : 0;
+        // The linear method lays each triangle over its nodes; without a gap
+        // nothing else asks the triangulation, which may then come in strips.
+        const bool lay = method == GridMethod::Linear && rises(xs) && rises(ys);
+        const int strips = lay && gap2 == 0 && points.size() >= kStripsFrom ? std::clamp(threads, 1, 8) : 1;
         std::size_t distinct = 0;
         std::unique_ptr<Triangulation> t =
             points.empty() ? nullptr
-                           : Triangulation::build(&points[0].x, &points[0].y, stride, scale, points.size(), &distinct);
+                           : Triangulation::build(&points[0].x, &points[0].y, stride, scale, points.size(), &distinct,
+                                                  strips);
         outcome.distinct = static_cast<long long>(distinct);
         if (!t) {
             // Points that were there but none counted: the build ran out of memory.
@@ -190,36 +217,39 @@ ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterTarg
             out.triangle.assign(nodes, {-1, -1, -1});
         else
             out.origin.assign(nodes, NodeOrigin::Missing);
-        const std::vector<double> xs = nodePositions(target.xMin, target.xMax, target.nx, scale);
-        const std::vector<double> ys = nodePositions(target.yMin, target.yMax, target.ny, scale);
-        const double g = gap * scale;
-        const double gap2 = g > 0 && std::isfinite(g * g) ? g * g : 0;
-        const Job job{*t, points, xs, ys, method, gap2, scale, grid, out};
-
-        const int parts = std::clamp(threads, 1, std::max(1, target.ny));
-        std::vector<std::thread> helpers;
-        auto band = [&](int k) { return static_cast<int>(static_cast<long long>(target.ny) * k / parts); };
-        // Memory running out on a helper must not end the program: it is
-        // noted and said once every thread has stopped.
-        std::atomic<bool> outOfMemory{false};
-        auto rows = [&job, &outOfMemory](int from, int to) {
-            try {
-                gridRows(job, from, to);
-            } catch (const std::bad_alloc&) {
-                outOfMemory = true;
-            }
-        };
-        helpers.reserve(static_cast<std::size_t>(parts));
-        for (int k = 1; k < parts; ++k) {
-            try {
-                helpers.emplace_back(rows, band(k), band(k + 1));
-            } catch (const std::system_error&) {
-                rows(band(k), band(k + 1));  // no thread to be had: this one does it
-            }
+        if (lay) {
+            std::fill(grid, grid + nodes, kMissing);
+            t->linearOnto(&points[0].z, stride, xs, ys, grid, out.triangle.data(), threads);
         }
-        rows(band(0), band(1));
-        for (std::thread& h : helpers) h.join();
-        if (outOfMemory) throw std::bad_alloc();
+        const Job job{*t, points, xs, ys, method, lay, gap2, scale, grid, out};
+
+        // Laid without a gap, the nodes need nothing more.
+        if (!lay || gap2 > 0) {
+            const int parts = std::clamp(threads, 1, std::max(1, target.ny));
+            std::vector<std::thread> helpers;
+            auto band = [&](int k) { return static_cast<int>(static_cast<long long>(target.ny) * k / parts); };
+            // Memory running out on a helper must not end the program: it is
+            // noted and said once every thread has stopped.
+            std::atomic<bool> outOfMemory{false};
+            auto rows = [&job, &outOfMemory](int from, int to) {
+                try {
+                    gridRows(job, from, to);
+                } catch (const std::bad_alloc&) {
+                    outOfMemory = true;
+                }
+            };
+            helpers.reserve(static_cast<std::size_t>(parts));
+            for (int k = 1; k < parts; ++k) {
+                try {
+                    helpers.emplace_back(rows, band(k), band(k + 1));
+                } catch (const std::system_error&) {
+                    rows(band(k), band(k + 1));  // no thread to be had: this one does it
+                }
+            }
+            rows(band(0), band(1));
+            for (std::thread& h : helpers) h.join();
+            if (outOfMemory) throw std::bad_alloc();
+        }
         t.reset();
         if (method == GridMethod::Linear) {
             out.origin.resize(nodes);

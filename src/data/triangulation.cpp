@@ -9,8 +9,9 @@
 #include <CGAL/spatial_sort.h>
 #include <CGAL/Spatial_sort_traits_adapter_2.h>
 
-#include <climits>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -55,8 +56,20 @@ struct PointsByIndex {
 
 }  // namespace
 
+// The bounding box of a strip's points.
+struct Box {
+    double x0, y0, x1, y1;
+};
+
 struct Triangulation::Impl {
+    // The whole triangulation; when built in strips, that of the points
+    // near their seams, once linearOnto has made it.
     Delaunay dt;
+    // Empty when built whole.
+    std::vector<std::unique_ptr<Delaunay>> strips;
+    std::vector<Box> boxes;      // strips[k]'s points' box
+    std::vector<int> nearSeams;  // the points of the strips' faces near a seam
+    PointsByIndex map{};
     std::size_t points = 0;
 
     FaceHandle start(const Walk& walk) const {
@@ -69,24 +82,201 @@ struct Triangulation::Impl {
 Triangulation::Triangulation(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Triangulation::~Triangulation() = default;
 
+namespace {
+
+// Sorts order[from, to) along a space-filling curve, so that each insertion
+// starts its walk next to where it ends, and inserts the points into dt,
+// each vertex told its point's index.
+void insertSorted(Delaunay& dt, const PointsByIndex& map, std::vector<int>::iterator from,
+                  std::vector<int>::iterator to) {
+    const CGAL::Spatial_sort_traits_adapter_2<Kernel, PointsByIndex> traits(map);
+    CGAL::spatial_sort(from, to, traits, CGAL::Hilbert_sort_middle_policy());
+    FaceHandle hint;
+    for (auto it = from; it != to; ++it) {
+        const int i = *it;
+        const VertexHandle v = dt.insert(get(map, i), hint);
+        // An equal point met again keeps the one inserted first.
+        if (v->info().i < 0) v->info().i = i;
+        hint = v->face();
+    }
+}
+
+// Runs job(k) for k in [0, count), each on a thread of its own but the
+// first, which runs here. False when any ran out of memory.
+template <class Job>
+bool onThreads(int count, const Job& job) {
+    std::vector<char> failed(static_cast<std::size_t>(count), 0);
+    auto guarded = [&](int k) {
+        try {
+            job(k);
+        } catch (const std::bad_alloc&) {
+            failed[static_cast<std::size_t>(k)] = 1;
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(count));
+    for (int k = 1; k < count; ++k) {
+        try {
+            helpers.emplace_back(guarded, k);
+        } catch (const std::system_error&) {
+            guarded(k);  // no thread to be had: this one does it
+        }
+    }
+    guarded(0);
+    for (std::thread& h : helpers) h.join();
+    return std::find(failed.begin(), failed.end(), 1) == failed.end();
+}
+
+// Whether a face of strip k's triangulation may meet a point of another
+// strip: a finite face whose circumcircle comes near another strip's box
+// (a point there could lie in it, and the whole triangulation would not
+// have the face), or a face outside the hull whose open side a point of
+// another box lies on or beyond. Faces that are not are the whole
+// triangulation's too; the points of the others are gathered once more.
+bool nearSeam(const Delaunay& dt, FaceHandle f, std::size_t k, const std::vector<Box>& boxes) {
+    if (dt.is_infinite(f)) {
+        const int at = f->index(dt.infinite_vertex());
+        const Point& u = f->vertex(Delaunay::ccw(at))->point();
+        const Point& v = f->vertex(Delaunay::cw(at))->point();
+        const Point& w = dt.mirror_vertex(f, at)->point();
+        const CGAL::Orientation inner = CGAL::orientation(u, v, w);
+        for (std::size_t b = 0; b < boxes.size(); ++b) {
+            if (b == k) continue;
+            const Box& x = boxes[b];
+            for (const Point& q : {Point(x.x0, x.y0), Point(x.x1, x.y0), Point(x.x0, x.y1), Point(x.x1, x.y1)})
+                if (CGAL::orientation(u, v, q) != inner) return true;
+        }
+        return false;
+    }
+    const Point& a = f->vertex(0)->point();
+    const Point& b = f->vertex(1)->point();
+    const Point& c = f->vertex(2)->point();
+    const double bx = b.x() - a.x(), by = b.y() - a.y();
+    const double cx = c.x() - a.x(), cy = c.y() - a.y();
+    const double bb = bx * bx + by * by, cc = cx * cx + cy * cy;
+    const double d = 2 * (bx * cy - by * cx);
+    // A sliver's centre is not known well enough to tell: it counts as near.
+    if (!(std::fabs(d) > 1e-6 * (bb + cc))) return true;
+    const double ux = (cy * bb - by * cc) / d, uy = (bx * cc - cx * bb) / d;
+    const double ox = a.x() + ux, oy = a.y() + uy;
+    const double r = std::sqrt(ux * ux + uy * uy) * (1 + 1e-6);
+    if (!std::isfinite(r) || !std::isfinite(ox) || !std::isfinite(oy)) return true;
+    for (std::size_t n = 0; n < boxes.size(); ++n) {
+        if (n == k) continue;
+        const Box& x = boxes[n];
+        const double gx = std::max({x.x0 - ox, 0.0, ox - x.x1});
+        const double gy = std::max({x.y0 - oy, 0.0, oy - x.y1});
+        if (!(gx * gx + gy * gy > r * r)) return true;
+    }
+    return false;
+}
+
+// The pieces of a triangulation built in strips.
+struct Strips {
+    std::vector<std::unique_ptr<Delaunay>>& strips;
+    std::vector<Box>& boxes;
+    std::vector<int>& nearSeams;
+};
+
+// Builds the strips side by side along x and finds the points near their
+// seams. False when a strip spans no triangle, or the points near the
+// seams do not (the whole is then to be built instead).
+bool buildStrips(const Strips& impl, const PointsByIndex& map, std::size_t n, int strips) {
+    std::vector<int> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+    auto xOf = [&map](int i) { return map.x[static_cast<std::size_t>(i) * map.stride]; };
+    // Strip k holds the points with cut[k] <= x < cut[k + 1]: equal points
+    // stay together.
+    std::vector<std::size_t> from{0};
+    for (int k = 1; k < strips; ++k) {
+        const std::size_t lo = from.back();
+        const std::size_t at = n * static_cast<std::size_t>(k) / static_cast<std::size_t>(strips);
+        if (at <= lo) return false;
+        std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(lo), order.begin() + static_cast<std::ptrdiff_t>(at),
+                         order.end(), [&](int a, int b) { return xOf(a) < xOf(b); });
+        const double cut = xOf(order[at]);
+        const auto end = std::partition(order.begin() + static_cast<std::ptrdiff_t>(lo), order.end(),
+                                        [&](int i) { return xOf(i) < cut; });
+        const std::size_t to = static_cast<std::size_t>(end - order.begin());
+        if (to - lo < 3) return false;
+        from.push_back(to);
+    }
+    if (n - from.back() < 3) return false;
+    from.push_back(n);
+    const std::size_t count = static_cast<std::size_t>(strips);
+    impl.strips.clear();
+    for (std::size_t k = 0; k < count; ++k) impl.strips.push_back(std::make_unique<Delaunay>());
+    impl.boxes.assign(count, Box{});
+    const auto begin = order.begin();
+    if (!onThreads(strips, [&](int k) {
+            const std::size_t s = static_cast<std::size_t>(k);
+            Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+            for (std::size_t i = from[s]; i < from[s + 1]; ++i) {
+                const Point p = get(map, order[i]);
+                box = {std::min(box.x0, p.x()), std::min(box.y0, p.y()), std::max(box.x1, p.x()),
+                       std::max(box.y1, p.y())};
+            }
+            impl.boxes[s] = box;
+            insertSorted(*impl.strips[s], map, begin + static_cast<std::ptrdiff_t>(from[s]),
+                         begin + static_cast<std::ptrdiff_t>(from[s + 1]));
+        }))
+        throw std::bad_alloc();
+    for (const auto& strip : impl.strips)
+        if (strip->dimension() != 2) return false;
+    // The corners of the faces near a seam, each strip's on its thread.
+    std::vector<std::vector<int>> seam(count);
+    if (!onThreads(strips, [&](int k) {
+            const std::size_t s = static_cast<std::size_t>(k);
+            const Delaunay& dt = *impl.strips[s];
+            std::vector<int>& mine = seam[s];
+            for (auto f = dt.all_faces_begin(); f != dt.all_faces_end(); ++f) {
+                if (!nearSeam(dt, f, s, impl.boxes)) continue;
+                for (int c = 0; c < 3; ++c)
+                    if (!dt.is_infinite(f->vertex(c))) mine.push_back(f->vertex(c)->info().i);
+            }
+            std::sort(mine.begin(), mine.end());
+            mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+        }))
+        throw std::bad_alloc();
+    std::vector<int>& near = impl.nearSeams;
+    near.clear();
+    for (const std::vector<int>& mine : seam) near.insert(near.end(), mine.begin(), mine.end());
+    // Three that are not on one line make a triangle.
+    if (near.size() < 3) return false;
+    const Point p = get(map, near[0]), q = get(map, near[1]);
+    for (int i : near)
+        if (CGAL::orientation(p, q, get(map, i)) != CGAL::COLLINEAR) return true;
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<Triangulation> Triangulation::build(const double* x, const double* y, std::size_t stride,
-                                                    double scale, std::size_t n, std::size_t* distinct) {
+                                                    double scale, std::size_t n, std::size_t* distinct, int strips) {
     if (distinct) *distinct = 0;
     if (n > static_cast<std::size_t>(INT_MAX)) return nullptr;
     try {
         auto impl = std::make_unique<Impl>();
         impl->points = n;
         const PointsByIndex map{x, y, stride, scale};
+        impl->map = map;
+        if (strips > 1 && buildStrips(Strips{impl->strips, impl->boxes, impl->nearSeams}, map, n, strips)) {
+            std::size_t kept = 0;
+            for (const auto& strip : impl->strips) kept += strip->number_of_vertices();
+            if (distinct) *distinct = kept;
+            return std::unique_ptr<Triangulation>(new Triangulation(std::move(impl)));
+        }
+        impl->strips.clear();
+        impl->boxes.clear();
+        impl->nearSeams.clear();
         std::vector<int> order(n);
         for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-        // Along a space-filling curve, so that each insertion starts its walk
-        // next to where it ends: the west and east halves each on a thread of
-        // their own when there are enough points to be worth one.
         const CGAL::Spatial_sort_traits_adapter_2<Kernel, PointsByIndex> traits(map);
         auto sortRange = [&traits](std::vector<int>::iterator from, std::vector<int>::iterator to) {
             CGAL::spatial_sort(from, to, traits, CGAL::Hilbert_sort_middle_policy());
         };
         if (n >= kHalvesFrom) {
+            // The west and east halves sorted each on a thread of its own.
             const auto middle = order.begin() + static_cast<std::ptrdiff_t>(n / 2);
             std::nth_element(order.begin(), middle, order.end(), [&map](int a, int b) {
                 return map.x[static_cast<std::size_t>(a) * map.stride] < map.x[static_cast<std::size_t>(b) * map.stride];
@@ -139,11 +329,21 @@ std::unique_ptr<Triangulation> Triangulation::build(const double* x, const doubl
 std::size_t Triangulation::pointCount() const { return impl_->points; }
 std::vector<bool> Triangulation::keptPoints() const {
     std::vector<bool> kept(impl_->points, false);
-    for (auto v = impl_->dt.finite_vertices_begin(); v != impl_->dt.finite_vertices_end(); ++v)
-        kept[static_cast<std::size_t>(v->info().i)] = true;
+    auto mark = [&kept](const Delaunay& dt) {
+        for (auto v = dt.finite_vertices_begin(); v != dt.finite_vertices_end(); ++v)
+            kept[static_cast<std::size_t>(v->info().i)] = true;
+    };
+    if (impl_->strips.empty()) mark(impl_->dt);
+    for (const auto& strip : impl_->strips) mark(*strip);
     return kept;
 }
-std::size_t Triangulation::keptCount() const { return impl_->dt.number_of_vertices(); }
+int Triangulation::stripCount() const { return std::max(1, static_cast<int>(impl_->strips.size())); }
+std::size_t Triangulation::keptCount() const {
+    if (impl_->strips.empty()) return impl_->dt.number_of_vertices();
+    std::size_t kept = 0;
+    for (const auto& strip : impl_->strips) kept += strip->number_of_vertices();
+    return kept;
+}
 
 Triangulation::Place Triangulation::triangleAt(double x, double y, Walk& walk, int corner[3],
                                                double weight[3]) const {
@@ -202,6 +402,146 @@ int Triangulation::nearest(double x, double y, Walk& walk) const {
     const VertexHandle v = impl_->dt.nearest_vertex(Point(x, y), impl_->start(walk));
     Impl::stop(walk, v->face());
     return v->info().i;
+}
+
+namespace {
+
+// The nodes along one axis of a lattice, in rising order, and where a
+// coordinate falls among them.
+class Axis {
+public:
+    explicit Axis(const std::vector<double>& at) : at_(at), n_(static_cast<long long>(at.size())) {
+        const double span = n_ > 1 ? at.back() - at.front() : 0;
+        per_ = span > 0 && std::isfinite(span) ? static_cast<double>(n_ - 1) / span : 0;
+    }
+    // The first node at or past v (n when none is).
+    long long atOrAfter(double v) const {
+        long long i = guess(v);
+        while (i > 0 && at_[static_cast<std::size_t>(i - 1)] >= v) --i;
+        while (i < n_ && at_[static_cast<std::size_t>(i)] < v) ++i;
+        return i;
+    }
+    // The first node past v.
+    long long after(double v) const {
+        long long i = guess(v);
+        while (i > 0 && at_[static_cast<std::size_t>(i - 1)] > v) --i;
+        while (i < n_ && at_[static_cast<std::size_t>(i)] <= v) ++i;
+        return i;
+    }
+    double operator[](long long i) const { return at_[static_cast<std::size_t>(i)]; }
+
+private:
+    long long guess(double v) const {
+        const double g = (v - at_.front()) * per_;
+        if (!(g > 0)) return 0;
+        if (g >= static_cast<double>(n_)) return n_;
+        return static_cast<long long>(g);
+    }
+    const std::vector<double>& at_;
+    long long n_;
+    double per_;  // nodes per unit, 0 when they do not spread
+};
+
+struct Lattice {
+    Axis xs, ys;
+    std::size_t nx;
+    const double* z;
+    std::size_t zStride;
+    double* value;
+    std::array<int, 3>* corner;
+};
+
+// Lays face f over the nodes of rows [rowFrom, rowTo) it covers (its edges
+// and corners included) that no face has taken yet. A node's entry is read
+// only once the node is known to lie in f, so threads whose faces cover
+// different nodes never touch each other's.
+// With takenFirst (one thread only), taken nodes are passed over first.
+void layFace(const Lattice& l, FaceHandle f, long long rowFrom, long long rowTo, bool takenFirst = false) {
+    const Point& a = f->vertex(0)->point();
+    const Point& b = f->vertex(1)->point();
+    const Point& c = f->vertex(2)->point();
+    const long long c0 = l.xs.atOrAfter(std::min({a.x(), b.x(), c.x()}));
+    const long long c1 = l.xs.after(std::max({a.x(), b.x(), c.x()}));
+    const long long r0 = std::max(rowFrom, l.ys.atOrAfter(std::min({a.y(), b.y(), c.y()})));
+    const long long r1 = std::min(rowTo, l.ys.after(std::max({a.y(), b.y(), c.y()})));
+    if (c0 >= c1 || r0 >= r1) return;
+    const int ia = f->vertex(0)->info().i, ib = f->vertex(1)->info().i, ic = f->vertex(2)->info().i;
+    // The weights solved against the third corner, as triangleAt does.
+    const double ax = a.x() - c.x(), ay = a.y() - c.y();
+    const double bx = b.x() - c.x(), by = b.y() - c.y();
+    const double det = ax * by - bx * ay;
+    // Clearly inside or outside by the weights; on the edge, exactly.
+    constexpr double kSure = 1e-12;
+    for (long long r = r0; r < r1; ++r) {
+        const double y = l.ys[r], py = y - c.y();
+        for (long long k = c0; k < c1; ++k) {
+            const std::size_t at = static_cast<std::size_t>(r) * l.nx + static_cast<std::size_t>(k);
+            if (takenFirst && l.corner[at][0] >= 0) continue;
+            const double x = l.xs[k], px = x - c.x();
+            const double w0 = (by * px - bx * py) / det;
+            const double w1 = (ax * py - ay * px) / det;
+            const double w2 = 1 - w0 - w1;
+            if (w0 < -kSure || w1 < -kSure || w2 < -kSure) continue;
+            if (!(w0 > kSure && w1 > kSure && w2 > kSure)) {
+                const Point p(x, y);
+                if (CGAL::orientation(a, b, p) == CGAL::RIGHT_TURN || CGAL::orientation(b, c, p) == CGAL::RIGHT_TURN ||
+                    CGAL::orientation(c, a, p) == CGAL::RIGHT_TURN)
+                    continue;
+            }
+            std::array<int, 3>& taken = l.corner[at];
+            if (taken[0] >= 0) continue;
+            const int on = x == a.x() && y == a.y() ? ia : x == b.x() && y == b.y() ? ib : x == c.x() && y == c.y() ? ic : -1;
+            if (on >= 0) {
+                taken = {on, Triangulation::kOnPoint, Triangulation::kOnPoint};
+                l.value[at] = l.z[static_cast<std::size_t>(on) * l.zStride];
+                continue;
+            }
+            // A face too flat for its weights leaves the node to its neighbour.
+            if (!std::isfinite(w0) || !std::isfinite(w1)) continue;
+            taken = {ia, ib, ic};
+            l.value[at] = w0 * l.z[static_cast<std::size_t>(ia) * l.zStride] +
+                          w1 * l.z[static_cast<std::size_t>(ib) * l.zStride] +
+                          w2 * l.z[static_cast<std::size_t>(ic) * l.zStride];
+        }
+    }
+}
+
+}  // namespace
+
+void Triangulation::linearOnto(const double* z, std::size_t zStride, const std::vector<double>& xs,
+                               const std::vector<double>& ys, double* value, std::array<int, 3>* corner,
+                               int threads) {
+    if (xs.empty() || ys.empty()) return;
+    const Lattice l{Axis(xs), Axis(ys), xs.size(), z, zStride, value, corner};
+    const long long rows = static_cast<long long>(ys.size());
+    Impl& m = *impl_;
+    if (m.strips.empty()) {
+        // Every thread goes through all faces for its band of rows.
+        const int bands = static_cast<int>(std::clamp<long long>(threads, 1, rows));
+        if (!onThreads(bands, [&](int k) {
+                const long long from = rows * k / bands, to = rows * (k + 1) / bands;
+                for (auto f = m.dt.finite_faces_begin(); f != m.dt.finite_faces_end(); ++f) layFace(l, f, from, to);
+            }))
+            throw std::bad_alloc();
+        return;
+    }
+    // The faces away from the seams cover nodes no other strip's do; the
+    // triangulation of the points near the seams, made once the strips are
+    // gone, then gives the nodes still left. Of its faces, those that are
+    // not the whole triangulation's lie over nodes already taken.
+    if (!onThreads(static_cast<int>(m.strips.size()), [&](int k) {
+            std::unique_ptr<Delaunay>& dt = m.strips[static_cast<std::size_t>(k)];
+            for (auto f = dt->finite_faces_begin(); f != dt->finite_faces_end(); ++f)
+                if (!nearSeam(*dt, f, static_cast<std::size_t>(k), m.boxes)) layFace(l, f, 0, rows);
+            dt.reset();
+        }))
+        throw std::bad_alloc();
+    m.strips.clear();
+    m.dt.clear();
+    insertSorted(m.dt, m.map, m.nearSeams.begin(), m.nearSeams.end());
+    std::vector<int>().swap(m.nearSeams);
+    for (auto f = m.dt.finite_faces_begin(); f != m.dt.finite_faces_end(); ++f) layFace(l, f, 0, rows, true);
+    m.dt.clear();
 }
 
 }  // namespace gridtint

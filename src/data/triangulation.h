@@ -13,6 +13,7 @@
 // Walk of its own.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -37,8 +38,15 @@ public:
     // than three distinct, or all on one line, or no memory. `distinct`,
     // when given, is set to the number of distinct points (0 when memory
     // ran out).
+    //
+    // With strips > 1 it is built as that many strips side by side, each on
+    // a thread of its own, and the few points near their seams once more:
+    // made for linearOnto, the only query it then answers besides
+    // keptPoints and keptCount (triangleAt, naturalAt and nearest need
+    // strips of 1). Where the strips would not each span triangles, it is
+    // built whole.
     static std::unique_ptr<Triangulation> build(const double* x, const double* y, std::size_t stride, double scale,
-                                                std::size_t n, std::size_t* distinct = nullptr);
+                                                std::size_t n, std::size_t* distinct = nullptr, int strips = 1);
     ~Triangulation();
     Triangulation(const Triangulation&) = delete;
     Triangulation& operator=(const Triangulation&) = delete;
@@ -57,12 +65,30 @@ public:
     // The index of a point nearest to (x, y).
     int nearest(double x, double y, Walk& walk) const;
 
+    // What linearOnto writes for a node on a point: {point, kOnPoint, kOnPoint}.
+    static constexpr int kOnPoint = -2;
+    // The linear interpolation at every node (c, r) = (xs[c], ys[r]) of a
+    // lattice (xs and ys each in rising order, in the triangulation's scale)
+    // of the values z[i * zStride]: value[r * xs.size() + c] and the
+    // triangle it came from in corner[...] (its three points; a node on a
+    // point names it alone, with kOnPoint twice). Nodes outside the convex
+    // hull are left as they were, and corner must come in as {-1, -1, -1}
+    // everywhere. Every triangle is laid over the nodes it covers, on up to
+    // `threads` threads (each strip on its own). A node on an edge takes
+    // one of the two triangles: the value is the same. Built in strips, it
+    // takes the triangulation apart as it goes, to hold no more memory than
+    // it did: afterwards only pointCount answers.
+    void linearOnto(const double* z, std::size_t zStride, const std::vector<double>& xs,
+                    const std::vector<double>& ys, double* value, std::array<int, 3>* corner, int threads);
+
     std::size_t pointCount() const;
     // Which points are corners of the triangulation: false for all but one
     // of equal points.
     std::vector<bool> keptPoints() const;
     // How many points are corners.
     std::size_t keptCount() const;
+    // How many strips it was built in: 1 when whole.
+    int stripCount() const;
 
 private:
     struct Impl;
