@@ -24,7 +24,8 @@ constexpr long long kMaxFuzzCells = 1 << 16;
 
 // Every number the stream hands out from the first record on, with the
 // reading's end: -1 at the end of the file, 0 where a read fails.
-std::vector<double> numbersOf(const gridtint::AppState& s, std::size_t block, int& last) {
+// inPlace: lines of plain numbers may be read where they stand.
+std::vector<double> numbersOf(const gridtint::AppState& s, std::size_t block, bool inPlace, int& last) {
     using namespace gridtint;
     std::vector<double> out;
     DataStream in(block);
@@ -32,7 +33,10 @@ std::vector<double> numbersOf(const gridtint::AppState& s, std::size_t block, in
         last = -2;
         return out;
     }
-    prepareDataStream(s, in);
+    FieldLayout layout = fieldLayoutOf(s);
+    layout.linesInPlace = inPlace;
+    in.splitFields(layout);
+    in.setRecordWidth(recordWidth(s));
     if (s.headerLines > 0) skipHeader(s, in);
     for (;;) {
         double v = 0;
@@ -69,11 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s->yColumn = 1 + data[2] % s->columnCount;
     s->zColumn = 1 + (data[2] >> 3) % s->columnCount;
     s->headerLines = (data[2] >> 6) % 3;
+    if ((data[0] >> 5) & 1) {
+        // x, y and z the three fields of each line: the lines of plain
+        // numbers are read where they stand.
+        s->columnCount = 3;
+        s->xColumn = 1;
+        s->yColumn = 2;
+        s->zColumn = 3;
+        s->useNoData = 0;
+    }
 
-    int lastSmall = 0, lastLarge = 0;
-    const std::vector<double> small = numbersOf(*s, 1 + data[0] % 13, lastSmall);
-    const std::vector<double> large = numbersOf(*s, DataStream::kDefaultBlock, lastLarge);
+    // Where blocks end, and whether plain lines are read where they stand
+    // or through the splitter, changes nothing.
+    int lastSmall = 0, lastLarge = 0, lastSplit = 0;
+    const std::vector<double> small = numbersOf(*s, 1 + data[0] % 13, true, lastSmall);
+    const std::vector<double> large = numbersOf(*s, DataStream::kDefaultBlock, true, lastLarge);
+    const std::vector<double> split = numbersOf(*s, DataStream::kDefaultBlock, false, lastSplit);
     if (!sameNumbers(small, large) || lastSmall != lastLarge) __builtin_trap();
+    if (!sameNumbers(split, large) || lastSplit != lastLarge) __builtin_trap();
     // Three numbers a record: x, y and z of each line.
     if (lastLarge == -1 && large.size() % 3 != 0) __builtin_trap();
 

@@ -1,6 +1,7 @@
 #include "data/block_reader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -51,6 +52,14 @@ bool BlockReader::open(const std::string& path) {
             return false;
         }
     }
+    // A byte-order mark before the text (spreadsheets write one) is no
+    // part of it.
+    std::string start(3, '\0');
+    if (compression_ == Compression::None)
+        start.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::pread(fd_, start.data(), 3, 0))));
+    else
+        start = readFileHead(path, 3).bytes;
+    markLeft_ = start == kByteOrderMark ? start.size() : 0;
     at_ = nullptr;
     current_ = 0;
     pos_ = end_ = 0;
@@ -313,6 +322,12 @@ BlockReader::Filled BlockReader::fillPlain(char* base) {
                 readFailed_ = std::ferror(file_) != 0;
             }
             fileBytes_ += static_cast<long long>(got);
+        }
+        if (markLeft_ > 0 && got > 0) {
+            const std::size_t k = std::min(markLeft_, got);
+            std::memmove(base + end, base + end + k, got - k);
+            got -= k;
+            markLeft_ -= k;
         }
         std::size_t stop = end + got;
         // Drop every CR that a LF follows; a CR ending the block waits for

@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "data/compression.h"
@@ -52,6 +53,10 @@ struct FileStamp {
     long long changedNs = 0;
     bool operator==(const FileStamp&) const = default;
 };
+
+// The UTF-8 byte-order mark, which a text may start with and which is no
+// character of it.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 class BlockReader {
 public:
@@ -195,6 +200,7 @@ private:
     bool fileDone_ = false;   // no bytes left in the file beyond the ones read
     bool readFailed_ = false;
     long long fileBytes_ = 0;  // bytes taken from the file so far
+    std::size_t markLeft_ = 0;  // bytes of a byte-order mark still to drop
     // A separated file: its lines as read (rawPos_..rawEnd_ not yet split),
     // and what the file gave with the last of them.
     std::unique_ptr<FieldSplitter> splitter_;

@@ -220,7 +220,7 @@ std::size_t FieldSplitter::convert(const char* in, std::size_t n, bool last, cha
             if (nl && at + len == nl + 1) {
                 --headerLeft_;
                 ++line_;
-                if (headerLeft_ == 0 && plain_) break;  // the lines after it may be read in place
+                if (headerLeft_ == 0 && readsLinesInPlace()) break;  // the lines after it may be read in place
             }
             continue;
         }

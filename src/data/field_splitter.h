@@ -49,6 +49,10 @@ struct FieldLayout {
     long long headerLines = 0;  // passed through unchanged, any length
     bool useNoData = false;
     double noData = 0;
+    // Lines of three plain numbers may be read where they stand (see
+    // readsLinesInPlace); off, every line goes through the splitter, which
+    // reads the same numbers.
+    bool linesInPlace = true;
 };
 FieldLayout fieldLayoutOf(const AppState& s);
 
@@ -99,7 +103,7 @@ public:
     // Whether the bulk converter may read this layout's lines as the file
     // has them (BulkConverter::setFieldDelimiters): x, y and z are the
     // three fields of every line, between single separators.
-    bool readsLinesInPlace() const { return plain_; }
+    bool readsLinesInPlace() const { return plain_ && layout_.linesInPlace; }
     // The separator and decimal mark of such lines.
     char separator() const { return separatorChar(layout_.separator); }
     char decimalMark() const { return layout_.decimalComma ? ',' : '.'; }

@@ -81,7 +81,8 @@ struct Layout {
 // Finds the layout in the file's head: the first records, one a line,
 // until the first one off both the first row and the first column.
 bool findLayout(const AppState& s, const std::string& head, bool wholeFile, Layout& lay) {
-    std::size_t at = 0;
+    // The reading drops a byte-order mark before the text.
+    std::size_t at = head.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
     for (int h = 0; h < s.headerLines; ++h) {
         const std::size_t nl = head.find('\n', at);
         if (nl == std::string::npos) return false;

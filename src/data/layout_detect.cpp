@@ -234,6 +234,8 @@ void addMarker(std::vector<std::string>& markers, std::string_view text) {
 
 DetectedLayout detectLayout(std::string_view sample, bool wholeFile) {
     DetectedLayout d;
+    // A spreadsheet's byte-order mark, which the reading drops too.
+    if (sample.substr(0, kByteOrderMark.size()) == kByteOrderMark) sample.remove_prefix(kByteOrderMark.size());
     if (sample.size() >= 2 && ((sample[0] == '\xFF' && sample[1] == '\xFE') || (sample[0] == '\xFE' && sample[1] == '\xFF'))) {
         d.problem = "the file is UTF-16 text, not 8-bit text";
         d.binary = true;

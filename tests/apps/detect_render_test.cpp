@@ -79,6 +79,10 @@ TEST(DetectRender, EachToolsFileGivesItsGridCellForCell) {
         {"comma_quoted_header.csv", fourByThree()},
         {"comma_row_names.csv", fourByThree()},
         {"semicolon_decimal_comma.csv", fourByThree()},
+        // A spreadsheet's "CSV UTF-8": a byte-order mark, CR LF.
+        {"bom_excel.csv", fourByThree()},
+        {"bom_excel_semicolon.csv", fourByThree()},
+        {"bom_no_header.csv", fourByThree()},
         {"na.csv", fourByThree({5})},
         {"empty_field.csv", fourByThree({5})},
         {"dashes.txt", fourByThree({5})},

@@ -309,6 +309,56 @@ TEST(SeparatedFiles, ABadLineAfterManyPlainOnesIsNamedByItsLine) {
     }
 }
 
+// A UTF-8 byte-order mark before the text, as spreadsheets write one, is
+// no part of it, wherever the first block ends and whatever the reading;
+// the same bytes anywhere else are text.
+TEST(SeparatedFiles, AByteOrderMarkBeforeTheTextIsDropped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        int separator;
+        std::string bytes;
+        int numbers;  // read before the end or a failure
+        int last;     // what the read after them gives
+    };
+    const Case cases[] = {
+        {"white space", kSeparatorWhiteSpace, mark + "1 2 3\n4 5 6\n", 6, -1},
+        {"comma", kSeparatorComma, mark + "1,2,3\r\n4,5,6\r\n", 6, -1},
+        {"tab, quoted", kSeparatorTab, mark + "\"1\"\t2\t3\n4\t5\t6\n", 6, -1},
+        {"the mark after the first line", kSeparatorWhiteSpace, "1 2 3\n" + mark + "4 5 6\n", 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        AppState s;
+        s.dataFileName = dir.write("d.txt", c.bytes);
+        s.fieldSeparator = c.separator;
+        s.columnCount = 3;
+        s.headerLines = 0;
+        for (std::size_t block : {1u, 2u, 3u, 4096u}) {
+            SCOPED_TRACE(block);
+            DataStream in(block);
+            ASSERT_TRUE(in.open(s.dataFileName));
+            prepareDataStream(s, in);
+            double v = 0;
+            for (int k = 1; k <= c.numbers; ++k) {
+                ASSERT_EQ(in.readDouble(v), 1) << k;
+                EXPECT_EQ(v, k);
+            }
+            EXPECT_EQ(in.readDouble(v), c.last);
+        }
+    }
+    // The preview shows the first line without it.
+    TempDir dir;
+    AppState s;
+    s.dataFileName = dir.write("d.csv", mark + "x,y,z\r\n0,0,5\r\n");
+    HeadlessUi ui;
+    std::string first, second;
+    ASSERT_TRUE(readPreviewLines(s, ui, first, second));
+    EXPECT_EQ(first, "x,y,z");
+    EXPECT_EQ(second, "0,0,5");
+}
+
 TEST(SeparatedFiles, MarkersAreTheListedOnes) {
     for (const char* m : {"", "NA", "na", "N/A", "NULL", "---", "--", "*"}) EXPECT_TRUE(isMissingMarker(m, std::strlen(m))) << m;
     for (const char* m : {"-", "0", "NAN", "**", "none", "-1"}) EXPECT_FALSE(isMissingMarker(m, std::strlen(m))) << m;

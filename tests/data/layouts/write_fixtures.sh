@@ -46,6 +46,21 @@ p = pd.DataFrame({"lon": rng.uniform(5, 15, 400), "lat": rng.uniform(45, 50, 400
 p["elev"] = np.round(1000 + 50 * p.lon - 30 * p.lat, 3)
 p.to_csv("scattered.csv", index=False)
 PY
+/usr/bin/python3 - <<'PY'
+import csv
+rows = [(x, y, 100 * (y - 10) + x + 0.25) for y in range(10, 13) for x in range(4)]
+with open("bom_excel.csv", "w", newline="", encoding="utf-8-sig") as f:
+    w = csv.writer(f)  # the excel dialect: comma, CR LF
+    w.writerow(["x", "y", "z"])
+    for x, y, z in rows: w.writerow([x, y, z])
+with open("bom_excel_semicolon.csv", "w", newline="", encoding="utf-8-sig") as f:
+    w = csv.writer(f, delimiter=";")
+    w.writerow(["x", "y", "z"])
+    for x, y, z in rows: w.writerow([x, y, str(z).replace(".", ",")])
+with open("bom_no_header.csv", "w", newline="", encoding="utf-8-sig") as f:
+    w = csv.writer(f)
+    for x, y, z in rows: w.writerow([x, y, z])
+PY
 # Falling coordinates and compressed copies (GMT 6.4.0, GDAL 3.6.2,
 # numpy 1.24, gzip 1.12, bzip2 1.0.8, XZ Utils 5.4.1, zstd 1.5.4).
 tail -n +2 space_header.txt > asc.tmp
