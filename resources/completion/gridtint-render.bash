@@ -33,7 +33,7 @@ _gridtint_render() {
             COMPREPLY=($(compgen -W "yes no" -- "$cur"))
             return 0
             ;;
-        --config | --palette | --output | --state | --grid | --map)
+        --config | --palette | --shade-by | --output | --state | --grid | --map)
             compopt -o filenames 2>/dev/null
             local IFS=$'\n'
             COMPREPLY=($(compgen -f -- "$cur"))

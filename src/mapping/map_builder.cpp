@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -313,6 +314,13 @@ StageResult buildMap(AppState& s, Ui& ui) {
         return StageResult::Failed;
     }
     BusyCursor busy(ui);
+    // Another file's relief that no longer fits the grid (other data were
+    // loaded since) is not shaded with as if it did.
+    if (shadingWanted(s) && s.reliefGrid.present() && !reliefFits(s)) {
+        const std::string name = s.reliefFileName;
+        dropRelief(s);
+        showMessage(ui, reliefMismatchText(name));
+    }
     if (!prepareShade(s)) {
         showMessage(ui, "Error : no memory for shading");
         return StageResult::Failed;

@@ -71,17 +71,18 @@ inline double shadeOf(const Light& l, double p, double q) {
     return sum / (2 * slope2) / norm;
 }
 
-// The node value at (r, c), or NaN outside the grid.
-inline double nodeAt(const AppState& s, int r, int c) {
+// The node value at (r, c) of z (gridNy x gridNx), or NaN outside the grid.
+inline double nodeAt(const AppState& s, const Grid<double>& z, int r, int c) {
     if (r < 0 || r >= s.gridNy || c < 0 || c >= s.gridNx) return kMissing;
-    return s.dataGrid[r][c];
+    return z[r][c];
 }
 
 // The difference across node (r, c) along one axis, per node step, from
 // the nodes it has: central when both neighbours are there, one-sided from
 // the middle node when one is; false when fewer than two nodes are usable.
-bool differenceAt(const AppState& s, int r, int c, int dr, int dc, double& d) {
-    const double before = nodeAt(s, r - dr, c - dc), mid = nodeAt(s, r, c), after = nodeAt(s, r + dr, c + dc);
+bool differenceAt(const AppState& s, const Grid<double>& z, int r, int c, int dr, int dc, double& d) {
+    const double before = nodeAt(s, z, r - dr, c - dc), mid = nodeAt(s, z, r, c);
+    const double after = nodeAt(s, z, r + dr, c + dc);
     if (!isMissing(before) && !isMissing(after)) d = (after - before) / 2;
     else if (!isMissing(mid) && !isMissing(after)) d = after - mid;
     else if (!isMissing(mid) && !isMissing(before)) d = mid - before;
@@ -91,13 +92,14 @@ bool differenceAt(const AppState& s, int r, int c, int dr, int dc, double& d) {
 
 // Horn's weighted mean over the three lines across the node (weights 1, 2,
 // 1), or Zevenbergen and Thorne's middle line alone, of the usable ones.
-double axisGradient(const AppState& s, int r, int c, bool alongColumns) {
+double axisGradient(const AppState& s, const Grid<double>& z, int r, int c, bool alongColumns) {
     const bool horn = s.shadeMethod == 0;
     double sum = 0, weight = 0;
     for (int k = horn ? -1 : 0; k <= (horn ? 1 : 0); ++k) {
         const double w = k == 0 ? 2 : 1;
         double d = 0;
-        bool usable = alongColumns ? differenceAt(s, r + k, c, 0, 1, d) : differenceAt(s, r, c + k, 1, 0, d);
+        bool usable =
+            alongColumns ? differenceAt(s, z, r + k, c, 0, 1, d) : differenceAt(s, z, r, c + k, 1, 0, d);
         if (!usable) continue;
         sum += w * d;
         weight += w;
@@ -105,16 +107,16 @@ double axisGradient(const AppState& s, int r, int c, bool alongColumns) {
     return weight > 0 ? sum / weight : 0;
 }
 
-bool gradientWith(const AppState& s, const Light& l, int r, int c, Gradient& g) {
-    if (isMissing(nodeAt(s, r, c))) return false;
-    g.east = axisGradient(s, r, c, true) * l.perDx;
-    g.north = axisGradient(s, r, c, false) * l.perDy;
+bool gradientWith(const AppState& s, const Grid<double>& z, const Light& l, int r, int c, Gradient& g) {
+    if (isMissing(nodeAt(s, z, r, c))) return false;
+    g.east = axisGradient(s, z, r, c, true) * l.perDx;
+    g.north = axisGradient(s, z, r, c, false) * l.perDy;
     return true;
 }
 
-double carefulShade(const AppState& s, const Light& l, int r, int c) {
+double carefulShade(const AppState& s, const Grid<double>& z, const Light& l, int r, int c) {
     Gradient g;
-    if (!gradientWith(s, l, r, c, g)) return kMissing;
+    if (!gradientWith(s, z, l, r, c, g)) return kMissing;
     return shadeOf(l, g.east, g.north);
 }
 
@@ -148,10 +150,9 @@ void innerRow(const double* __restrict south, const double* __restrict mid, cons
 // Reads the grid through its const accessors only: a writing accessor
 // would make it forget that all its cells are finite, and the next weighted
 // map would scan the whole grid again to find out.
-void shadeRows(const AppState& s, const Light& l, int first, int end, Grid<float>& shade) {
+void shadeRows(const AppState& s, const Grid<double>& z, const Light& l, int first, int end, Grid<float>& shade) {
     const int nx = s.gridNx, ny = s.gridNy;
     const bool horn = s.shadeMethod == 0;
-    const Grid<double>& z = s.dataGrid;
     for (int r = first; r < end; ++r) {
         float* out = shade[r];
         const bool innerRowOk = r > 0 && r < ny - 1 && nx > 2;
@@ -169,7 +170,7 @@ void shadeRows(const AppState& s, const Light& l, int first, int end, Grid<float
         for (int c = 0; c < nx; ++c) {
             const bool edge = !innerRowOk || c == 0 || c == nx - 1;
             if (edge || (out[c] != out[c] && !isMissing(row[c])))
-                out[c] = static_cast<float>(carefulShade(s, l, r, c));
+                out[c] = static_cast<float>(carefulShade(s, z, l, r, c));
             else if (isMissing(row[c]))
                 out[c] = static_cast<float>(kMissing);
         }
@@ -178,7 +179,9 @@ void shadeRows(const AppState& s, const Light& l, int first, int end, Grid<float
 
 bool sameStamp(const AppState& s) {
     const ShadeStamp& t = s.shadeStamp;
-    return t.valid && s.shadeGrid.present() && t.version == s.dataVersion && t.cells == s.dataGrid.data() &&
+    const bool relief = reliefFits(s);
+    return t.valid && s.shadeGrid.present() && t.relief == relief && t.version == s.dataVersion &&
+           t.reliefVersion == s.reliefVersion && t.cells == shadeSource(s).data() &&
            t.nx == s.gridNx && t.ny == s.gridNy && t.dx == s.dx && t.dy == s.dy && t.method == s.shadeMethod &&
            t.multi == s.shadeMulti && t.azimuth == s.shadeAzimuth && t.altitude == s.shadeAltitude &&
            t.zFactor == s.shadeZFactor && t.scale == s.shadeScale;
@@ -188,7 +191,9 @@ ShadeStamp stampOf(const AppState& s) {
     ShadeStamp t;
     t.valid = true;
     t.version = s.dataVersion;
-    t.cells = s.dataGrid.data();
+    t.relief = reliefFits(s);
+    t.reliefVersion = s.reliefVersion;
+    t.cells = shadeSource(s).data();
     t.nx = s.gridNx;
     t.ny = s.gridNy;
     t.dx = s.dx;
@@ -204,9 +209,30 @@ ShadeStamp stampOf(const AppState& s) {
 
 }  // namespace
 
+bool reliefFits(const AppState& s) {
+    const Grid<double>& z = s.reliefGrid;
+    return z.present() && z.rows() == s.gridNy && z.cols() == s.gridNx && s.reliefNx == s.gridNx &&
+           s.reliefNy == s.gridNy && s.reliefBounds[0] == s.xMin && s.reliefBounds[1] == s.xMax &&
+           s.reliefBounds[2] == s.yMin && s.reliefBounds[3] == s.yMax;
+}
+
+void dropRelief(AppState& s) {
+    s.reliefGrid.release();
+    s.reliefFileName.clear();
+    s.reliefNx = s.reliefNy = 0;
+    ++s.reliefVersion;
+}
+
+std::string reliefMismatchText(const std::string& reliefFile) {
+    return "The relief of\n" + reliefFile +
+           "\nno longer has the data grid's size and extent.\nThe shade is taken from the shown data again.";
+}
+
+const Grid<double>& shadeSource(const AppState& s) { return reliefFits(s) ? s.reliefGrid : s.dataGrid; }
+
 bool gradientAt(const AppState& s, int row, int col, Gradient& g) {
     if (!s.dataGrid.present() || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx) return false;
-    return gradientWith(s, lightOf(s), row, col, g);
+    return gradientWith(s, shadeSource(s), lightOf(s), row, col, g);
 }
 
 double lightOn(const AppState& s, const Gradient& g) { return shadeOf(lightOf(s), g.east, g.north); }
@@ -242,8 +268,9 @@ bool ensureShade(AppState& s) {
         if (!s.shadeGrid.allocate(s.gridNy, s.gridNx)) return false;
     }
     const Light l = lightOf(s);
-    const AppState& source = s;
-    forRowBands(s.gridNy, s.gridNx, [&](int first, int end) { shadeRows(source, l, first, end, s.shadeGrid); });
+    const AppState& settings = s;
+    const Grid<double>& z = shadeSource(s);
+    forRowBands(s.gridNy, s.gridNx, [&](int first, int end) { shadeRows(settings, z, l, first, end, s.shadeGrid); });
     s.shadeStamp = stampOf(s);
     return true;
 }

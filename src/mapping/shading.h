@@ -12,6 +12,8 @@
 // returns when all are done; everything else runs on the caller's thread.
 #pragma once
 
+#include <string>
+
 #include "platform/color.h"
 #include "state/app_state.h"
 
@@ -24,7 +26,21 @@ struct Gradient {
     double east = 0, north = 0;
 };
 
-// The gradient at node (row, column) of s.dataGrid by shadeMethod: 0 Horn's
+// Whether s holds another file's relief (reliefGrid) that fits the data
+// grid as it is now: the same size and bounds as when it was read.
+bool reliefFits(const AppState& s);
+
+// Lets go of another file's relief: the shade is the data grid's again.
+void dropRelief(AppState& s);
+
+// The message when a relief no longer fits the data grid and is let go.
+std::string reliefMismatchText(const std::string& reliefFile);
+
+// The grid the shade is taken from: that relief when it fits, else the
+// data grid itself.
+const Grid<double>& shadeSource(const AppState& s);
+
+// The gradient at node (row, column) of shadeSource(s) by shadeMethod: 0 Horn's
 // (the differences of the three rows, or columns, around the node, weighted
 // 1, 2, 1), 1 Zevenbergen and Thorne's (the node's own row and column).
 // A neighbour outside the grid or missing takes no part: a row difference
@@ -48,8 +64,8 @@ double lightOn(const AppState& s, const Gradient& g);
 bool slopeAspectAt(const AppState& s, int row, int col, double& slope, double& aspect);
 
 // Makes s.shadeGrid (gridNy x gridNx, NaN at missing nodes) the shade of
-// the held data grid under the current settings, unless it already is (the
-// same grid, by dataVersion, and the same settings). False when no data grid
+// shadeSource(s) under the current settings, unless it already is (the
+// same grid, by dataVersion and reliefVersion, and the same settings). False when no data grid
 // of the described shape is held or memory runs out; no shade is held then.
 bool ensureShade(AppState& s);
 

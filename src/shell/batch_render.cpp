@@ -23,6 +23,7 @@
 #include "shell/open_data_file.h"
 #include "shell/palette_choice.h"
 #include "shell/profile_file.h"
+#include "shell/shade_by.h"
 #include "state/state_fields.h"
 #include "shell/version.h"
 #include "shell/view_nav.h"
@@ -54,7 +55,8 @@ DESCRIPTION
       4. the survey (the OK of the "Data file settings" dialog);
       5. the OK of the "Data" dialog, after the --edit values: the grid size
          question, the automatic color range, the repair strategy;
-      6. the grid load (binned and repaired when useRepair is set);
+      6. the grid load (binned and repaired when useRepair is set), then
+         the --shade-by file's, read the same way;
       7. the map; 8. the --palette; 9. the image; 10. the --click;
       11. one paint of the view; then the outputs.
     With autoProcess set to 0 the map and the image are not built, as in the
@@ -254,6 +256,15 @@ const std::vector<OptionRow>& optionTable() {
              o.paletteFile = v;
              return std::string();
          }},
+        {"shade-by", "FILE",
+         "after the grid is loaded, read FILE as the data file was read (the same settings, survey and load) and "
+         "shade the map by its relief, shading turned on, as Map > \"Shade by...\" does; a file that cannot be "
+         "read, or whose grid differs from the data's in size or extent, ends the run",
+         [](const std::string& v, RenderOptions& o) {
+             if (v.empty()) return std::string("--shade-by needs a file name");
+             o.shadeByFile = v;
+             return std::string();
+         }},
         {"answer", "yes|no", "the answer to every Yes/No question (default: yes)",
          [](const std::string& v, RenderOptions& o) {
              if (v != "yes" && v != "no") return "--answer takes yes or no, not '" + v + "'";
@@ -404,6 +415,7 @@ std::string checkOutputs(const RenderOptions& o) {
     add(inputs, "the data file", o.dataFile);
     add(inputs, "the configuration file", o.hasConfig ? o.configFile : std::make_unique<AppState>()->configFileName);
     if (o.hasPalette) add(inputs, "the palette file", o.paletteFile);
+    add(inputs, "the --shade-by file", o.shadeByFile);
     add(outputs, "--output", o.outputFile);
     add(outputs, "--state", o.stateFile);
     add(outputs, "--grid", o.gridFile);
@@ -681,6 +693,12 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
     open.endWhenUnopened = true;
     if (o.hasPalette)
         open.beforeImage = [&o](AppState& st, Ui& u) { return choosePalette(st, u, o.paletteFile) == StageResult::Done; };
+    if (!o.shadeByFile.empty())
+        open.beforeMap = [&o](AppState& st, Ui& u) {
+            if (loadRelief(st, u, o.shadeByFile) != StageResult::Done) return false;
+            st.shading = 1;
+            return true;
+        };
     if (!o.edits.empty()) open.beforeDataOk = [&o](DlgData& d) { typeEdits(d, o); };
     open.detect = o.detect;
     open.disagreement = [&io](const std::string& line) { io.errorLine("gridtint: note: " + line); };

@@ -43,6 +43,7 @@ struct RenderOptions {
     std::vector<std::pair<std::string, std::string>> edits;  // --edit, in order
     bool hasPalette = false;
     std::string paletteFile;
+    std::string shadeByFile;  // --shade-by: the relief to shade by; empty: the data's own
     Answer answer = Answer::Yes;
     bool hasClick = false;
     int clickX = 0;

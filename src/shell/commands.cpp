@@ -22,6 +22,7 @@
 #include "shell/manual_path.h"
 #include "shell/open_data_file.h"
 #include "shell/save_target.h"
+#include "shell/shade_by.h"
 #include "shell/view_nav.h"
 #include "state/config.h"
 
@@ -54,6 +55,9 @@ const std::vector<Command>& commands() {
         {kColorScale, "Scale mode, diverging centre and percentile range\nColor scale", onColorScale},
         {kContours, "Contour lines over the map: how many and their color\nContours", onContours},
         {kShading, "Shaded relief: the light, the slopes and the blend with the colors\nShading", onShading},
+        {kShadeBy, "Shade the map by the relief of another data file on the same grid\nShade by", onShadeBy},
+        {kShadeByShownData, "Shade the map by the relief of the shown data again\nShade by the shown data",
+         onShadeByShownData},
         {kAxesSettings, "", onAxesSettings},
         {kAbout, "Display program information, version number and copyright\nAbout", onAbout},
         {kManual, "Open the manual in the browser\nManual", onManual},
@@ -122,7 +126,8 @@ const std::vector<Menu>& mainMenu() {
                   {kAxesSettings, "&Axes settings"}, {0, ""},
                   {kMapAndImage, "Map and imag&e"}, {kSmoothing, "&Smoothing"}, {kInvert, "&Invert"},
                   {kColorSetup, "Color set&up"}, {kNextRgbOrder, "&Next RGB order"},
-                  {kNextRgbSlope, "Next RGB slo&pe"}, {kGrayscale, "&Grayscale"}}},
+                  {kNextRgbSlope, "Next RGB slo&pe"}, {kGrayscale, "&Grayscale"}, {0, ""},
+                  {kShadeBy, "Shade &by..."}, {kShadeByShownData, "Shade by the sho&wn data"}}},
         {"&Help", {{kManual, "gridtint &manual"}, {0, ""}, {kAbout, "&About gridtint..."}}},
     };
     return menu;

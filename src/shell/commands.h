@@ -52,6 +52,8 @@ inline constexpr int kContours = 32811;
 inline constexpr int kFollowFile = 32812;  // the frame's: it watches the loaded file
 inline constexpr int kShading = 32820;
 inline constexpr int kShadeToggle = 32821;  // toolbar: shading on and off
+inline constexpr int kShadeBy = 32822;
+inline constexpr int kShadeByShownData = 32823;
 inline constexpr int kCopy = 57634;
 // The frame's: it keeps the histories of settings and views.
 inline constexpr int kUndo = 57643;

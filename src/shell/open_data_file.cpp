@@ -27,6 +27,7 @@ bool takeDataFile(AppState& s, Ui& ui, const OpenOptions& o) {
 // The map, the hook, the image and the repaint, as autoProcess (read after
 // the dialogs closed) asks. False when a stage or the hook failed.
 bool buildPicture(AppState& s, Ui& ui, const OpenOptions& o) {
+    if (o.beforeMap && !o.beforeMap(s, ui)) return false;
     if (s.autoProcess && buildMap(s, ui) == StageResult::Failed) return false;
     if (o.beforeImage && !o.beforeImage(s, ui)) return false;
     if (!s.autoProcess) return true;

@@ -25,6 +25,10 @@ struct OpenOptions {
     // clear), before the image is built; false ends the chain as a failed
     // stage. The batch renderer loads its --palette here.
     std::function<bool(AppState&, Ui&)> beforeImage;
+    // Runs once the grid is loaded, before the map step (whether or not
+    // autoProcess builds it); false ends the chain as a failed stage. The
+    // batch renderer reads its --shade-by file here.
+    std::function<bool(AppState&, Ui&)> beforeMap;
     // Runs in the "Data" dialog's OK before it reads its boxes, each time
     // it is pressed. The batch renderer types its --edit values here.
     std::function<void(DlgData&)> beforeDataOk;

@@ -72,6 +72,9 @@ struct ShadeStamp {
     double dx = 0, dy = 0;
     int method = 0, multi = 0;
     double azimuth = 0, altitude = 0, zFactor = 0, scale = 0;
+    // Taken from reliefGrid (at reliefVersion) rather than dataGrid.
+    bool relief = false;
+    unsigned long long reliefVersion = 0;
 };
 
 // The map size equal scale fits within, and the size it last set.
@@ -271,6 +274,16 @@ struct AppState {
     // Counts the loads and updates that changed dataGrid's values, so that
     // what is computed from the grid can tell whether it still holds.
     unsigned long long dataVersion = 0;
+    // The relief the shade is taken from when it is another file's
+    // ("Shade by...", shade_by.h): that file's grid, read as the shown data
+    // were, its name, and the grid's size and bounds when it was read. Empty
+    // when the shade is the shown data's own. Not kept in the configuration:
+    // like the data file itself, it is read again by asking for it.
+    Grid<double> reliefGrid;
+    std::string reliefFileName;
+    int reliefNx = 0, reliefNy = 0;
+    double reliefBounds[4] = {};  // xMin, xMax, yMin, yMax
+    unsigned long long reliefVersion = 0;
 
     // The z values the last survey read, for the ordered load after it to
     // take instead of reading the file again; empty when it kept none or

@@ -677,6 +677,46 @@ TEST(GridtintRender, ShadingSetOnTheCommandLine) {
         EXPECT_EQ(render(dir, {"--set", bad, "g.dat"}).status, 2) << bad;
 }
 
+// --shade-by: the colors of the data file under the relief of another on
+// the same grid; shading by the data file itself is plain shading.
+TEST(GridtintRender, ShadeByAnotherFileOnTheSameGrid) {
+    testing::TempDir dir;
+    auto table = [](int rows, double (*z)(int, int)) {
+        std::string text = "x y z\n";
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 31; ++c) text += std::to_string(c) + " " + std::to_string(r) + " " + std::to_string(z(c, r)) + "\n";
+        return text;
+    };
+    dir.write("g.dat", table(21, [](int c, int r) { return 0.5 * c + 0.2 * r; }));
+    dir.write("h.dat", table(21, [](int c, int r) { return 6 * std::sin(c / 3.0) * std::cos(r / 4.0); }));
+    dir.write("short.dat", table(20, [](int c, int r) { return 1.0 * c * r; }));
+    auto run = [&](std::vector<std::string> extra, const char* png) {
+        std::vector<std::string> args = {"--set", "columnCount=3"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), {"--output", png, "g.dat"});
+        return render(dir, args);
+    };
+    auto picture = [&](const char* png) { return testing::TempDir::read(dir.file(png)); };
+    ASSERT_EQ(run({}, "plain.png").status, 0);
+    ASSERT_EQ(run({"--set", "shading=1"}, "own.png").status, 0);
+    ASSERT_EQ(run({"--shade-by", "g.dat"}, "self.png").status, 0);
+    EXPECT_EQ(picture("self.png"), picture("own.png"));
+    const Result other = run({"--shade-by", "h.dat"}, "other.png");
+    ASSERT_EQ(other.status, 0);
+    EXPECT_NE(picture("other.png"), picture("own.png"));
+    EXPECT_NE(picture("other.png"), picture("plain.png"));
+
+    const Result shorter = run({"--shade-by", "short.dat"}, "no.png");
+    EXPECT_EQ(shorter.status, 1);
+    ASSERT_FALSE(shorter.err.empty());
+    EXPECT_EQ(shorter.err.back().rfind("gridtint: The relief of\\nshort.dat\\nhas 31 x 20 nodes", 0), 0u) << shorter.err.back();
+    const Result missing = run({"--shade-by", "none.dat"}, "no.png");
+    EXPECT_EQ(missing.status, 1);
+    ASSERT_FALSE(missing.err.empty());
+    EXPECT_EQ(missing.err.back(), "gridtint: Shade by none.dat:\\nFile does not exist");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("no.png")));
+}
+
 // --figure: the map with its axes and scale only, cropped to them with an
 // 8-pixel margin; the header and the point box are left out (the click's
 // lines are still printed), and --state keeps the real layout.

@@ -117,7 +117,8 @@ TEST(MainFrame, MenuHasEveryItemInOrder) {
               (std::vector<std::string>{"&Create map", "C&reate Image", "---", "&Data Settings", "&Map settings",
                                         "C&olor Settings", "Co&lor scale", "Con&tours...", "S&hading...", "---", "&Axes settings", "---",
                                         "Map and imag&e", "&Smoothing", "&Invert", "Color set&up", "&Next RGB order",
-                                        "Next RGB slo&pe", "&Grayscale"}));
+                                        "Next RGB slo&pe", "&Grayscale", "---", "Shade &by...",
+                                        "Shade by the sho&wn data"}));
     // Every item has a mnemonic of its own within its menu.
     for (QAction* title : titles) {
         std::set<QChar> keys;
