@@ -176,7 +176,9 @@ bool BlockReader::fillFields(char* slot, Filled& filled) {
         filled.start = kPlainRunMin - n;
         base = slot + filled.start;
         std::memcpy(base, raw_.get() + rawPos_, n);
-        const Filled more = fillPlain(base + n);
+        // With the cut line the block is no longer than a plain one, which
+        // the converter takes in one run.
+        const Filled more = fillPlain(base + n, n < block_ ? block_ - n : block_);
         n += more.end;
         rawFilled_ = more;
     } else {
@@ -299,8 +301,9 @@ BlockReader::Filled BlockReader::fillSplit(char* base) {
 }
 
 // Reads the next block into base, translating CR LF to LF, until it holds
-// a character or the file has nothing more to give.
-BlockReader::Filled BlockReader::fillPlain(char* base) {
+// a character or the file has nothing more to give. want (1..block_): how
+// many bytes of the file a read takes.
+BlockReader::Filled BlockReader::fillPlain(char* base, std::size_t want) {
     std::size_t end = 0;
     while (!fileDone_ || heldCr_) {
         if (heldCr_) {
@@ -309,15 +312,15 @@ BlockReader::Filled BlockReader::fillPlain(char* base) {
         }
         std::size_t got = 0;
         if (!fileDone_ && decompressor_) {
-            got = decompressor_->read(base + end, block_);
-            if (got < block_) {
+            got = decompressor_->read(base + end, want);
+            if (got < want) {
                 fileDone_ = true;
                 readFailed_ = decompressor_->failed();
             }
             fileBytes_ = decompressor_->compressedBytes();
         } else if (!fileDone_) {
-            got = std::fread(base + end, 1, block_, file_);
-            if (got < block_) {
+            got = std::fread(base + end, 1, want, file_);
+            if (got < want) {
                 fileDone_ = true;
                 readFailed_ = std::ferror(file_) != 0;
             }

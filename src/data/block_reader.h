@@ -166,7 +166,8 @@ private:
     int peekNextBlock();
     bool refill();
     Filled fill(char* base);
-    Filled fillPlain(char* base);
+    Filled fillPlain(char* base) { return fillPlain(base, block_); }
+    Filled fillPlain(char* base, std::size_t want);
     Filled fillSplit(char* base);
     bool fillFields(char* slot, Filled& filled);
     std::size_t splitPlainRun(const char* from, std::size_t n, char* out);
