@@ -107,10 +107,38 @@ struct Job {
     GridMethod method;
     bool laid;    // Linear: the values and the triangle table are already filled
     double gap2;  // squared and scaled; 0 for none
+    // Natural: each point's slope, in the triangulation's scale.
+    const Triangulation::Slopes& slope;
     double scale;
     double* grid;
     GridOrigin& origin;
 };
+
+// Sibson's smooth interpolant at (x, y) from the natural neighbours and
+// their weights: the weighted mean of the values, blended with the mean of
+// each neighbour's plane (its value and slope) carried to (x, y), weighted
+// by one over the distance. The blend leans on the planes near the points
+// and is smooth across them; at a point it is that point's value. The
+// plain weighted mean stands where the blend cannot be formed.
+double sibsonSmooth(const Job& job, double x, double y, const std::vector<std::pair<int, double>>& neighbours) {
+    double mean = 0, planes = 0, inverse = 0, squares = 0, distances = 0;
+    for (const auto& [i, w] : neighbours) {
+        const GriddedPoint& p = job.points[static_cast<std::size_t>(i)];
+        const double dx = x - p.x * job.scale, dy = y - p.y * job.scale;
+        const double d2 = dx * dx + dy * dy, d = std::sqrt(d2);
+        mean += w * p.z;
+        if (!(d > 0)) return p.z;
+        const std::size_t k = static_cast<std::size_t>(i);
+        const double carried = p.z + job.slope.xAt(k) * dx + job.slope.yAt(k) * dy;
+        inverse += w / d;
+        planes += w / d * carried;
+        squares += w * d2;
+        distances += w * d;
+    }
+    const double alpha = distances / inverse, beta = squares;
+    const double smooth = (alpha * mean + beta * (planes / inverse)) / (alpha + beta);
+    return std::isfinite(smooth) ? smooth : mean;
+}
 
 void gridRows(const Job& job, int rowBegin, int rowEnd) {
     const std::size_t nx = job.xs.size();
@@ -145,8 +173,7 @@ void gridRows(const Job& job, int rowBegin, int rowEnd) {
                 if (place == Triangulation::Place::OnPoint) {
                     value = job.points[static_cast<std::size_t>(neighbours.front().first)].z;
                 } else if (place == Triangulation::Place::Inside) {
-                    value = 0;
-                    for (const auto& [i, w] : neighbours) value += w * job.points[static_cast<std::size_t>(i)].z;
+                    value = sibsonSmooth(job, x, y, neighbours);
                 }
             }
             if (place != Triangulation::Place::Outside && job.gap2 > 0) {
@@ -221,7 +248,9 @@ ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterTarg
             std::fill(grid, grid + nodes, kMissing);
             t->linearOnto(&points[0].z, stride, xs, ys, grid, out.triangle.data(), threads);
         }
-        const Job job{*t, points, xs, ys, method, lay, gap2, scale, grid, out};
+        const Triangulation::Slopes slope =
+            method == GridMethod::Natural ? t->fitSlopes(&points[0].z, stride) : Triangulation::Slopes();
+        const Job job{*t, points, xs, ys, method, lay, gap2, slope, scale, grid, out};
 
         // Laid without a gap, the nodes need nothing more.
         if (!lay || gap2 > 0) {

@@ -1,6 +1,7 @@
 // Gridding scattered points: each node of a regular grid gets the value a
 // Delaunay triangulation of the points gives there, linearly within its
-// triangle or by natural neighbours (Sibson), and its origin.
+// triangle or by natural neighbours (Sibson's smooth interpolant, each
+// point's slope fitted to its neighbours), and its origin.
 //
 // It reads no file and shows nothing (the loader in grid_loader.h does
 // both); it does not bin or repair. Nodes outside the points' convex hull,

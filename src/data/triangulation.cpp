@@ -398,6 +398,71 @@ Triangulation::Place Triangulation::naturalAt(double x, double y, Walk& walk,
     return found.size() == 1 ? Place::OnPoint : Place::Inside;
 }
 
+Triangulation::Slopes Triangulation::fitSlopes(const double* z, std::size_t zStride) const {
+    const Delaunay& dt = impl_->dt;
+    Slopes out;
+    out.own.assign(impl_->points, {0.0f, 0.0f});
+    auto zOf = [&](VertexHandle v) { return z[static_cast<std::size_t>(v->info().i) * zStride]; };
+    // The plane of all points, about their mean.
+    double mx = 0, my = 0, mz = 0, zMost = 0, extent = 0;
+    const double n = static_cast<double>(dt.number_of_vertices());
+    for (auto v = dt.finite_vertices_begin(); v != dt.finite_vertices_end(); ++v) {
+        mx += v->point().x() / n;
+        my += v->point().y() / n;
+        mz += zOf(v) / n;
+        zMost = std::max(zMost, std::fabs(zOf(v)));
+        extent = std::max({extent, std::fabs(v->point().x()), std::fabs(v->point().y())});
+    }
+    double sxx = 0, sxy = 0, syy = 0, sxz = 0, syz = 0;
+    for (auto v = dt.finite_vertices_begin(); v != dt.finite_vertices_end(); ++v) {
+        const double dx = v->point().x() - mx, dy = v->point().y() - my, dz = zOf(v) - mz;
+        sxx += dx * dx;
+        sxy += dx * dy;
+        syy += dy * dy;
+        sxz += dx * dz;
+        syz += dy * dz;
+    }
+    const double all = sxx * syy - sxy * sxy;
+    if (all > 0 && std::isfinite(all)) {
+        out.x = (syy * sxz - sxy * syz) / all;
+        out.y = (sxx * syz - sxy * sxz) / all;
+        if (!std::isfinite(out.x) || !std::isfinite(out.y)) out.x = out.y = 0;
+    }
+    // A slope is at most about the largest z over the smallest distance
+    // between points; over the extent it is at most z over that distance's
+    // share of it, which doubles hold to 2^53 and floats to 2^127.
+    int ze = 0, ee = 0;
+    std::frexp(zMost, &ze);
+    std::frexp(extent, &ee);
+    out.unit = zMost > 0 && std::isfinite(zMost) ? std::ldexp(1.0, std::clamp(ee - ze, -1000, 1000)) : 1;
+    for (auto v = dt.finite_vertices_begin(); v != dt.finite_vertices_end(); ++v) {
+        const Point& p = v->point();
+        const double zp = zOf(v);
+        double wxx = 0, wxy = 0, wyy = 0, bx = 0, by = 0;
+        Delaunay::Vertex_circulator around = dt.incident_vertices(v), done = around;
+        do {
+            if (dt.is_infinite(around)) continue;
+            const double dx = around->point().x() - p.x(), dy = around->point().y() - p.y();
+            const double w = 1 / (dx * dx + dy * dy);
+            const double dz = zOf(around) - zp;
+            wxx += w * dx * dx;
+            wxy += w * dx * dy;
+            wyy += w * dy * dy;
+            bx += w * dx * dz;
+            by += w * dy * dz;
+        } while (++around != done);
+        // The weighted directions are unit vectors: their matrix is near the
+        // identity times their count unless they lie along one line.
+        const double det = wxx * wyy - wxy * wxy;
+        if (!(det > 1e-9 * (wxx + wyy) * (wxx + wyy))) continue;
+        const double gx = (wyy * bx - wxy * by) / det, gy = (wxx * by - wxy * bx) / det;
+        const double fx = (gx - out.x) * out.unit, fy = (gy - out.y) * out.unit;
+        if (!(std::fabs(fx) < 1e38) || !(std::fabs(fy) < 1e38)) continue;
+        out.own[static_cast<std::size_t>(v->info().i)] = {static_cast<float>(fx), static_cast<float>(fy)};
+    }
+    return out;
+}
+
 int Triangulation::nearest(double x, double y, Walk& walk) const {
     const VertexHandle v = impl_->dt.nearest_vertex(Point(x, y), impl_->start(walk));
     Impl::stop(walk, v->face());

@@ -65,6 +65,23 @@ public:
     // The index of a point nearest to (x, y).
     int nearest(double x, double y, Walk& walk) const;
 
+    // The slope of z at every point: the plane through the point that fits
+    // its neighbours' values best, each weighted by one over its squared
+    // distance (least squares); where the neighbours span no plane, the
+    // slope of the plane that fits all points.
+    struct Slopes {
+        // The plane fitting all points, in the triangulation's scale.
+        double x = 0, y = 0;
+        // Each point's own less the plane's, as floats times `unit` (a power
+        // of two, so that slopes of any size fit): a plane's points keep
+        // their slope to the last digit. 0 for points not kept.
+        std::vector<std::array<float, 2>> own;
+        double unit = 1;
+        double xAt(std::size_t i) const { return x + own[i][0] / unit; }
+        double yAt(std::size_t i) const { return y + own[i][1] / unit; }
+    };
+    Slopes fitSlopes(const double* z, std::size_t zStride) const;
+
     // What linearOnto writes for a node on a point: {point, kOnPoint, kOnPoint}.
     static constexpr int kOnPoint = -2;
     // The linear interpolation at every node (c, r) = (xs[c], ys[r]) of a

@@ -249,3 +249,76 @@ TEST(GridScattered, EqualPointsAverageExactlyAndWithoutOverflow) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// On samples of smooth surfaces, natural neighbours (smoothed by the
+// points' slopes) come closer to the surface than the linear method, which
+// is scipy's griddata to 1e-9; at the points themselves both are exact.
+TEST(GridScattered, NaturalNeighboursComeCloserToASmoothSurfaceThanLinear) {
+    struct Surface {
+        const char* name;
+        double (*z)(double, double);
+    };
+    const Surface surfaces[] = {
+        {"waves and a bump",
+         [](double x, double y) {
+             return 500 * std::sin(3 * x) * std::cos(2 * y) +
+                    300 * std::exp(-((x - 0.6) * (x - 0.6) + (y - 0.3) * (y - 0.3)) * 8) + 200 * x * y;
+         }},
+        {"four peaks",
+         [](double x, double y) {
+             const double a = 9 * x, b = 9 * y;
+             return 0.75 * std::exp(-((a - 2) * (a - 2) + (b - 2) * (b - 2)) / 4) +
+                    0.75 * std::exp(-(a + 1) * (a + 1) / 49 - (b + 1) / 10) +
+                    0.5 * std::exp(-((a - 7) * (a - 7) + (b - 3) * (b - 3)) / 4) -
+                    0.2 * std::exp(-(a - 4) * (a - 4) - (b - 7) * (b - 7));
+         }},
+        {"a saddle far from the origin", [](double x, double y) { return 1e4 + (x - 0.5) * (x - 0.3) * 40 - y * y * 25; }},
+    };
+    const ScatterTarget target{61, 47, 0, 1, 0, 1};
+    for (const Surface& s : surfaces) {
+        for (int count : {300, 3000, 20000}) {
+            SCOPED_TRACE(::testing::Message() << s.name << ", " << count << " points");
+            std::mt19937_64 rng(static_cast<unsigned>(count) * 31 + 7);
+            std::uniform_real_distribution<double> u(0, 1);
+            std::vector<GriddedPoint> points;
+            for (int i = 0; i < count; ++i) {
+                const double x = u(rng), y = u(rng);
+                points.push_back({x, y, s.z(x, y), i, 1});
+            }
+            // A few points right on nodes.
+            for (int k = 0; k < 5; ++k) {
+                const double x = (7 + 11 * k) / 60.0, y = (5 + 8 * k) / 46.0;
+                points.push_back({x, y, s.z(x, y), count + k, 1});
+            }
+            const Gridded linear = run(points, target, GridMethod::Linear);
+            const Gridded natural = run(points, target, GridMethod::Natural);
+            ASSERT_EQ(natural.outcome.status, ScatterStatus::Done);
+            double linearSum = 0, naturalSum = 0;
+            for (int r = 0; r < target.ny; ++r) {
+                for (int c = 0; c < target.nx; ++c) {
+                    const std::size_t at = static_cast<std::size_t>(r * target.nx + c);
+                    const double a = linear.grid[at], b = natural.grid[at];
+                    ASSERT_EQ(std::isnan(a), std::isnan(b)) << r << ", " << c;
+                    if (std::isnan(a)) continue;
+                    const double truth = s.z(c / 60.0, r / 46.0);
+                    linearSum += (a - truth) * (a - truth);
+                    naturalSum += (b - truth) * (b - truth);
+                }
+            }
+            EXPECT_LT(naturalSum, linearSum);
+            for (int k = 0; k < 5; ++k) {
+                const int c = 7 + 11 * k, r = 5 + 8 * k;
+                const std::size_t at = static_cast<std::size_t>(r * target.nx + c);
+                EXPECT_EQ(natural.origin.at(r, c), NodeOrigin::DataPoint);
+                EXPECT_EQ(natural.grid[at], points[static_cast<std::size_t>(count + k)].z);
+                EXPECT_EQ(linear.grid[at], natural.grid[at]);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gridtint
