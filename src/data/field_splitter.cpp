@@ -360,32 +360,27 @@ std::string FieldSplitter::putField(const char* p, std::size_t n, char role, cha
     return {};
 }
 
-std::size_t FieldSplitter::separatedLine(const char* p, std::size_t n, char* out) {
+LineSplit splitSeparatedLine(const char* p, std::size_t n, int separator, LineField* out, int most, int& fields) {
+    const char sep = separatorChar(separator);
+    const bool spaces = separator == kSeparatorSpaces;
+    const auto trimmed = [](const char* t, std::size_t length, bool quoted) {
+        while (length && isBlank(*t)) ++t, --length;
+        while (length && isBlank(t[length - 1])) --length;
+        return LineField{t, length, quoted};
+    };
+    fields = 0;
     std::size_t i = 0;
-    while (i < n && isBlank(p[i])) ++i;
-    if (i == n) return 0;  // a blank line is no record
-    const char sep = separatorChar(layout_.separator);
-    const bool spaces = layout_.separator == kSeparatorSpaces;
-    // Where the three wanted fields stand.
-    const char* at[3] = {nullptr, nullptr, nullptr};
-    std::size_t len[3] = {0, 0, 0};
-    const int want[3] = {layout_.x, layout_.y, layout_.z};
-    int field = 0;
-    i = 0;
-    for (;;) {
-        ++field;
+    while (fields < most) {
         if (spaces)
             while (i < n && isBlank(p[i])) ++i;
         else
             while (i < n && p[i] != sep && isBlank(p[i])) ++i;
-        const char* start = p + i;
-        std::size_t flen = 0;
         if (i < n && p[i] == '"') {
             // A quoted field: "" stands for a quote inside it.
             std::size_t j = i + 1;
             for (;;) {
                 const char* q = static_cast<const char*>(std::memchr(p + j, '"', n - j));
-                if (!q) return stop(out, "a quoted field does not end on its line");
+                if (!q) return LineSplit::OpenQuote;
                 j = static_cast<std::size_t>(q - p) + 1;
                 if (j < n && p[j] == '"') {
                     ++j;
@@ -393,29 +388,21 @@ std::size_t FieldSplitter::separatedLine(const char* p, std::size_t n, char* out
                 }
                 break;
             }
-            start = p + i + 1;
-            flen = j - i - 2;
+            out[fields++] = trimmed(p + i + 1, j - i - 2, true);
             i = j;
             while (i < n && isBlank(p[i]) && !(spaces || p[i] == sep)) ++i;
-            if (spaces && i < n && !isBlank(p[i]))
-                return stop(out, "text follows a closing quote");
-            if (!spaces && i < n && p[i] != sep) return stop(out, "text follows a closing quote");
-        } else if (spaces) {
-            std::size_t j = i;
-            while (j < n && !isBlank(p[j])) ++j;
-            flen = j - i;
-            i = j;
+            if (i < n && !(spaces ? isBlank(p[i]) : p[i] == sep)) return LineSplit::TextAfterQuote;
         } else {
-            const char* s = static_cast<const char*>(std::memchr(p + i, sep, n - i));
-            const std::size_t j = s ? static_cast<std::size_t>(s - p) : n;
-            flen = j - i;
+            std::size_t j = i;
+            if (spaces) {
+                while (j < n && !isBlank(p[j])) ++j;
+            } else {
+                const char* s = static_cast<const char*>(std::memchr(p + i, sep, n - i));
+                j = s ? static_cast<std::size_t>(s - p) : n;
+            }
+            out[fields++] = trimmed(p + i, j - i, false);
             i = j;
         }
-        for (int k = 0; k < 3; ++k)
-            if (want[k] == field) {
-                at[k] = start;
-                len[k] = flen;
-            }
         if (spaces) {
             while (i < n && isBlank(p[i])) ++i;
             if (i >= n) break;
@@ -423,14 +410,29 @@ std::size_t FieldSplitter::separatedLine(const char* p, std::size_t n, char* out
             if (i >= n) break;
             ++i;  // the separator
         }
-        if (field > kMaxRecordFields) break;
     }
-    if (field != layout_.fields)
-        return stop(out, formatText("%d fields where the settings have %d", field, layout_.fields));
+    return LineSplit::Whole;
+}
+
+std::size_t FieldSplitter::separatedLine(const char* p, std::size_t n, char* out) {
+    std::size_t i = 0;
+    while (i < n && isBlank(p[i])) ++i;
+    if (i == n) return 0;  // a blank line is no record
+    LineField fields[kMaxRecordFields + 1];
+    int count = 0;
+    switch (splitSeparatedLine(p, n, layout_.separator, fields, kMaxRecordFields + 1, count)) {
+        case LineSplit::OpenQuote: return stop(out, "a quoted field does not end on its line");
+        case LineSplit::TextAfterQuote: return stop(out, "text follows a closing quote");
+        case LineSplit::Whole: break;
+    }
+    if (count != layout_.fields)
+        return stop(out, formatText("%d fields where the settings have %d", count, layout_.fields));
     char* o = out;
+    const int want[3] = {layout_.x, layout_.y, layout_.z};
     static const char roles[3] = {'x', 'y', 'z'};
     for (int k = 0; k < 3; ++k) {
-        const std::string problem = putField(at[k], len[k], roles[k], o);
+        const LineField& f = fields[want[k] - 1];
+        const std::string problem = putField(f.text, f.length, roles[k], o);
         if (!problem.empty()) return stop(out, problem);
     }
     o[-1] = '\n';

@@ -68,6 +68,27 @@ inline bool readsSeparated(const AppState& s) { return s.fieldSeparator != kSepa
 // empty, NA, N/A, NULL (any case), two or more '-', or "*".
 bool isMissingMarker(const char* p, std::size_t n);
 
+// One field of a separated line as the reading takes it: its text without
+// the quotes around it and the blanks around that, and whether it was
+// quoted.
+// (No member starts at a value: an array of them for a line's fields is
+// not written before the split fills it.)
+struct LineField {
+    const char* text;
+    std::size_t length;
+    bool quoted;
+};
+// What splitting a line met: nothing wrong, a quote that does not close on
+// the line, or text between a closing quote and the next separator.
+enum class LineSplit { Whole, OpenQuote, TextAfterQuote };
+// Splits the line p[0..n) (without its line feed) into the fields of the
+// separator (1..4; runs of blanks and tabs for kSeparatorSpaces), double
+// quotes holding a field together ("" a quote inside it): the one rule of
+// the reading and the layout detection. Stores at most `most` fields in
+// out and sets fields to how many the line has, counting no further than
+// most (a longer line stops there, unread past it).
+LineSplit splitSeparatedLine(const char* p, std::size_t n, int separator, LineField* out, int most, int& fields);
+
 class FieldSplitter {
 public:
     explicit FieldSplitter(const FieldLayout& layout);

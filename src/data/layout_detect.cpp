@@ -39,57 +39,23 @@ void classify(Field& f, bool decimalComma) {
     f.kind = convertWholeInCLocale(t, f.value) ? Kind::Number : Kind::Text;
 }
 
-// Splits one line as the splitter does; false for a line it refuses (a
-// quote that does not close, text after a closing quote).
+// Splits one line as the reading does (splitSeparatedLine); false for a
+// line it refuses (a quote that does not close, text after a closing
+// quote, more fields than a record may have).
 bool splitLine(std::string_view line, int separator, bool decimalComma, std::vector<Field>& out) {
     out.clear();
-    const bool spaces = separator == kSeparatorSpaces;
-    const char sep = separatorChar(separator);
-    std::size_t i = 0, n = line.size();
-    for (;;) {
-        if (spaces)
-            while (i < n && isBlank(line[i])) ++i;
-        else
-            while (i < n && line[i] != sep && isBlank(line[i])) ++i;
-        Field f;
-        if (i < n && line[i] == '"') {
-            std::size_t j = i + 1;
-            for (;;) {
-                const std::size_t q = line.find('"', j);
-                if (q == std::string_view::npos) return false;
-                j = q + 1;
-                if (j < n && line[j] == '"') {
-                    ++j;
-                    continue;
-                }
-                break;
-            }
-            f.text = line.substr(i + 1, j - i - 2);
-            f.quoted = true;
-            i = j;
-            while (i < n && isBlank(line[i]) && !(spaces || line[i] == sep)) ++i;
-            if (i < n && !(spaces ? isBlank(line[i]) : line[i] == sep)) return false;
-        } else {
-            std::size_t j = i;
-            if (spaces)
-                while (j < n && !isBlank(line[j])) ++j;
-            else
-                while (j < n && line[j] != sep) ++j;
-            std::size_t e = j;
-            while (e > i && isBlank(line[e - 1])) --e;
-            f.text = line.substr(i, e - i);
-            i = j;
-        }
+    LineField fields[kMaxRecordFields + 1];
+    int count = 0;
+    if (splitSeparatedLine(line.data(), line.size(), separator, fields, kMaxRecordFields + 1, count) !=
+            LineSplit::Whole ||
+        count > kMaxRecordFields)
+        return false;
+    out.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        Field& f = out[static_cast<std::size_t>(k)];
+        f.text = std::string_view(fields[k].text, fields[k].length);
+        f.quoted = fields[k].quoted;
         classify(f, decimalComma);
-        out.push_back(f);
-        if (out.size() > static_cast<std::size_t>(kMaxRecordFields)) return false;
-        if (spaces) {
-            while (i < n && isBlank(line[i])) ++i;
-            if (i >= n) break;
-        } else {
-            if (i >= n) break;
-            ++i;
-        }
     }
     return true;
 }

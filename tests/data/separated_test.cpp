@@ -13,6 +13,7 @@
 #include "data/fast_number.h"
 #include "data/field_splitter.h"
 #include "data/grid_loader.h"
+#include "data/layout_detect.h"
 #include "data/reader.h"
 #include "platform/headless_ui.h"
 #include "support/temp_dir.h"
@@ -357,6 +358,37 @@ TEST(SeparatedFiles, AByteOrderMarkBeforeTheTextIsDropped) {
     ASSERT_TRUE(readPreviewLines(s, ui, first, second));
     EXPECT_EQ(first, "x,y,z");
     EXPECT_EQ(second, "0,0,5");
+}
+
+// The detection splits lines by the reading's own rule: what it proposes
+// for a file reads that file's grid, however its fields are quoted or
+// padded.
+TEST(SeparatedFiles, DetectionSplitsLinesAsTheReadingDoes) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"quoted numbers padded inside their quotes",
+         "\"x\",\"y\",\"z\"\n\" 0\",\" 0 \",\"5 \"\n\" 1\",\" 0 \",\"6 \"\n\" 2\",\" 0 \",\"7 \"\n\" 0\",\" 1 \",\"8 \"\n"
+         "\" 1\",\" 1 \",\"9 \"\n\" 2\",\" 1 \",\"10\"\n"},
+        {"a quoted label holding the separator and a quote",
+         "name;x;y;z\n\"a;\"\"b\"\"\";0;0;5\n\"c\";1;0;6\n\"d\";2;0;7\n\"e\";0;1;8\n\"f\";1;1;9\n\"g\";2;1;10\n"},
+        {"tabs with blanks around the fields", "x\ty\tz\n0 \t 0\t5\n1 \t 0\t6\n2 \t 0\t7\n0 \t 1\t8\n1 \t 1\t9\n2 \t 1\t10\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        AppState s;
+        s.dataFileName = dir.write("d.txt", c.bytes);
+        const DetectedLayout d = detectLayout(c.bytes, true);
+        ASSERT_TRUE(d.found) << d.problem;
+        applyDetectedLayout(d, s);
+        EXPECT_EQ(layoutDisagreement(detectFileLayout(s.dataFileName), s), "");
+        HeadlessUi ui;
+        ASSERT_EQ(surveyDataFile(s, ui), StageResult::Done) << (ui.texts().empty() ? "" : ui.texts().back());
+        ASSERT_EQ(loadGridOrdered(s, ui), StageResult::Done) << (ui.texts().empty() ? "" : ui.texts().back());
+        expectGrid(s, {5, 6, 7, 8, 9, 10});
+    }
 }
 
 TEST(SeparatedFiles, MarkersAreTheListedOnes) {
