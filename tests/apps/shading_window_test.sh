@@ -3,7 +3,8 @@
 # turns it on (the map darkens where its slopes face away from the light,
 # the color scale stays as it was), the toolbar's shading button turns it
 # off again (the picture before it comes back, pixel for pixel) and on
-# again. Usage: shading_window_test.sh PROGRAM SOURCE_DIR
+# again; Map > "Shade by..." shades it by another file's relief, and "Shade
+# by the shown data" by its own again. Usage: shading_window_test.sh PROGRAM SOURCE_DIR
 set -euo pipefail
 prog=$1
 src=$2
@@ -53,9 +54,35 @@ snap off unshaded
 xdotool mousemove 284 34 click 1
 snap on shaded
 [ "$(changed shaded.png on.png "$map")" = "0" ] || fail "the toolbar button did not turn the shading on again"
+
+# Map > "Shade by...": the colors stay test3col.dat's, the shade comes from
+# the relief of another file on the same grid; "Shade by the shown data"
+# gives the data's own shade back.
+awk 'NR == 1 { print; next } { printf "%s %s %.6f %s\n", $1, $2, 3 * sin($1 * 2) * cos($2 * 3) + ($1 > 2.5 ? 2 : 0), $4 }' \
+    test3col.dat > relief.dat
+press "$main" alt+m
+snap menu
+xdotool key --delay 80 b
+chooser=$(await 'Shade by the relief of')
+press "$chooser" ctrl+a
+xdotool type --delay 40 relief.dat
+press "$chooser" Return
+gone 'Shade by the relief of' || fail "the chooser stayed open"
+# Beside the map (the y axis's labels, where the chooser stood) nothing
+# changes: the chooser is closed.
+axis=60x200+330+300
+other() { [ "$(changed on.png "$1" "$map")" -ge 1000 ] && [ "$(changed on.png "$1" "$axis")" = "0" ]; }
+snap by other
+[ "$(changed on.png by.png "$map")" -ge 1000 ] || fail "the map is not shaded by the other file"
+[ "$(changed on.png by.png "$axis")" = "0" ] || fail "the chooser is still shown"
+[ "$(changed plain.png by.png "$scale")" = "0" ] || fail "the color scale changed with the other file's shade"
+press "$main" alt+m w
+own() { [ "$(changed on.png "$1" "$map")" = "0" ]; }
+snap own own
+[ "$(changed on.png own.png "$map")" = "0" ] || fail "Shade by the shown data did not give the data's own shade back"
 press "$main" alt+f x
 ended "$pid" || fail "File > Exit did not end the program"
 wait "$pid" || fail "the program ended with status $?"
-echo "shading window test: shaded, off and on again"
+echo "shading window test: shaded, off and on again, by another file and by its own again"
 DRIVE
 on_virtual_x 1280x800 bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"
