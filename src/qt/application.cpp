@@ -94,10 +94,7 @@ public:
         QApplication::setApplicationName("gridtint");
         QApplication::setWindowIcon(programIcon());
         frame_ = std::make_unique<CMainFrame>(*state_, ui_);
-        // The restored size is the whole screen as well, so that the map has
-        // room also where no window manager maximises windows.
-        if (QScreen* screen = QGuiApplication::primaryScreen()) frame_->setGeometry(screen->availableGeometry());
-        frame_->showMaximized();
+        frame_->showAsLastTime();
         // Start-up runs once the window is on screen and painted, so that its
         // warnings appear over the window.
         QTimer::singleShot(0, frame_.get(), [this] { startUpAndOpen(); });

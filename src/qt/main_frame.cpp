@@ -1,5 +1,6 @@
 #include "qt/main_frame.h"
 
+#include <algorithm>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -14,6 +15,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QScrollArea>
 #include <QLabel>
 #include <QFileInfo>
@@ -509,7 +512,54 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         ui_.requestQuit();
         return;
     }
+    saveLayout();
     QMainWindow::closeEvent(event);
+}
+
+namespace {
+
+const QString kMaximizedKey = QStringLiteral("window/maximized");
+const QString kPlaceKey = QStringLiteral("window/place");
+const QString kBarsKey = QStringLiteral("window/bars");
+const QString kStatusBarKey = QStringLiteral("window/statusBar");
+
+}  // namespace
+
+void CMainFrame::saveLayout() {
+    QSettings settings;
+    settings.setValue(kMaximizedKey, isMaximized());
+    settings.setValue(kPlaceKey, normalGeometry());
+    settings.setValue(kBarsKey, saveState());
+    settings.setValue(kStatusBarKey, !statusBar()->isHidden());
+}
+
+bool CMainFrame::placeFits(const QRect& place, const QList<QRect>& screens) {
+    if (!place.isValid()) return false;
+    return std::any_of(screens.begin(), screens.end(), [&](const QRect& screen) { return screen.contains(place); });
+}
+
+void CMainFrame::showAsLastTime() {
+    const QSettings settings;
+    QList<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+    const QRect place = settings.value(kPlaceKey).toRect();
+    const bool maximized = settings.value(kMaximizedKey, true).toBool();
+    restoreState(settings.value(kBarsKey).toByteArray());
+    // The pane comes back with a profile line only, which a new run has not.
+    profileDock_->hide();
+    action(cmd::kToolbar)->setChecked(!toolBar_->isHidden());
+    const bool statusShown = settings.value(kStatusBarKey, true).toBool();
+    statusBar()->setVisible(statusShown);
+    action(cmd::kStatusBar)->setChecked(statusShown);
+    if (!maximized && placeFits(place, screens)) {
+        setGeometry(place);
+        show();
+        return;
+    }
+    // The restored size is the whole screen as well, so that the map has
+    // room also where no window manager maximises windows.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+    showMaximized();
 }
 
 void CMainFrame::focusInEvent(QFocusEvent*) { view_->setFocus(); }

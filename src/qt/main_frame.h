@@ -79,6 +79,16 @@ public:
     QMenu* recentMenu() const { return recentMenu_; }
     QStringList recentFiles() const;
 
+    // Shows the window where and as the last run left it (its place and
+    // size, maximised or not, the toolbar's and the Profile pane's places,
+    // which bars were shown), kept in the program's settings at its close.
+    // A place that is not on a screen now, or is larger than its screen,
+    // gives the start layout instead: maximised on the primary screen.
+    void showAsLastTime();
+    // Whether a window at place (its frame's inside, in global pixels)
+    // is wholly on one of the screens' areas.
+    static bool placeFits(const QRect& place, const QList<QRect>& screens);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;  // OnSetFocus
@@ -98,6 +108,7 @@ private:
     void createFileFollow();
     void showLockKeys(const LockKeys& keys);
     void fitToWindow();
+    void saveLayout();
     void runHistoryCommand(int id);
     void showHistoryState();
     void showSettingsState();

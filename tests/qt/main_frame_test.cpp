@@ -165,6 +165,54 @@ TEST(MainFrame, RecentFilesAreNumberedNewestFirstAndKeptForTheNextWindow) {
     QSettings().remove("recentFiles");
 }
 
+// A window's last place comes back only when it lies wholly on a screen.
+TEST(MainFrame, ALastPlaceOffTheScreensOrLargerThanThemIsNotTaken) {
+    const QList<QRect> screens{QRect(0, 0, 1280, 800), QRect(1280, 0, 1920, 1080)};
+    const struct {
+        QRect place;
+        bool fits;
+    } cases[] = {
+        {QRect(100, 80, 640, 480), true},     {QRect(1300, 20, 1800, 1000), true},   // on the second screen
+        {QRect(0, 0, 1280, 800), true},       {QRect(-50, 80, 640, 480), false},     // off the left edge
+        {QRect(3000, 2000, 640, 480), false}, {QRect(0, 0, 1281, 800), false},       // wider than its screen
+        {QRect(1000, 100, 640, 480), false},  // across two screens
+        {QRect(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CMainFrame::placeFits(c.place, screens), c.fits) << c.place.x() << "," << c.place.y();
+}
+
+// The bars shown or hidden, and the toolbar's place, come back in the next
+// window; the Profile pane waits for a line.
+TEST(MainFrame, TheBarsAndTheirPlacesComeBackInTheNextWindow) {
+    {
+        Frame f;
+        f.frame.action(cmd::kStatusBar)->trigger();
+        f.frame.removeToolBar(f.frame.toolBar());
+        f.frame.addToolBar(Qt::LeftToolBarArea, f.frame.toolBar());
+        f.frame.toolBar()->show();
+        f.frame.close();
+    }
+    {
+        Frame next;
+        next.frame.showAsLastTime();
+        EXPECT_TRUE(next.frame.statusBar()->isHidden());
+        EXPECT_FALSE(next.frame.action(cmd::kStatusBar)->isChecked());
+        EXPECT_EQ(next.frame.toolBarArea(next.frame.toolBar()), Qt::LeftToolBarArea);
+        EXPECT_TRUE(next.frame.profileDock()->isHidden());
+        next.frame.action(cmd::kToolbar)->trigger();
+        next.frame.action(cmd::kStatusBar)->trigger();
+        next.frame.close();
+    }
+    Frame last;
+    last.frame.showAsLastTime();
+    EXPECT_TRUE(last.frame.toolBar()->isHidden());
+    EXPECT_FALSE(last.frame.action(cmd::kToolbar)->isChecked());
+    EXPECT_FALSE(last.frame.statusBar()->isHidden());
+    last.frame.action(cmd::kToolbar)->trigger();
+    last.frame.addToolBar(Qt::TopToolBarArea, last.frame.toolBar());
+    last.frame.close();
+}
+
 TEST(MainFrame, ViewItemsHideAndShowTheBarsWithTheirCheckMarks) {
     Frame f;
     QAction* statusItem = f.frame.action(cmd::kStatusBar);
