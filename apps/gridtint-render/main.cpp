@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
     io.encodePng = gridtint::encodePng;
     const gridtint::BitmapTextRenderer metrics(gridtint::builtInFont());
     io.textMetrics = &metrics;
+    gridtint::GlyphTextRenderer scaledText(metrics);
+    io.scaledText = &scaledText;
     gridtint::RenderTextRenderer text(io.errorLine);
     io.textRenderer = &text;
     const int status = gridtint::runBatchRender(args, io);

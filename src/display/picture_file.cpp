@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "display/map_view.h"
-#include "platform/vector_surface.h"
+#include "display/picture_export.h"
 
 namespace gridtint {
 
@@ -22,13 +21,7 @@ PictureFormat pictureFormatOf(const std::string& path) {
 
 bool encodeVectorPicture(const AppState& s, int width, int height, PictureFormat format,
                          const BitmapTextRenderer* metrics, std::string& bytes) {
-    bytes.clear();
-    if (format == PictureFormat::Png) return false;
-    VectorSurface surface(format == PictureFormat::Svg ? VectorFormat::Svg : VectorFormat::Pdf, width, height,
-                          metrics);
-    if (!surface.valid()) return false;
-    paintView(s, surface);
-    return surface.finish(bytes);
+    return encodeVectorView(s, width, height, format, 0.0, DataLine{}, metrics, bytes);
 }
 
 }  // namespace gridtint

@@ -24,6 +24,19 @@ enum class Buttons { Ok, YesNo };
 enum class Answer { Ok, Yes, No };
 enum class DialogResult { Ok, Cancel };
 
+// How Export image paints the view: as the window shows it or as a figure
+// (the map with its axes, scale, contours and titles, cropped to them), at
+// how many picture pixels per view pixel in a PNG (scale, or as many as
+// make the picture pixelsWide pixels wide when that is above 0; never
+// fewer than 1), and how wide in points an SVG or PDF page is (0: 0.75 pt
+// a view pixel, 96 pixels to the inch).
+struct PictureChoice {
+    bool figure = false;
+    double scale = 1.0;
+    double pixelsWide = 0.0;
+    double pointsWide = 0.0;
+};
+
 struct FileFilter {
     std::string description;
     std::string pattern;
@@ -66,6 +79,15 @@ public:
     // .pdf, in any case, else a PNG. False when it could not be written; any old
     // file is then left as it was.
     virtual bool saveViewImage(const std::string& path) = 0;
+    // The same painted as choice says; a window without its own way to do
+    // so saves the plain view.
+    virtual bool exportViewImage(const std::string& path, const PictureChoice& choice) {
+        (void)choice;
+        return saveViewImage(path);
+    }
+    // The picture pixels per view pixel of the screen the view is on (2 on
+    // a screen of twice the usual pixels), the scale Export image proposes.
+    virtual double devicePixelScale() const { return 1.0; }
 
     // Puts the view as it is painted now (its client area) on the desktop's
     // clipboard as a PNG picture, with text beside it as plain text when

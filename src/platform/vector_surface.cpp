@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/clip_segment.h"
+
 namespace gridtint {
 
 namespace {
@@ -38,32 +40,6 @@ std::string validUtf8(const std::string& text) {
     return out;
 }
 
-// Liang-Barsky: the part of the segment inside the box, false when none.
-bool clipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top, double right,
-                 double bottom) {
-    double t0 = 0.0, t1 = 1.0;
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0.0) {
-            if (q[k] < 0.0) return false;
-            continue;
-        }
-        const double t = q[k] / p[k];
-        if (p[k] < 0.0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1) return false;
-    }
-    x1 = x0 + t1 * dx;
-    y1 = y0 + t1 * dy;
-    x0 = x0 + t0 * dx;
-    y0 = y0 + t0 * dy;
-    return true;
-}
-
 cairo_status_t writeToSurface(void* closure, const unsigned char* data, unsigned int length);
 
 // cairo gives an SVG image no rendering hint, so viewers smooth its pixels
@@ -76,22 +52,26 @@ void showPixelsSharp(std::string& svg) {
 
 }  // namespace
 
-VectorSurface::VectorSurface(VectorFormat format, int width, int height, const BitmapTextRenderer* metrics)
+VectorSurface::VectorSurface(VectorFormat format, int width, int height, const BitmapTextRenderer* metrics,
+                             double pageScale)
     : format_(format), width_(std::max(width, 0)), height_(std::max(height, 0)), api_(cairoApi()), metrics_(metrics) {
-    if (width_ < 1 || height_ < 1 || !api_) {
+    if (width_ < 1 || height_ < 1 || !api_ || !std::isfinite(pageScale) || pageScale <= 0) {
         failed_ = true;
         return;
     }
     if (format == VectorFormat::Svg) {
-        target_ = api_->cairo_svg_surface_create_for_stream(writeToSurface, &bytes_, width_, height_);
+        target_ = api_->cairo_svg_surface_create_for_stream(writeToSurface, &bytes_, width_ * pageScale,
+                                                            height_ * pageScale);
         api_->cairo_svg_surface_set_document_unit(target_, CAIRO_SVG_UNIT_PX);
     } else {
-        target_ = api_->cairo_pdf_surface_create_for_stream(writeToSurface, &bytes_, width_ * kPointsPerPixel,
-                                                            height_ * kPointsPerPixel);
+        target_ = api_->cairo_pdf_surface_create_for_stream(writeToSurface, &bytes_,
+                                                            width_ * kPointsPerPixel * pageScale,
+                                                            height_ * kPointsPerPixel * pageScale);
         api_->cairo_pdf_surface_set_metadata(target_, CAIRO_PDF_METADATA_CREATOR, "gridtint");
     }
     cr_ = api_->cairo_create(target_);
-    if (format == VectorFormat::Pdf) api_->cairo_scale(cr_, kPointsPerPixel, kPointsPerPixel);
+    const double unit = (format == VectorFormat::Pdf ? kPointsPerPixel : 1.0) * pageScale;
+    if (unit != 1.0) api_->cairo_scale(cr_, unit, unit);
     api_->cairo_rectangle(cr_, 0, 0, width_, height_);
     api_->cairo_clip(cr_);
     api_->cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);

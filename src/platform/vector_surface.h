@@ -36,8 +36,10 @@ public:
     // A width x height page of white paper. metrics (not owned, may be
     // nullptr) gives the text cells their sizes and the glyphs their places,
     // so that they match the raster's; without it cairo's own metrics do.
-    // Sizes below 1 make an invalid surface.
-    VectorSurface(VectorFormat format, int width, int height, const BitmapTextRenderer* metrics);
+    // Sizes below 1 make an invalid surface. pageScale enlarges the page
+    // and everything on it (2: an SVG px or 1.5 PDF points a pixel).
+    VectorSurface(VectorFormat format, int width, int height, const BitmapTextRenderer* metrics,
+                  double pageScale = 1.0);
     ~VectorSurface() override;
     VectorSurface(const VectorSurface&) = delete;
     VectorSurface& operator=(const VectorSurface&) = delete;

@@ -46,6 +46,30 @@ bool CChildView::paintToDocument(PictureFormat format, std::string& bytes) {
     return encodeVectorPicture(s_, client.width(), client.height(), format, &metrics, bytes);
 }
 
+DataLine CChildView::exportedLine() const {
+    DataLine line;
+    if (hasLine_) line = {true, line_.x0, line_.y0, line_.x1, line_.y1};
+    return line;
+}
+
+RasterSurface CChildView::exportPicture(const PictureChoice& choice) {
+    static const BitmapTextRenderer metrics(builtInFont());
+    static GlyphTextRenderer scaledText(metrics);
+    const QRect client = contentsRect();
+    int w = client.width(), h = client.height();
+    const FigureState figure(s_, choice.figure, &text_, w, h);
+    const double scale = choice.pixelsWide > 0 && w > 0 ? choice.pixelsWide / w : choice.scale;
+    return paintScaledPicture(s_, w, h, scale, exportedLine(), &text_, &scaledText);
+}
+
+bool CChildView::exportDocument(PictureFormat format, const PictureChoice& choice, std::string& bytes) {
+    static const BitmapTextRenderer metrics(builtInFont());
+    const QRect client = contentsRect();
+    int w = client.width(), h = client.height();
+    const FigureState figure(s_, choice.figure, &text_, w, h);
+    return encodeVectorView(s_, w, h, format, choice.pointsWide, exportedLine(), &metrics, bytes);
+}
+
 // The client area's top-left part that holds everything the paint can draw
 // (canvasSizeFor); the rest is white paper. Painting that part alone spares
 // a maximised window most of its white pixels and their conversion.

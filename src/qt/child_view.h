@@ -34,6 +34,7 @@
 class QPainter;
 class QRubberBand;
 
+#include "display/picture_export.h"
 #include "display/picture_file.h"
 #include "mapping/view_window.h"
 #include "platform/raster_surface.h"
@@ -52,6 +53,11 @@ public:
     RasterSurface paintToSurface();
     // The same view as an SVG or PDF document; false when it cannot be made.
     bool paintToDocument(PictureFormat format, std::string& bytes);
+    // The picture Export image saves: the client area or a figure, at the
+    // choice's resolution, with the profile line when one is drawn (an
+    // invalid surface when its pixels cannot be had); and as a document.
+    RasterSurface exportPicture(const PictureChoice& choice);
+    bool exportDocument(PictureFormat format, const PictureChoice& choice, std::string& bytes);
 
     // Holds nest; the view paints from the state again once the last one
     // has ended.
@@ -162,6 +168,8 @@ private:
     RasterSurface& previewPicture();
     void drawPicture(QPainter& painter, const RasterSurface& picture);
     void paintPaper(QPainter& painter, int width, int height);
+
+    DataLine exportedLine() const;
 
     ViewTextRenderer text_;
     bool pointerInside_ = false;

@@ -369,6 +369,19 @@ bool QtUi::copyView(const std::string& text) {
     return true;
 }
 
+bool QtUi::exportViewImage(const std::string& path, const PictureChoice& choice) {
+    if (!view_) return false;
+    const PictureFormat format = pictureFormatOf(path);
+    if (format == PictureFormat::Png) {
+        const RasterSurface picture = view_->exportPicture(choice);
+        return picture.valid() && writePng(picture, path);
+    }
+    std::string bytes;
+    return view_->exportDocument(format, choice, bytes) && replaceFileContents(path, bytes);
+}
+
+double QtUi::devicePixelScale() const { return view_ ? std::max(1.0, view_->devicePixelRatioF()) : 1.0; }
+
 void QtUi::progress(int percent) {
     // The repaints let in below must not show the grid being read.
     if (view_) view_->readProgress(percent);

@@ -49,6 +49,8 @@ public:
     DialogResult runModal(Dialog& dialog) override;
     bool saveViewImage(const std::string& path) override;
     bool copyView(const std::string& text) override;
+    bool exportViewImage(const std::string& path, const PictureChoice& choice) override;
+    double devicePixelScale() const override;
     void progress(int percent) override;
     bool chooseColor(const std::string& title, Color& color) override;
     bool cancelRequested() override;

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "display/canvas_size.h"
 #include "display/map_view.h"
+#include "display/picture_export.h"
 #include "display/picture_file.h"
 #include "display/point_inspection.h"
 #include "display/profile.h"
@@ -324,7 +326,8 @@ const std::vector<OptionRow>& optionTable() {
          "\"distance,x,y,z\", then one line per map pixel along the line with the distance from X1,Y1 and the "
          "point in data units and z as the window's readout reads it at that pixel (\"nan\" where it shows no "
          "value, also off the view); the samples the window takes for a line drawn on the same view, with the same "
-         "map size and --view. Numbers carry 17 significant digits.",
+         "map size and --view. Numbers carry 17 significant digits. The line is drawn over the map of the --output "
+         "picture, black on a white edge, as the window draws it.",
          takeProfile},
         {"figure", nullptr,
          "paint the map as a figure: its axes, scale, contours and titles only, without the header lines and the "
@@ -332,6 +335,15 @@ const std::vector<OptionRow>& optionTable() {
          "8 pixels; --canvas is then ignored. For PNG, SVG and PDF alike",
          [](const std::string&, RenderOptions& o) {
              o.figure = true;
+             return std::string();
+         }},
+        {"scale", "N",
+         "paint the picture at N pixels for each pixel of the view (N = 1 to 8, default 1): a PNG N times as "
+         "wide and high, its texts drawn at N times their size and its lines N pixels thick, not an enlarged "
+         "picture; an SVG or PDF page N times as large (N x 0.75 points a view pixel)",
+         [](const std::string& v, RenderOptions& o) {
+             if (!parseInt(v, o.scale) || o.scale < 1 || o.scale > kMaxScale)
+                 return "--scale takes a whole number from 1 to " + std::to_string(kMaxScale) + ", not '" + v + "'";
              return std::string();
          }},
         {"force", nullptr,
@@ -719,37 +731,6 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
                      std::to_string(kMaxCanvasSide) + " a side; give --canvas to paint a part of it");
         return kExitFailed;
     }
-    // A figure is painted from the state with the header and the box left
-    // out and the map moved so that its elements start at the margin; the
-    // state is put back for every other output.
-    const int keptLoaded = s.dataLoaded, keptPick = s.pickValid, keptLeft = s.mapLeft, keptTop = s.mapTop;
-    int figureLeft = s.mapLeft, figureTop = s.mapTop;
-    auto asFigure = [&](bool on) {
-        if (!o.figure) return;
-        s.dataLoaded = on ? 0 : keptLoaded;
-        s.pickValid = on ? 0 : keptPick;
-        s.mapLeft = on ? figureLeft : keptLeft;
-        s.mapTop = on ? figureTop : keptTop;
-    };
-    if (o.figure) {
-        asFigure(true);
-        canvasSizeFor(s, w, h);
-        const RasterSurface whole = paintPicture(s, w, h, io.textRenderer);
-        int x0 = w, y0 = h, x1 = -1, y1 = -1;
-        for (int y = 0; y < whole.height(); ++y)
-            for (int x = 0; x < whole.width(); ++x)
-                if (whole.pixel(x, y) != kWhite) {
-                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-                }
-        constexpr int kFigureMargin = 8;
-        if (x1 >= x0 && y1 >= y0) {
-            figureLeft = s.mapLeft - (x0 - kFigureMargin);
-            figureTop = s.mapTop - (y0 - kFigureMargin);
-            w = x1 - x0 + 1 + 2 * kFigureMargin;
-            h = y1 - y0 + 1 + 2 * kFigureMargin;
-        }
-        asFigure(false);
-    }
     Profile profile;
     std::string why;
     if (o.hasProfile && !profileBetween(s, o.profileLine[0], o.profileLine[1], o.profileLine[2], o.profileLine[3],
@@ -757,22 +738,36 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
         io.errorLine(std::string(kProgram) + ": --profile: " + why);
         return kExitFailed;
     }
+    // The profile's line over the map, as the window draws the line it plots.
+    DataLine line;
+    if (o.hasProfile) line = {true, o.profileLine[0], o.profileLine[1], o.profileLine[2], o.profileLine[3]};
 
     const PictureFormat format = pictureFormatOf(o.outputFile);
     if (format != PictureFormat::Png) {
         // A document is painted as it is written; no raster is needed.
         if (io.stopRequested && io.stopRequested()) return kExitFailed;
         auto encode = [&](std::string& bytes) {
-            asFigure(true);
-            const bool done = encodeVectorPicture(s, w, h, format, io.textMetrics, bytes);
-            asFigure(false);
-            return done;
+            // A figure is painted from the state with the header and the box
+            // left out and the map moved to the margin; the state is put back
+            // for every other output.
+            const FigureState figure(s, o.figure, io.textRenderer, w, h);
+            return encodeVectorView(s, w, h, format, o.scale > 1 ? w * 0.75 * o.scale : 0.0, line, io.textMetrics,
+                                    bytes);
         };
         return writeOutputs(o, s, encode, profile, io) ? kExitOk : kExitFailed;
     }
-    asFigure(true);
-    const RasterSurface surface = paintPicture(s, w, h, io.textRenderer);
-    asFigure(false);
+    std::optional<GlyphTextRenderer> ownText;
+    ScaledTextRenderer* scaledText = io.scaledText;
+    if (!scaledText && io.textMetrics) scaledText = &ownText.emplace(*io.textMetrics);
+    RasterSurface surface(0, 0);
+    {
+        const FigureState figure(s, o.figure, io.textRenderer, w, h);
+        if (!scaledPictureFits(w, h, o.scale, why)) {
+            io.errorLine(std::string(kProgram) + ": --scale " + std::to_string(o.scale) + ": " + why);
+            return kExitFailed;
+        }
+        surface = paintScaledPicture(s, w, h, o.scale, line, io.textRenderer, scaledText);
+    }
     if (!surface.valid() || surface.width() == 0 || surface.height() == 0) {
         io.errorLine(std::string(kProgram) + ": cannot paint a view of " + std::to_string(w) + " x " +
                      std::to_string(h) + " pixels");

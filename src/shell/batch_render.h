@@ -17,6 +17,7 @@
 #include "platform/headless_ui.h"
 #include "platform/raster_surface.h"
 #include "platform/replace_file.h"
+#include "platform/scaled_surface.h"
 #include "state/app_state.h"
 
 namespace gridtint {
@@ -28,6 +29,8 @@ inline constexpr int kExitUsage = 2;
 // The largest side of a view, given with --canvas or the default, and of
 // the map itself.
 inline constexpr int kMaxCanvasSide = 16384;
+// The largest --scale.
+inline constexpr int kMaxScale = 8;
 
 struct RenderOptions {
     std::string dataFile;
@@ -62,6 +65,7 @@ struct RenderOptions {
     std::string profileFile;
     bool force = false;  // --force: write-protected outputs are replaced too
     bool figure = false;  // --figure: the map, axes, scale and titles only, cropped
+    int scale = 1;        // --scale N: picture pixels a view pixel
 };
 
 struct RenderServices {
@@ -73,6 +77,9 @@ struct RenderServices {
     // The text cells and glyph places of an SVG or PDF output, so that they
     // match the PNG's; null: the document's own font metrics.
     const BitmapTextRenderer* textMetrics = nullptr;
+    // The texts of a picture painted at --scale above 1; null: drawn from
+    // textMetrics' font (none without it).
+    ScaledTextRenderer* scaledText = nullptr;
     // How far a long read has come (0 to 100, -1 at its end); null shows
     // nothing.
     std::function<void(int)> progress;

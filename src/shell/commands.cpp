@@ -15,6 +15,7 @@
 #include "shell/dlg_color.h"
 #include "shell/dlg_contours.h"
 #include "shell/dlg_data.h"
+#include "shell/dlg_export.h"
 #include "shell/dlg_map_cnf.h"
 #include "shell/dlg_scale.h"
 #include "shell/dlg_shading.h"
@@ -341,7 +342,9 @@ void onExportImage(AppState& s, Ui& ui) {
     proposal.replace_extension(".png");
     std::string path = proposal.string();
     if (!chooseFile(ui, 1, "Export image", pictureFilter(), path) || !mayWriteTo(s, ui, path)) return;
-    if (!ui.saveViewImage(path)) {
+    DlgExport choices(s, ui);
+    if (ui.runModal(choices) != DialogResult::Ok) return;
+    if (!ui.exportViewImage(path, DlgExport::choiceOf(s.exportChoices, ui))) {
         showMessage(ui, "The image could not be saved to\n" + path + "\n\nThe file, if there was one, is unchanged.");
         return;
     }

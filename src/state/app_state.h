@@ -83,6 +83,19 @@ struct EqualScaleBox {
     int shownWidth = 0, shownHeight = 0;
 };
 
+// Export image's choices, kept for the session only (not in the
+// configuration file): the view or a figure; the PNG's resolution (0 the
+// screen's pixels; 1, 2, 3 for 1, 2 or 4 pixels a view pixel; 4 a width in
+// centimetres at a DPI); the SVG and PDF page's width in points (0: 0.75 a
+// view pixel).
+struct ExportChoices {
+    int figure = 0;
+    int resolution = 0;
+    double widthCm = 8.5;
+    double dpi = 300;
+    double points = 0;
+};
+
 struct AppState {
     // Data file settings.
     int columnCount = 4;
@@ -259,6 +272,7 @@ struct AppState {
     // box is the size chosen for the map, which the fitted size stays in.
     int equalScale = 0;
     EqualScaleBox equalScaleBox;
+    ExportChoices exportChoices;
 
     // Working grids; each records the size it was allocated with.
     Grid<double> dataGrid;

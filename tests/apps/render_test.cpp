@@ -753,5 +753,73 @@ TEST(GridtintRender, AFigureIsTheMapItsAxesAndScaleCroppedToThem) {
     EXPECT_NE(json.find("\"dataLoaded\": 1,"), std::string::npos);
 }
 
+// --scale N paints the picture anew at N pixels a view pixel: N times the
+// size, each map pixel an N x N block of its color at the place of the
+// plain picture's, the texts drawn at their larger size (smoothed glyphs,
+// not the plain picture's black and white pixels blown up). --scale 1 is
+// the plain picture to the byte, the figure's too.
+TEST(GridtintRender, AScaledPictureIsPaintedAnewAtItsPixels) {
+    testing::TempDir dir;
+    dir.write("g.dat", kGrid);
+    for (const bool figure : {false, true}) {
+        SCOPED_TRACE(figure ? "figure" : "view");
+        std::vector<std::string> base = {"--set", "columnCount=3", "--click", "600,300"};
+        if (figure) base.push_back("--figure");
+        auto run = [&](const std::vector<std::string>& more, const std::string& out) {
+            std::vector<std::string> args = base;
+            args.insert(args.end(), more.begin(), more.end());
+            for (const std::string& a : {std::string("--output"), out, std::string("g.dat")}) args.push_back(a);
+            return render(dir, args).status;
+        };
+        ASSERT_EQ(run({}, "1.png"), 0);
+        ASSERT_EQ(run({"--scale", "1"}, "s1.png"), 0);
+        EXPECT_EQ(testing::TempDir::read(dir.file("1.png")), testing::TempDir::read(dir.file("s1.png")));
+        int w = 0, h = 0;
+        std::vector<Color> plain;
+        ASSERT_TRUE(testing::readPng(dir.file("1.png"), w, h, plain));
+        // The map lies inside its frame, whose top edge is the first long
+        // black run (the figure moves the map) and whose left edge the first
+        // column of it to go down (a tick runs into it from the left).
+        int mapLeft = -1, mapTop = -1;
+        for (int y = 0; y < h && mapLeft < 0; ++y)
+            for (int x = 0, black = 0; x < w; ++x) {
+                black = plain[static_cast<std::size_t>(y) * w + x] == rgbColor(0, 0, 0) ? black + 1 : 0;
+                if (black == 500) {
+                    mapTop = y;
+                    for (mapLeft = x - 499; plain[static_cast<std::size_t>(y + 2) * w + mapLeft] != rgbColor(0, 0, 0);)
+                        ++mapLeft;
+                    break;
+                }
+            }
+        ASSERT_GE(mapLeft, 0);
+        if (!figure) {
+            EXPECT_EQ(std::make_pair(mapLeft, mapTop), std::make_pair(400, 50));
+        }
+        for (const int n : {2, 3}) {
+            SCOPED_TRACE(n);
+            const std::string name = "s" + std::to_string(n) + ".png";
+            ASSERT_EQ(run({"--scale", std::to_string(n)}, name), 0);
+            int sw = 0, sh = 0;
+            std::vector<Color> scaled;
+            ASSERT_TRUE(testing::readPng(dir.file(name), sw, sh, scaled));
+            EXPECT_EQ(sw, n * w);
+            EXPECT_EQ(sh, n * h);
+            long long wrong = 0;
+            for (int y = mapTop + 2; y < mapTop + 512; ++y)
+                for (int x = mapLeft + 1; x < mapLeft + 511; ++x)
+                    for (int k = 0; k < n * n; ++k)
+                        wrong += scaled[static_cast<std::size_t>(n * y + k / n) * sw + n * x + k % n] !=
+                                 plain[static_cast<std::size_t>(y) * w + x];
+            EXPECT_EQ(wrong, 0) << "map pixels that are not their block";
+            int greys = 0;
+            for (const Color c : scaled)
+                greys += redOf(c) == greenOf(c) && greenOf(c) == blueOf(c) && redOf(c) > 0 && redOf(c) < 255;
+            EXPECT_GT(greys, 100) << "the texts' glyphs have smoothed edges";
+        }
+    }
+    for (const char* bad : {"0", "9", "1.5", "two", ""})
+        EXPECT_EQ(render(dir, {"--scale", bad, "--output", "x.png", "g.dat"}).status, 2) << bad;
+}
+
 }  // namespace
 }  // namespace gridtint

@@ -60,7 +60,13 @@ protected:
     void SetUp() override {
         const char* source = std::getenv("GRIDTINT_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
-        examples_ = std::string(source) + "/examples/";
+        // Copied into the test's own folder: the header line names the data
+        // file, and a checkout's path may hold any text (a long one, or
+        // letters the font draws otherwise than side by side).
+        examples_ = dir_.file("examples") + "/";
+        std::filesystem::create_directory(examples_);
+        for (const char* name : {"default.gcnf", "test3col.dat"})
+            std::filesystem::copy_file(std::string(source) + "/examples/" + name, examples_ + name);
         args_ = {"--config", examples_ + "default.gcnf", "--click", "656,300"};
     }
 

@@ -17,6 +17,10 @@
 #include "display/profile.h"
 #include "platform/headless_ui.h"
 #include "qt/child_view.h"
+#include "platform/bitmap_text.h"
+#include "support/png_file.h"
+#include "qt/raster_text.h"
+#include "platform/png_encode.h"
 #include "qt/main_frame.h"
 #include "shell/batch_render.h"
 #include "shell/commands.h"
@@ -223,6 +227,68 @@ TEST(ProfilePane, TheLineKeepsItsDataThroughAFitAndGoesWithDataThatLackIt) {
     QApplication::processEvents();
     EXPECT_FALSE(w.view->hasProfileLine());
     EXPECT_TRUE(w.frame.profileDock()->isHidden());
+}
+
+// Export image with a profile line drawn: the view, or the figure, at 1x
+// and 2x, is the renderer's picture of the same view with --profile along
+// the same line (and --figure, --scale), pixel for pixel; the line is in
+// it, black on white, as on screen.
+TEST(ProfilePane, ExportedPicturesCarryTheLineAsTheRendererDrawsIt) {
+    Window w;
+    w.shiftDrag({450, 300}, {850, 420});
+    ASSERT_TRUE(w.view->hasProfileLine());
+    const Profile shown = w.frame.profilePane()->profile();
+    const ProfileSample& a = shown.samples.front();
+    const ProfileSample& b = shown.samples.back();
+    std::string line;
+    for (double v : {a.x, a.y, b.x, b.y}) line += (line.empty() ? "" : ",") + formatDouble17(v);
+    const QSize client = w.view->contentsRect().size();
+    const std::string canvas = std::to_string(client.width()) + "x" + std::to_string(client.height());
+    testing::TempDir dir;
+    const BitmapTextRenderer metrics(builtInFont());
+    RasterTextRenderer text;
+    const struct {
+        bool figure;
+        double scale;
+        const char* scaleArg;
+    } cases[] = {{false, 1, "1"}, {false, 2, "2"}, {true, 2, "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.figure ? "figure " : "view ") + c.scaleArg);
+        PictureChoice choice;
+        choice.figure = c.figure;
+        choice.scale = c.scale;
+        ASSERT_TRUE(w.ui.exportViewImage(dir.file("window.png"), choice));
+        RenderServices io;
+        io.errorLine = [](const std::string& l) { ADD_FAILURE() << l; };
+        io.outputLine = [](const std::string&) {};
+        io.encodePng = gridtint::encodePng;
+        io.textRenderer = &text;
+        io.textMetrics = &metrics;
+        std::vector<std::string> args = {"--config", examples() + "default.gcnf", "--canvas", canvas, "--scale",
+                                         c.scaleArg, "--profile", line + ":" + dir.file("p.csv"), "--output",
+                                         dir.file("batch.png")};
+        if (c.figure) args.push_back("--figure");
+        args.push_back(examples() + "test3col.dat");
+        ASSERT_EQ(runBatchRender(args, io), kExitOk);
+        int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+        std::vector<Color> mine, theirs;
+        ASSERT_TRUE(testing::readPng(dir.file("window.png"), w1, h1, mine));
+        ASSERT_TRUE(testing::readPng(dir.file("batch.png"), w2, h2, theirs));
+        ASSERT_EQ(std::make_pair(w1, h1), std::make_pair(w2, h2));
+        if (!c.figure) {
+            EXPECT_EQ(w1, client.width() * c.scale);
+        }
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < mine.size(); ++i) differing += mine[i] != theirs[i];
+        EXPECT_EQ(differing, 0u);
+        if (!c.figure) {
+            // The line's middle, black, with white across it at a unit's distance.
+            const int n = static_cast<int>(c.scale), x = 650 * n, y = 360 * n;
+            EXPECT_EQ(mine[static_cast<std::size_t>(y) * w1 + x], kBlack);
+            EXPECT_EQ(mine[static_cast<std::size_t>(y - n) * w1 + x], kWhite);
+            EXPECT_EQ(mine[static_cast<std::size_t>(y + n) * w1 + x], kWhite);
+        }
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "shell/dlg_color.h"
 #include "shell/dlg_contours.h"
 #include "shell/dlg_data.h"
+#include "shell/dlg_export.h"
 #include "shell/dlg_fdata_set.h"
 #include "shell/dlg_map_cnf.h"
 #include "shell/dlg_scale.h"
@@ -49,6 +50,7 @@ const std::vector<DialogCase>& dialogs() {
         {"Axes Settings", 235, 308, make<DlgAxes>, true, {}},
         {"Color scale", 236, 178, make<DlgScale>, true, {}},
         {"Contours", 186, 92, make<DlgContours>, true, {}},
+        {"Export image", 240, 174, make<DlgExport>, true, {}},
         {"About gridtint", 235, 131, [](AppState&, Ui& ui) { return std::make_unique<CAboutDlg>(ui); }, false, {}},
     };
     return cases;
