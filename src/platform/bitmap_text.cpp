@@ -29,6 +29,20 @@ bool nextUtf8Code(std::string_view s, std::size_t& i, char32_t& code) {
     return code >= min && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
 
+std::string validUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        char32_t code = 0;
+        if (nextUtf8Code(text, i, code) && code != 0)
+            out.append(text, start, i - start);
+        else
+            out += '?';
+    }
+    return out;
+}
+
 void paintTextCell(RasterSurface& target, int x, int y, const TextCell& cell) {
     if (cell.width <= 0 || cell.height <= 0) return;
     // Positions near the int limits must not be added to.

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct TextCell {
 // truncated, overlong or surrogate sequence or a code past U+10FFFF, with i
 // past the bytes taken either way.
 bool nextUtf8Code(std::string_view s, std::size_t& i, char32_t& code);
+
+// text with each stray byte and each NUL as '?', as the font draws them:
+// for a drawer (cairo) that takes UTF-8 only and fails on anything else.
+std::string validUtf8(std::string_view text);
 
 // The cell at (x, y) on target, clipped to it.
 void paintTextCell(RasterSurface& target, int x, int y, const TextCell& cell);

@@ -71,17 +71,8 @@ void GlyphTextRenderer::drawText(RasterSurface& target, long long x, long long y
     api->cairo_set_font_options(cr, options);
     api->cairo_font_options_destroy(options);
 
-    // Bytes that are not UTF-8 would put the context into an error: they
-    // are drawn as the font draws them, '?'.
-    std::string utf8;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t start = i;
-        char32_t code = 0;
-        if (nextUtf8Code(text, i, code) && code != 0)
-            utf8.append(text, start, i - start);
-        else
-            utf8 += '?';
-    }
+    // Bytes that are not UTF-8 would put the context into an error.
+    const std::string utf8 = validUtf8(text);
     cairo_glyph_t* glyphs = nullptr;
     int glyphCount = 0;
     cairo_text_cluster_t* clusters = nullptr;

@@ -23,23 +23,6 @@ double red(Color c) { return redOf(c) / 255.0; }
 double green(Color c) { return greenOf(c) / 255.0; }
 double blue(Color c) { return blueOf(c) / 255.0; }
 
-// Bytes that are not UTF-8 put cairo's context into an error for good; a
-// file name may hold any bytes, so they are shown as '?', as the raster
-// font shows them.
-std::string validUtf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t start = i;
-        char32_t code = 0;
-        if (nextUtf8Code(text, i, code) && code != 0)
-            out.append(text, start, i - start);
-        else
-            out += '?';
-    }
-    return out;
-}
-
 cairo_status_t writeToSurface(void* closure, const unsigned char* data, unsigned int length);
 
 // cairo gives an SVG image no rendering hint, so viewers smooth its pixels
