@@ -33,6 +33,10 @@ _gridtint_render() {
             COMPREPLY=($(compgen -W "yes no" -- "$cur"))
             return 0
             ;;
+        --scale)
+            COMPREPLY=($(compgen -W "1 2 3 4 5 6 7 8" -- "$cur"))
+            return 0
+            ;;
         --config | --palette | --shade-by | --output | --state | --grid | --map)
             compopt -o filenames 2>/dev/null
             local IFS=$'\n'
