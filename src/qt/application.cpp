@@ -105,6 +105,9 @@ private:
     void startUpAndOpen() {
         frame_->repaint();
         startUp(*state_, ui_);
+        // After the warning that no configuration was found, the offer to
+        // keep one where a desktop user's programs keep theirs.
+        offerUserConfig(*state_, ui_);
         if (!dataFile_) return;
         OpenOptions open;
         open.path = *dataFile_;

@@ -8,7 +8,9 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -32,6 +34,7 @@
 #include "display/picture_file.h"
 #include "platform/png_encode.h"
 #include "platform/replace_file.h"
+#include "shell/file_chooser.h"
 #include "shell/sample_preview.h"
 
 namespace gridtint::qt {
@@ -280,10 +283,15 @@ bool QtUi::chooseFile(int mode, const std::string& title, const std::vector<File
         chooser.setAcceptMode(QFileDialog::AcceptOpen);
         chooser.setFileMode(QFileDialog::ExistingFile);
     }
-    const QFileInfo proposed(fromUtf8(path));
-    if (!path.empty()) {
+    // Each kind of chooser (by its title) starts where it was last
+    // confirmed, for a proposal that does not say where.
+    const QString folderKey = QStringLiteral("folders/") + fromUtf8(title);
+    const std::string start = chooserStart(path, QSettings().value(folderKey).toString().toStdString(),
+                                           QDir::currentPath().toStdString());
+    const QFileInfo proposed(fromUtf8(start));
+    if (!start.empty()) {
         chooser.setDirectory(proposed.absolutePath());
-        chooser.selectFile(proposed.fileName());
+        if (!proposed.fileName().isEmpty()) chooser.selectFile(proposed.fileName());
     }
     const bool wasBusy = busy_;
     if (wasBusy) setBusyCursor(false);
@@ -291,6 +299,7 @@ bool QtUi::chooseFile(int mode, const std::string& title, const std::vector<File
     if (wasBusy) setBusyCursor(true);
     if (!confirmed) return false;
     path = chooser.selectedFiles().first().toStdString();
+    QSettings().setValue(folderKey, QFileInfo(chooser.selectedFiles().first()).absolutePath());
     if (mode == 1) {
         const int chosen = static_cast<int>(chooser.nameFilters().indexOf(chooser.selectedNameFilter()));
         path = withChosenType(path, filter, chosen);

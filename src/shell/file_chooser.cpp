@@ -31,6 +31,18 @@ const std::vector<FileFilter>& paletteFilter() {
     return f;
 }
 
+std::string chooserStart(const std::string& proposal, const std::string& lastFolder,
+                         const std::string& currentFolder) {
+    namespace fs = std::filesystem;
+    const fs::path proposed(proposal);
+    std::error_code ec;
+    if (proposed.has_parent_path() || lastFolder.empty() || !fs::is_directory(lastFolder, ec)) return proposal;
+    if (!proposal.empty() && fs::exists(fs::path(currentFolder) / proposed, ec)) return proposal;
+    std::string start = lastFolder;
+    if (start.back() != '/') start += '/';
+    return start + proposal;
+}
+
 bool acceptChosenPath(Ui& ui, const std::string& path) {
     if (path.size() <= kMaxPathLength) return true;
     showMessage(ui, "The path of the file is longer than " + std::to_string(kMaxPathLength) +

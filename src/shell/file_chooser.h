@@ -37,6 +37,14 @@ const std::vector<FileFilter>& paletteFilter();  // "pal files", ...
 int chooseFile(Ui& ui, int mode, const std::string& title, const std::vector<FileFilter>& filter,
                std::string& path);
 
+// Where a chooser starts, given the path proposed and lastFolder, the
+// folder a chooser of the same kind was last confirmed in (empty: none):
+// the proposal itself when it names a folder of its own or a file in
+// currentFolder; otherwise its name in lastFolder, while that folder
+// exists (an empty name gives the folder, with a closing '/').
+std::string chooserStart(const std::string& proposal, const std::string& lastFolder,
+                         const std::string& currentFolder);
+
 // The chooser's length rule for a path that comes from elsewhere (the
 // command line, a drop): true when it fits, else false after the message.
 bool acceptChosenPath(Ui& ui, const std::string& path);

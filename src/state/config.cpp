@@ -1,5 +1,6 @@
 #include "state/config.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -308,6 +309,21 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// Every folder above the file, made where it is missing; false when one
+// cannot be made or is not a folder.
+bool makeFoldersOf(const std::string& file) {
+    for (std::size_t slash = file.find('/', 1); slash != std::string::npos; slash = file.find('/', slash + 1)) {
+        const std::string folder = file.substr(0, slash);
+        struct stat st;
+        if (::stat(folder.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return false;
+        } else if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void startUp(AppState& s, Ui& ui, bool userConfig) {
@@ -326,6 +342,21 @@ void startUp(AppState& s, Ui& ui, bool userConfig) {
     showConfigNotes(ui, notes);
     s.sampleFn = s.smoothing != 0 ? SampleFn::SampleWeighted : SampleFn::SampleNearest;
     if (s.displayMode == 0) showMessage(ui, "pallete file should be loaded");
+}
+
+bool offerUserConfig(AppState& s, Ui& ui) {
+    const std::string user = userConfigPath();
+    if (user.empty() || s.configFileName != "default.gcnf" || exists(s.configFileName) || exists(user)) return false;
+    const std::string question = "Write a configuration with the start values to\n" + user +
+                                 "?\n\nIt is read at every start in a folder without a default.gcnf.";
+    if (ui.messageBox(question, Buttons::YesNo) != Answer::Yes) return false;
+    if (makeFoldersOf(user) && replaceFileContents(user, formatConfig(s))) {
+        s.configFileName = user;
+        ui.showStatus("Wrote " + user);
+        return true;
+    }
+    showMessage(ui, "The configuration could not be written to\n" + user);
+    return false;
 }
 
 }  // namespace gridtint

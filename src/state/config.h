@@ -91,4 +91,11 @@ std::string userConfigPath();
 // command line).
 void startUp(AppState& s, Ui& ui, bool userConfig = true);
 
+// The window's next step after startUp: when neither the current folder's
+// default.gcnf nor the user's file exists, asks whether to write one with
+// the start values at userConfigPath() (its folders made as needed). Yes
+// writes it and makes it the configuration file; a failed write is
+// reported and changes nothing. True when a file was written.
+bool offerUserConfig(AppState& s, Ui& ui);
+
 }  // namespace gridtint

@@ -2,7 +2,9 @@
 # The window's place from the last run, on a virtual X server of 1280 x 800
 # without a window manager: a place on the screen comes back as it was and
 # is kept at the close; one off the screen, or larger than it, gives the
-# start layout (the whole screen). Each run ends with Ctrl+Q.
+# start layout (the whole screen). Then a start without any configuration:
+# Yes to the offer that follows the warning writes the user's one, and the
+# next start is quiet. Each run ends with Ctrl+Q.
 # Usage: layout_test.sh PROGRAM SOURCE_DIR [FOLDER for the screenshots]
 set -euo pipefail
 prog=$1
@@ -45,7 +47,42 @@ for place in "2000 1500 640 480" "-700 100 640 480" "0 0 1600 1000"; do
     [ "$X,$Y,$WIDTH" = "0,0,1280" ] && [ "$HEIGHT" -ge 700 ] ||
         fail "the place $place was not replaced by the start layout ($X,$Y ${WIDTH}x$HEIGHT)"
 done
-echo "layout test: a place on the screen kept, others replaced by the start layout"
+# Started where there is no configuration at all: after the warning, the
+# offer to write one with the start values in the user's folder; Yes
+# writes it, and the next start says nothing.
+mkdir empty
+cd empty
+rm -f "$settings"
+box() {
+    local id
+    for _ in $(seq 600); do
+        id=$(xdotool search --onlyvisible --name '^gridtint$' 2>/dev/null | grep -vx "$main" | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    fail "no box over the window"
+}
+"$prog" > ../offer.log 2>&1 &
+pid=$!
+main=$(await gridtint)
+press "$(box)" Return
+warned=$(box)
+snap ../offer
+press "$warned" y
+user="$XDG_CONFIG_HOME/gridtint/default.gcnf"
+for _ in $(seq 600); do [ -s "$user" ] && break; sleep 0.1; done
+[ -s "$user" ] || fail "Yes did not write $user"
+press "$main" ctrl+q
+ended "$pid" || fail "Ctrl+Q did not end the program after the offer"
+"$prog" > ../again.log 2>&1 &
+pid=$!
+main=$(await gridtint)
+snap ../again painted
+[ "$(xdotool search --onlyvisible --name '^gridtint$' | wc -l)" = 1 ] || fail "a box at the start after the configuration was written"
+press "$main" ctrl+q
+ended "$pid" || fail "Ctrl+Q did not end the second program"
+cd ..
+echo "layout test: a place on the screen kept, others replaced by the start layout; a configuration offered and written"
 DRIVE
 
 on_virtual_x 1280x800 bash drive.sh "$prog" "$src/tests/apps/xdrive.sh"

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QSettings>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -143,6 +145,38 @@ TEST(QtUi, ASaveChooserOfSeveralTypesNamesABareFileByTheTypeChosen) {
         EXPECT_EQ(QFileInfo(QString::fromStdString(path)).fileName().toStdString(), c.result);
         EXPECT_EQ(QFileInfo(QString::fromStdString(path)).absolutePath(), folder.path());
     }
+}
+
+// Each kind of chooser starts in the folder it was last confirmed in, for a
+// proposal that names no folder and no file of the current one; another
+// kind keeps its own.
+TEST(QtUi, AChooserStartsWhereItsKindWasLastConfirmed) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath("data"));
+    const QString data = folder.filePath("data");
+    QtUi ui;
+    const std::vector<FileFilter> all = {{"All Files", "*.*"}};
+    std::string path = (data + "/survey.dat").toStdString();
+    answerNextChooser("All Files (*)", "survey.dat");
+    ASSERT_TRUE(ui.chooseFile(1, "Open data file", all, path));
+
+    QString startedIn;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, &startedIn] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser) return;
+        startedIn = chooser->directory().absolutePath();
+        static_cast<QDialog*>(chooser)->reject();
+        poll->stop();
+        poll->deleteLater();
+    });
+    poll->start(10);
+    std::string bare = "nowhere-here.dat";
+    EXPECT_FALSE(ui.chooseFile(0, "Open data file", all, bare));
+    EXPECT_EQ(startedIn, data);
+    EXPECT_EQ(bare, "nowhere-here.dat");
+    EXPECT_NE(QSettings().value("folders/Open config file").toString(), data);
 }
 
 }  // namespace

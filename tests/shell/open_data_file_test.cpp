@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,31 @@ TEST(ChooseFile, PathsLongerThan254CharactersCountAsCancelled) {
     EXPECT_EQ(path, longest);
     EXPECT_EQ(chooseFile(ui, 0, "Open data file", dataFilter(), path), 0);
     EXPECT_EQ(path, longest);
+}
+
+// A chooser starts in the folder last used for its kind, unless the
+// proposal says where it lies or is there in the current folder.
+TEST(ChooseFile, StartsInTheLastFolderForANameWithoutOne) {
+    testing::TempDir dir;
+    const std::string here = dir.file("here"), last = dir.file("last");
+    std::filesystem::create_directories(here);
+    std::filesystem::create_directories(last);
+    dir.write("here/local.dat", "1 2 3\n");
+    const struct {
+        std::string proposal, lastFolder, start;
+    } cases[] = {
+        {"/elsewhere/a.dat", last, "/elsewhere/a.dat"},
+        {"sub/a.dat", last, "sub/a.dat"},
+        {"local.dat", last, "local.dat"},
+        {"away.dat", last, last + "/away.dat"},
+        {"away.dat", last + "/", last + "/away.dat"},
+        {"away.dat", dir.file("gone"), "away.dat"},
+        {"away.dat", "", "away.dat"},
+        {"", last, last + "/"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chooserStart(c.proposal, c.lastFolder, here), c.start) << c.proposal << " / " << c.lastFolder;
 }
 
 // The data chooser's first type shows every file the reader takes as

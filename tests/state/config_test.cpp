@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <bit>
 #include <climits>
 #include <limits>
@@ -285,6 +287,63 @@ TEST(StartUp, TheCurrentFolderFirstThenTheUsersConfigurationFolder) {
                                                                          : "default.gcnf";
         // Save config then writes back the file that was read.
         EXPECT_EQ(s->configFileName, expected) << c.name;
+    }
+}
+
+// With no configuration anywhere the window offers to write one with the
+// start values where the user's configuration is looked for; the next
+// start reads it without a warning.
+TEST(StartUp, OffersToWriteTheUsersConfigurationWhenThereIsNone) {
+    struct Case {
+        const char* name;
+        bool here, inXdg, xdgIsAFile;
+        Answer answer;
+        bool asked, written, failed;
+    };
+    const Case cases[] = {
+        {"neither: Yes writes it", false, false, false, Answer::Yes, true, true, false},
+        {"neither: No leaves it", false, false, false, Answer::No, true, false, false},
+        {"one in the current folder", true, false, false, Answer::Yes, false, false, false},
+        {"one of the user's", false, true, false, Answer::Yes, false, false, false},
+        {"a folder that cannot be made", false, false, true, Answer::Yes, true, false, true},
+    };
+    const std::string missing = "Default configuration\n(default.gcnf) \n does not exist";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto here = dir.path() / "work", xdg = dir.path() / "xdg";
+        std::filesystem::create_directories(here);
+        if (c.inXdg) std::filesystem::create_directories(xdg / "gridtint");
+        if (c.here) dir.write("work/default.gcnf", formatConfig(AppState()));
+        if (c.inXdg) dir.write("xdg/gridtint/default.gcnf", formatConfig(AppState()));
+        if (c.xdgIsAFile) dir.write("xdg", "not a folder");
+        StartUpFolders folders(here, dir.path().c_str(), xdg.c_str());
+        const std::string user = (xdg / "gridtint/default.gcnf").string();
+        auto s = std::make_unique<AppState>();
+        HeadlessUi ui;
+        ui.scriptAnswers({c.answer});
+        startUp(*s, ui);
+        ui.clear();
+        EXPECT_EQ(offerUserConfig(*s, ui), c.written);
+        ASSERT_EQ(ui.messages().size(), (c.asked ? 1u : 0u) + (c.failed ? 1u : 0u));
+        if (c.asked) {
+            EXPECT_EQ(ui.messages()[0].buttons, Buttons::YesNo);
+            EXPECT_NE(ui.messages()[0].text.find(user), std::string::npos);
+        }
+        if (c.failed) {
+            EXPECT_EQ(ui.messages()[1].text, "The configuration could not be written to\n" + user);
+        }
+        EXPECT_EQ(std::filesystem::exists(user), c.written || c.inXdg);
+        if (!c.written) continue;
+        EXPECT_EQ(s->configFileName, user);
+        // The next start reads it, without a word, to the same settings.
+        auto next = std::make_unique<AppState>();
+        HeadlessUi quiet;
+        startUp(*next, quiet);
+        EXPECT_EQ(next->configFileName, user);
+        EXPECT_TRUE(std::find(quiet.texts().begin(), quiet.texts().end(), missing) == quiet.texts().end());
+        EXPECT_EQ(formatConfig(*next), formatConfig(*s));
+        EXPECT_FALSE(offerUserConfig(*next, quiet));
     }
 }
 
