@@ -14,7 +14,10 @@
 // Usage: bench_window_qt [RUNS] FILE...   (default 5 runs; x y z lines with
 // one header line, as bench/peers/gen_xyz.py writes them). With BENCH_DETAIL
 // set in the environment each window run also tells on standard error when
-// its stages ended and its paint began.
+// its stages ended and its paint began. BENCH_ONLY=window or
+// BENCH_ONLY=renderer runs that side alone (after the renderer's warm-up
+// run), so that the process's peak memory (/usr/bin/time -f %M) is that
+// side's.
 #include <QApplication>
 #include <QEvent>
 
@@ -43,6 +46,22 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The process's resident memory now, and its peak so far, in MiB, for the
+// BENCH_DETAIL lines.
+void tellMemory(const char* when) {
+    if (!std::getenv("BENCH_DETAIL")) return;
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return;
+    char line[256];
+    long rss = 0, peak = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        std::sscanf(line, "VmRSS: %ld", &rss);
+        std::sscanf(line, "VmHWM: %ld", &peak);
+    }
+    std::fclose(f);
+    std::fprintf(stderr, "  %-28s resident %7.1f MiB, peak %7.1f MiB\n", when, rss / 1024.0, peak / 1024.0);
+}
 double msBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 void dataSettings(gridtint::AppState& s) {
@@ -72,8 +91,12 @@ public:
             QApplication::sendPostedEvents();
             QApplication::processEvents();
             dataOk = Clock::now();
+            tellMemory("window: Data dialog");
         }
-        if (dynamic_cast<gridtint::DlgFdataSet*>(&dialog)) settingsOk = Clock::now();
+        if (dynamic_cast<gridtint::DlgFdataSet*>(&dialog)) {
+            settingsOk = Clock::now();
+            tellMemory("window: settings OK");
+        }
         dialog.OnOK();
         if (!dialog.ended()) dialog.OnCancel();
         return dialog.result();
@@ -88,6 +111,7 @@ public:
         QtUi::showPreview(std::move(paint));  // painted at once
         if (shown) {
             previewShown = Clock::now();
+            tellMemory("window: preview shown");
             previewed = true;
         }
     }
@@ -142,6 +166,7 @@ bool windowChain(const std::string& file, WindowTimes& t) {
     using namespace gridtint;
     auto s = std::make_unique<AppState>();
     PressingUi ui;
+    if (std::getenv("BENCH_NO_PREVIEW")) ui.previewFrom = 1LL << 62;
     HeadlessUi quiet;  // the start-up warnings of a folder without a configuration
     startUp(*s, quiet);
     dataSettings(*s);
@@ -174,6 +199,7 @@ bool windowChain(const std::string& file, WindowTimes& t) {
         std::fprintf(stderr, "stages %.1f, chain end %.1f, paint starts %.1f, painted %.1f ms\n", t.stages,
                      msBetween(ui.dataOk, chainEnd), msBetween(ui.dataOk, count.lastPaint), msBetween(ui.dataOk, end));
     t.chain = msBetween(ui.dataOk, end);
+    tellMemory("window: painted");
     if (ui.previewed) t.preview = msBetween(ui.settingsOk, ui.previewShown);
     t.survey = msBetween(ui.settingsOk, ui.dataOk);
     return ok && s->imageReady && !frame.view()->held();
@@ -187,8 +213,14 @@ bool rendererStages(const std::string& file, double& ms, double& survey, double&
     dataSettings(*s);
     Clock::time_point settingsOk, dataOk;
     ui.onModal = [&](Dialog& d) {
-        if (dynamic_cast<DlgData*>(&d)) dataOk = Clock::now();
-        if (dynamic_cast<DlgFdataSet*>(&d)) settingsOk = Clock::now();
+        if (dynamic_cast<DlgData*>(&d)) {
+            dataOk = Clock::now();
+            tellMemory("renderer: Data dialog");
+        }
+        if (dynamic_cast<DlgFdataSet*>(&d)) {
+            settingsOk = Clock::now();
+            tellMemory("renderer: settings OK");
+        }
         d.OnOK();
         if (!d.ended()) d.OnCancel();
         return d.result();
@@ -203,6 +235,7 @@ bool rendererStages(const std::string& file, double& ms, double& survey, double&
     const RasterSurface surface = paintPicture(*s, w, h, &text);
     const auto end = Clock::now();
     ms = msBetween(dataOk, end);
+    tellMemory("renderer: painted");
     survey = msBetween(settingsOk, dataOk);
     beforePaint = msBetween(dataOk, stagesEnd);
     if (std::getenv("BENCH_DETAIL"))
@@ -245,8 +278,12 @@ int main(int argc, char** argv) {
             // Each goes first in every other run, so that neither is always
             // the one after the other's memory was let go.
             const bool windowFirst = i % 2 == 0;
-            bool ok = windowFirst ? windowChain(file, t) && rendererStages(file, r, rs, rb)
-                                  : rendererStages(file, r, rs, rb) && windowChain(file, t);
+            const char* only = std::getenv("BENCH_ONLY");
+            const bool doWindow = !only || std::string(only) == "window";
+            const bool doRenderer = !only || std::string(only) == "renderer";
+            auto runWindow = [&] { return !doWindow || windowChain(file, t); };
+            auto runRenderer = [&] { return !doRenderer || rendererStages(file, r, rs, rb); };
+            bool ok = windowFirst ? runWindow() && runRenderer() : runRenderer() && runWindow();
             if (!ok) {
                 std::fprintf(stderr, "bench_window_qt: a run on %s failed\n", file.c_str());
                 return 1;

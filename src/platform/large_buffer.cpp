@@ -1,5 +1,8 @@
 #include "platform/large_buffer.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -132,6 +135,12 @@ void releasePages(void* start, std::size_t bytes) noexcept {
     const std::uintptr_t from = (begin + kSmallPage - 1) & ~std::uintptr_t(kSmallPage - 1);
     const std::uintptr_t to = (begin + bytes) & ~std::uintptr_t(kSmallPage - 1);
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+void returnFreeMemory() noexcept {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }
 
 void* allocateLarge(std::size_t bytes) noexcept {

@@ -93,4 +93,9 @@ std::uint64_t memoryRoomOf(std::uint64_t addressLimit, std::uint64_t mapped, std
 // back to the system; they read as zero afterwards.
 void releasePages(void* start, std::size_t bytes) noexcept;
 
+// Hands the free memory the allocator keeps for later requests back to the
+// system, where the C library can: after a burst of temporary buffers that
+// a long task (a read filling hundreds of MiB) will not reuse.
+void returnFreeMemory() noexcept;
+
 }  // namespace gridtint

@@ -121,7 +121,8 @@ public:
     virtual void showStatus(const std::string& text) { (void)text; }
 
     // A first picture of a file still being read: paints the view at the
-    // size asked for, texts drawn by the renderer given.
+    // size asked for, texts drawn by the renderer given; or only its
+    // top-left part, in any order, when the rest would be white paper.
     using PreviewPaint = std::function<RasterSurface(int width, int height, TextRenderer* text)>;
     // Data files of at least this many bytes get such a picture while they
     // are read; negative: none ever (a Ui without a view to show it).

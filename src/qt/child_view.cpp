@@ -144,6 +144,7 @@ void CChildView::endHold() {
 void CChildView::retirePreview() {
     if (preview_) retired_ = std::exchange(preview_, {});
     if (previewShown_.width() > 0) retiredPicture_ = std::move(previewShown_);  // leaves it 0 x 0
+    previewFor_ = QSize();
 }
 
 void CChildView::releaseRetired() {
@@ -172,9 +173,11 @@ void CChildView::showPreview(Ui::PreviewPaint paint) {
 
 RasterSurface& CChildView::previewPicture() {
     const QRect client = contentsRect();
-    if (previewShown_.width() != client.width() || previewShown_.height() != client.height()) {
+    // The paint may give only the part of it that holds ink.
+    if (previewFor_ != client.size()) {
         previewShown_ = preview_(client.width(), client.height(), &text_);
         previewInked_ = inkedPart(previewShown_);
+        previewFor_ = client.size();
     }
     return previewShown_;
 }

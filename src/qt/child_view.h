@@ -185,7 +185,8 @@ private:
     QRect inked_;
     QImage windowCopy_;          // the picture on its way to Qt
     Ui::PreviewPaint preview_;
-    RasterSurface previewShown_{0, 0};  // preview_ painted at the client size
+    RasterSurface previewShown_{0, 0};  // preview_ painted for the client size
+    QSize previewFor_;                  // that size; empty: not painted yet
     QRect previewInked_;
     // A withdrawn preview and its picture, until the paint after them.
     Ui::PreviewPaint retired_;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "display/canvas_size.h"
 #include "display/map_view.h"
 #include "mapping/color_range.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "platform/headless_ui.h"
+#include "platform/large_buffer.h"
 #include "state/state_fields.h"
 
 namespace gridtint {
@@ -56,6 +58,10 @@ std::unique_ptr<AppState> buildSamplePreview(const AppState& s, const FileSample
     // preview, and the real stages will say what is wrong.
     HeadlessUi quiet;
     if (buildMap(*p, quiet) != StageResult::Done || buildImage(*p, quiet) != StageResult::Done) return nullptr;
+    // A preview is painted from its image; its map and what building them
+    // left free would only sit in memory while the file's values fill it.
+    p->mapGrid.release();
+    returnFreeMemory();
     return p;
 }
 
@@ -64,7 +70,17 @@ SamplePreview::SamplePreview(const AppState& s, Ui& ui) : ui_(ui) {
     if (from < 0 || s.useRepair || fileSize(s.dataFileName) < from) return;
     std::shared_ptr<const AppState> p = buildSamplePreview(s);
     if (!p) return;
-    ui.showPreview([p](int width, int height, TextRenderer* text) { return paintPicture(*p, width, height, text); });
+    ui.showPreview([p](int width, int height, TextRenderer* text) {
+        // Only the part that can hold ink, in the screen's order: the window
+        // shows that as it is, with paper beyond, rather than a copy of a
+        // whole client area, while the file's values fill memory.
+        int w = 0, h = 0;
+        canvasSizeFor(*p, w, h);
+        RasterSurface picture(0, 0);
+        paintPictureInto(*p, picture, std::clamp(w, 0, width), std::clamp(h, 0, height), text,
+                         RasterSurface::Order::Screen);
+        return picture;
+    });
     ui.showStatus(kPreviewStatus);
     shown_ = true;
 }
