@@ -523,13 +523,14 @@ void CChildView::startKeyboardPick() {
     clampToMap(s_, crossAt_.rx(), crossAt_.ry());
     keyPick_ = true;
     setFocus();
-    ui_.showStatus("Arrows move the cross-hair, Shift+arrows ten pixels; Return shows the point, Escape ends");
+    ui_.showStatus("Arrows move the cross-hair, Shift+arrows ten pixels; Return shows the point, P P a profile, Escape ends");
     update(crossHairRect());
 }
 
 void CChildView::endKeyboardPick() {
     if (!keyPick_) return;
     keyPick_ = false;
+    lineStarted_ = false;
     update(crossHairRect());
     ui_.showStatus("");
     updateReadout();
@@ -573,6 +574,23 @@ bool CChildView::keyboardPickKey(QKeyEvent* event) {
             if (!held()) onLButtonDown(s_, ui_, crossAt_.x(), crossAt_.y());
             return true;
         case Qt::Key_Escape: endKeyboardPick(); return true;
+        case Qt::Key_P:
+            // The profile line as a Shift drag draws it: P at one end, P
+            // again at the other.
+            if (!lineStarted_) {
+                dataOfPixel(crossAt_, lineStart_.x0, lineStart_.y0);
+                lineStarted_ = true;
+                ui_.showStatus("Profile from here: move the cross-hair to its end and press P");
+            } else {
+                line_.x0 = lineStart_.x0;
+                line_.y0 = lineStart_.y0;
+                dataOfPixel(crossAt_, line_.x1, line_.y1);
+                lineStarted_ = false;
+                hasLine_ = true;
+                ui_.showStatus("");
+                pictureChanged();
+            }
+            return true;
         default: return false;
     }
     clampToMap(s_, to.rx(), to.ry());

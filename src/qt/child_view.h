@@ -123,7 +123,8 @@ public:
     // View > "Pick with keyboard": a cross-hair over the map that the arrow
     // keys move (a pixel, with Shift ten); Return picks the point under it
     // as a click would, Escape or a click ends it. Starts on the pick, else
-    // in the middle of the map; nothing happens without an image.
+    // in the middle of the map; nothing happens without an image. P at one
+    // end and P at the other draws the profile line between them.
     void startKeyboardPick();
     bool keyboardPicking() const { return keyPick_; }
     // The cross-hair's client pixel while picking.
@@ -204,6 +205,9 @@ private:
     // moved it since.
     bool keyPick_ = false;
     QPoint crossAt_;  // client pixel
+    // P pressed once: the profile line's first end, waiting for its second.
+    bool lineStarted_ = false;
+    ProfileLine lineStart_;
     bool wheelTurning_ = false;
     QPoint wheelAt_;
     QRubberBand* band_ = nullptr;

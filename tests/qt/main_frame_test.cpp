@@ -49,6 +49,7 @@
 #include "display/point_inspection.h"
 #include "mapping/view_window.h"
 #include "qt/child_view.h"
+#include "qt/profile_pane.h"
 #include "qt/raster_text.h"
 #include "shell/batch_render.h"
 #include "support/png_file.h"
@@ -1085,6 +1086,16 @@ TEST(MainFrame, ProfilePaneItemAndKeyboardPick) {
     // Far beyond the map's edge the cross-hair stops on it.
     for (int i = 0; i < 60; ++i) QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(view->crossHair().x(), f.s->mapLeft + f.s->mapWidth - 1);
+    // P at two places draws the profile line between them, and the pane
+    // shows its profile.
+    EXPECT_FALSE(view->hasProfileLine());
+    QTest::keyClick(view, Qt::Key_P);
+    for (int i = 0; i < 20; ++i) QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_P);
+    EXPECT_TRUE(view->hasProfileLine());
+    view->repaint();
+    EXPECT_FALSE(dock->isHidden());
+    EXPECT_FALSE(f.frame.profilePane()->profile().samples.empty());
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_FALSE(view->keyboardPicking());
     f.frame.action(cmd::kZoomIn)->trigger();
