@@ -8,6 +8,7 @@
 #include "display/map_view.h"
 #include "mapping/view_window.h"
 #include "platform/clip_segment.h"
+#include "platform/svg_surface.h"
 #include "platform/vector_surface.h"
 
 namespace gridtint {
@@ -106,12 +107,19 @@ bool encodeVectorView(const AppState& s, int width, int height, PictureFormat fo
     if (format == PictureFormat::Png || width < 1 || height < 1) return false;
     // The page's size over its size at 0.75 pt a pixel.
     const double pageScale = pointsWide > 0 && std::isfinite(pointsWide) ? pointsWide / (width * 0.75) : 1.0;
-    VectorSurface surface(format == PictureFormat::Svg ? VectorFormat::Svg : VectorFormat::Pdf, width, height,
-                          metrics, pageScale);
-    if (!surface.valid()) return false;
-    paintView(s, surface);
-    paintDataLine(s, surface, line);
-    return surface.finish(bytes);
+    auto paint = [&](auto& surface) {
+        if (!surface.valid()) return false;
+        paintView(s, surface);
+        paintDataLine(s, surface, line);
+        return surface.finish(bytes);
+    };
+    // The SVG is written here, its texts as text; the PDF by cairo.
+    if (format == PictureFormat::Svg) {
+        SvgSurface surface(width, height, metrics, pageScale);
+        return paint(surface);
+    }
+    VectorSurface surface(VectorFormat::Pdf, width, height, metrics, pageScale);
+    return paint(surface);
 }
 
 bool scaledPictureFits(int width, int height, double scale, std::string& why) {

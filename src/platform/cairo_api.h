@@ -1,12 +1,12 @@
-// The cairo functions the vector surface calls, taken from the library the
-// first time a document is made. Only SVG and PDF pictures need cairo, and
-// linking it would load it and a score of libraries it pulls in (X11,
-// fontconfig, freetype...) at every start of the programs, a PNG render's
-// included: several milliseconds of each batch run.
+// The cairo functions the drawing surfaces call, taken from the library the
+// first time one needs it. Only PDF pictures, the glyph places of an SVG
+// and the texts of a scaled picture need cairo, and linking it would load
+// it and a score of libraries it pulls in (X11, fontconfig, freetype...) at
+// every start of the programs, a PNG render's included: several
+// milliseconds of each batch run.
 #pragma once
 
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 
 namespace gridtint {
@@ -22,7 +22,7 @@ namespace gridtint {
     X(cairo_set_font_size) X(cairo_set_line_cap) X(cairo_set_line_width) X(cairo_set_source_rgb) \
     X(cairo_set_source_surface) X(cairo_show_text_glyphs) X(cairo_status) X(cairo_stroke) \
     X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_flush) X(cairo_surface_mark_dirty) \
-    X(cairo_surface_status) X(cairo_svg_surface_create_for_stream) X(cairo_svg_surface_set_document_unit) \
+    X(cairo_surface_status) \
     X(cairo_text_cluster_free) X(cairo_text_extents)
 
 struct CairoApi {

@@ -25,14 +25,6 @@ double blue(Color c) { return blueOf(c) / 255.0; }
 
 cairo_status_t writeToSurface(void* closure, const unsigned char* data, unsigned int length);
 
-// cairo gives an SVG image no rendering hint, so viewers smooth its pixels
-// when they scale it; the hint on the root reaches every image.
-void showPixelsSharp(std::string& svg) {
-    const std::size_t root = svg.find("<svg ");
-    if (root == std::string::npos) return;
-    svg.insert(root + 5, "style=\"image-rendering:optimizeSpeed;image-rendering:pixelated\" ");
-}
-
 }  // namespace
 
 VectorSurface::VectorSurface(VectorFormat format, int width, int height, const BitmapTextRenderer* metrics,
@@ -42,19 +34,11 @@ VectorSurface::VectorSurface(VectorFormat format, int width, int height, const B
         failed_ = true;
         return;
     }
-    if (format == VectorFormat::Svg) {
-        target_ = api_->cairo_svg_surface_create_for_stream(writeToSurface, &bytes_, width_ * pageScale,
-                                                            height_ * pageScale);
-        api_->cairo_svg_surface_set_document_unit(target_, CAIRO_SVG_UNIT_PX);
-    } else {
-        target_ = api_->cairo_pdf_surface_create_for_stream(writeToSurface, &bytes_,
-                                                            width_ * kPointsPerPixel * pageScale,
-                                                            height_ * kPointsPerPixel * pageScale);
-        api_->cairo_pdf_surface_set_metadata(target_, CAIRO_PDF_METADATA_CREATOR, "gridtint");
-    }
+    target_ = api_->cairo_pdf_surface_create_for_stream(writeToSurface, &bytes_, width_ * kPointsPerPixel * pageScale,
+                                                        height_ * kPointsPerPixel * pageScale);
+    api_->cairo_pdf_surface_set_metadata(target_, CAIRO_PDF_METADATA_CREATOR, "gridtint");
     cr_ = api_->cairo_create(target_);
-    const double unit = (format == VectorFormat::Pdf ? kPointsPerPixel : 1.0) * pageScale;
-    if (unit != 1.0) api_->cairo_scale(cr_, unit, unit);
+    api_->cairo_scale(cr_, kPointsPerPixel * pageScale, kPointsPerPixel * pageScale);
     api_->cairo_rectangle(cr_, 0, 0, width_, height_);
     api_->cairo_clip(cr_);
     api_->cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -114,7 +98,6 @@ bool VectorSurface::finish(std::string& bytes) {
         return false;
     }
     bytes.swap(bytes_);
-    if (format_ == VectorFormat::Svg) showPixelsSharp(bytes);
     return true;
 }
 

@@ -1,11 +1,9 @@
-// A Surface that writes an SVG or PDF document through cairo: lines,
-// rectangles and text cells become vector shapes and real text, and pixels
-// set one by one (the map, the scale's strip, a swatch) become embedded
-// images marked to be shown without smoothing (a PDF image that does not
-// interpolate; the SVG's root asks for pixelated images). One pixel of the
-// view is one SVG px, and 0.75 pt in a PDF (96 pixels to the inch). In the
-// SVG the glyphs are outlines (cairo writes no SVG text); in the PDF they
-// are text that can be selected and extracted.
+// A Surface that writes a PDF document through cairo: lines, rectangles
+// and text cells become vector shapes and real text that can be selected
+// and extracted, and pixels set one by one (the map, the scale's strip, a
+// swatch) become embedded images that do not interpolate. One pixel of the
+// view is 0.75 pt (96 pixels to the inch). SVG documents are written by
+// svg_surface.h, whose texts stay text.
 //
 // Shapes keep the raster's pixel rules: at the picture's own size a line,
 // an outline or a text cell covers exactly the pixels RasterSurface would
@@ -29,7 +27,7 @@
 
 namespace gridtint {
 
-enum class VectorFormat { Svg, Pdf };
+enum class VectorFormat { Pdf };
 
 class VectorSurface : public Surface {
 public:
@@ -37,7 +35,7 @@ public:
     // nullptr) gives the text cells their sizes and the glyphs their places,
     // so that they match the raster's; without it cairo's own metrics do.
     // Sizes below 1 make an invalid surface. pageScale enlarges the page
-    // and everything on it (2: an SVG px or 1.5 PDF points a pixel).
+    // and everything on it (2: 1.5 points a pixel).
     VectorSurface(VectorFormat format, int width, int height, const BitmapTextRenderer* metrics,
                   double pageScale = 1.0);
     ~VectorSurface() override;

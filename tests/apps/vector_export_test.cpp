@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "display/map_view.h"
 #include "platform/bitmap_text.h"
 #include "platform/raster_surface.h"
+#include "platform/svg_surface.h"
 #include "platform/vector_surface.h"
 #include "shell/batch_render.h"
 #include "support/png_file.h"
@@ -60,21 +62,23 @@ protected:
     void SetUp() override {
         const char* source = std::getenv("GRIDTINT_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
-        // Copied into the test's own folder: the header line names the data
-        // file, and a checkout's path may hold any text (a long one, or
-        // letters the font draws otherwise than side by side).
+        // Copied into the test's own folder and named from there: the header
+        // line names the data file as given, and a path may hold any text
+        // (a long one, or letters the font draws otherwise than side by
+        // side, whose glyphs the Qt text module places in its own way).
         examples_ = dir_.file("examples") + "/";
         std::filesystem::create_directory(examples_);
         for (const char* name : {"default.gcnf", "test3col.dat"})
             std::filesystem::copy_file(std::string(source) + "/examples/" + name, examples_ + name);
-        args_ = {"--config", examples_ + "default.gcnf", "--click", "656,300"};
+        args_ = {"--config", "default.gcnf", "--click", "656,300"};
     }
 
-    // Runs the renderer with args_ and the output; true on exit status 0.
+    // Runs the renderer in the examples' folder with args_ and the output;
+    // true on exit status 0.
     bool render(const std::string& output) {
-        std::string cmd = "'" GRIDTINT_RENDER_PROGRAM "'";
+        std::string cmd = "cd '" + examples_ + "' && '" GRIDTINT_RENDER_PROGRAM "'";
         for (const auto& a : args_) cmd += " " + quoted(a);
-        cmd += " --output " + quoted(output) + " " + quoted(examples_ + "test3col.dat") + " > /dev/null 2>&1";
+        cmd += " --output " + quoted(output) + " test3col.dat > /dev/null 2>&1";
         return run(cmd) == 0;
     }
 
@@ -89,9 +93,11 @@ protected:
         RenderOptions o;
         std::string error;
         std::vector<std::string> args = args_;
+        args[1] = examples_ + args[1];
         args.push_back(examples_ + "test3col.dat");
         EXPECT_TRUE(parseRenderOptions(args, o, error)) << error;
         EXPECT_EQ(renderWithOptions(o, s, ui, io), kExitOk);
+        s.loadedFileName = "test3col.dat";  // as the renderer in the folder names it
         int w = 0, h = 0;
         canvasSizeFor(s, w, h);
         testing::RecordingSurface recorder(w, h);
@@ -112,9 +118,10 @@ protected:
 };
 
 // Lines, outlines, text cells and the map's pixels fall on the PNG's very
-// pixels; only the glyphs are drawn otherwise (smooth outlines against
-// the raster font's black-and-white pixels), so every pixel that differs
-// lies in a text cell, or within 2 pixels of one.
+// pixels; only the glyphs are drawn otherwise (the viewer's smooth outlines
+// of the text against the raster font's black-and-white pixels, each
+// character at the raster's place), so every pixel that differs lies in a
+// text cell, or within 2 pixels of one. Every text is a <text> element.
 TEST_F(ExamplePicture, SvgDrawnAtItsSizeIsThePngSaveAlongTheGlyphs) {
     if (!haveTool("rsvg-convert") || !haveTool("xmllint")) GTEST_SKIP() << "rsvg-convert or xmllint missing";
     ASSERT_TRUE(render(dir_.file("map.png")));
@@ -131,6 +138,37 @@ TEST_F(ExamplePicture, SvgDrawnAtItsSizeIsThePngSaveAlongTheGlyphs) {
 
     const std::vector<Box> cells = textCells();
     ASSERT_GT(cells.size(), 20u);  // header, both axes, the scale, the point box
+    // Each <text>'s characters, its runs' tags taken out and the markup
+    // characters read back.
+    const std::string svgText = testing::TempDir::read(dir_.file("map.svg"));
+    std::multiset<std::string> texts;
+    for (std::size_t at = svgText.find("<text "); at != std::string::npos; at = svgText.find("<text ", at + 1)) {
+        const std::size_t end = svgText.find("</text>", at);
+        ASSERT_NE(end, std::string::npos);
+        std::string inner, plain;
+        bool inTag = true;  // the <text ...> tag itself first
+        for (std::size_t i = at; i < end; ++i) {
+            if (svgText[i] == '<') inTag = true;
+            if (!inTag) inner += svgText[i];
+            if (svgText[i] == '>') inTag = false;
+        }
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            const std::pair<const char*, char> entities[] = {{"&gt;", '>'}, {"&lt;", '<'}, {"&amp;", '&'}};
+            bool entity = false;
+            for (const auto& [name, c] : entities)
+                if (inner.compare(i, std::strlen(name), name) == 0) {
+                    plain += c;
+                    i += std::strlen(name) - 1;
+                    entity = true;
+                    break;
+                }
+            if (!entity) plain += inner[i];
+        }
+        texts.insert(plain);
+    }
+    std::multiset<std::string> painted;
+    for (const Box& b : cells) painted.insert(b.text);
+    EXPECT_EQ(texts, painted);
     constexpr int kReach = 2;
     long long differing = 0, inCells = 0;
     std::vector<std::string> strays;
@@ -199,7 +237,7 @@ TEST(VectorSurfaceShapes, DrawnAtTheirSizeCoverTheRastersPixels) {
     };
     RasterSurface raster(kW, kH);
     paint(raster);
-    VectorSurface vector(VectorFormat::Svg, kW, kH, nullptr);
+    SvgSurface vector(kW, kH, nullptr);
     paint(vector);
     std::string svg;
     ASSERT_TRUE(vector.finish(svg));
@@ -242,6 +280,47 @@ TEST_F(ExamplePicture, AFailedWriteLeavesNoFileAndSaysSo) {
         for (const auto& e : std::filesystem::directory_iterator(folder)) found.insert(e.path().filename());
         EXPECT_EQ(found, std::set<std::string>{"old.pdf"});
         EXPECT_EQ(testing::TempDir::read(folder + "/old.pdf"), "old");
+    }
+}
+
+// Any text, markup characters, control characters and stray bytes
+// included, keeps the SVG well-formed XML, and reads back as the text with
+// '?' for what XML or UTF-8 cannot hold; a page of another size is in
+// points with the drawing scaled by its viewBox.
+TEST(SvgSurfaceText, AnyTextIsWellFormedAndReadsBack) {
+    if (!haveTool("xmllint")) GTEST_SKIP() << "xmllint missing";
+    const BitmapTextRenderer metrics(builtInFont());
+    const struct {
+        std::string text, read;
+    } cases[] = {
+        {"a<b & c>d", "a&lt;b &amp; c&gt;d"},
+        {"bell\x07 tab\t end", "bell? tab? end"},
+        {"bad \xff\xfe bytes \xc3", "bad ?? bytes ?"},
+        {"  two  spaces ", "  two  spaces "},
+    };
+    testing::TempDir dir;
+    for (const double pageScale : {1.0, 2.5}) {
+        SvgSurface svg(120, 40, &metrics, pageScale);
+        for (const auto& c : cases) svg.TextOut(3, 4, c.text);
+        std::string bytes;
+        ASSERT_TRUE(svg.finish(bytes));
+        const std::string file = dir.write("t.svg", bytes);
+        EXPECT_EQ(run("xmllint --noout " + quoted(file)), 0);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            // Without the runs' tags.
+            std::string plain;
+            bool inTag = false;
+            for (const char ch : bytes) {
+                if (ch == '<') inTag = true;
+                if (!inTag) plain += ch;
+                if (ch == '>') inTag = false;
+            }
+            EXPECT_NE(plain.find(c.read), std::string::npos);
+        }
+        EXPECT_NE(bytes.find(pageScale == 1.0 ? "width=\"120px\" height=\"40px\"" : "width=\"225pt\" height=\"75pt\""),
+                  std::string::npos);
+        EXPECT_NE(bytes.find("viewBox=\"0 0 120 40\""), std::string::npos);
     }
 }
 
