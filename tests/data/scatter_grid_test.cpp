@@ -322,3 +322,51 @@ TEST(GridScattered, NaturalNeighboursComeCloserToASmoothSurfaceThanLinear) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// Lattices of one column or row, and bounds given the wrong way round,
+// give the nodes where they stand: the plane's values there, and for the
+// reversed bounds the mirrored grid of the usual ones.
+TEST(GridScattered, OddLatticesGiveTheNodesOfTheUsualOnes) {
+    const std::vector<GriddedPoint> points = discPoints(400, 11);
+    struct Case {
+        const char* name;
+        ScatterTarget odd;
+        bool mirrorX, mirrorY;
+    };
+    const Case cases[] = {
+        {"one column", {1, 21, 0.3, 0.3, -1, 1}, false, false},
+        {"one row", {25, 1, -1, 1, -0.2, -0.2}, false, false},
+        {"x from right to left", {25, 21, 1, -1, -1, 1}, true, false},
+        {"y from top to bottom", {25, 21, -1, 1, 1, -1}, false, true},
+    };
+    auto at = [](double lo, double hi, int n, int i) { return n > 1 ? lo + (hi - lo) * i / (n - 1) : lo; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScatterTarget& t = c.odd;
+        const ScatterTarget usual{t.nx, t.ny, std::min(t.xMin, t.xMax), std::max(t.xMin, t.xMax),
+                                  std::min(t.yMin, t.yMax), std::max(t.yMin, t.yMax)};
+        const Gridded odd = run(points, t, GridMethod::Linear);
+        const Gridded ordered = run(points, usual, GridMethod::Linear);
+        ASSERT_EQ(odd.outcome.status, ScatterStatus::Done);
+        int valued = 0;
+        for (int r = 0; r < t.ny; ++r) {
+            for (int k = 0; k < t.nx; ++k) {
+                const double a = odd.grid[static_cast<std::size_t>(r * t.nx + k)];
+                const int rr = c.mirrorY ? t.ny - 1 - r : r, kk = c.mirrorX ? t.nx - 1 - k : k;
+                const double b = ordered.grid[static_cast<std::size_t>(rr * t.nx + kk)];
+                const double x = at(t.xMin, t.xMax, t.nx, k), y = at(t.yMin, t.yMax, t.ny, r);
+                if (x * x + y * y > 0.8) continue;  // near the hull: in or out by chance
+                ++valued;
+                EXPECT_NEAR(a, plane(x, y), 1e-9) << r << ", " << k;
+                EXPECT_NEAR(a, b, 1e-12) << r << ", " << k;
+            }
+        }
+        EXPECT_GT(valued, 0);
+    }
+}
+
+}  // namespace
+}  // namespace gridtint

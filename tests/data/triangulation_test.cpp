@@ -117,5 +117,25 @@ TEST(Triangulation, StripsLayTheTrianglesOfTheWhole) {
     }
 }
 
+// Strips that would not each span triangles give the whole triangulation:
+// a strip whose points all lie on one line, or too few points to cut.
+TEST(Triangulation, StripsThatSpanNoTriangleBuildTheWhole) {
+    PointSet line = randomSet("random beyond a line", 400, 6, 0);
+    for (double& v : line.xyz) v = v * 0.5 + 0.5;
+    for (int i = 0; i < 400; ++i) line.xyz.insert(line.xyz.end(), {0.0, i / 400.0, 1.0});
+    const PointSet few{"five points", {0, 0, 1, 1, 0, 2, 0, 1, 3, 1, 1, 4, 0.5, 0.5, 5}, true};
+    std::vector<double> xs(21), ys(21);
+    for (int i = 0; i < 21; ++i) xs[static_cast<std::size_t>(i)] = ys[static_cast<std::size_t>(i)] = i / 20.0;
+    for (const PointSet* p : {static_cast<const PointSet*>(&line), &few}) {
+        SCOPED_TRACE(p->name);
+        const Laid whole = lay(*p, 1, xs, ys);
+        const Laid parted = lay(*p, 2, xs, ys);
+        EXPECT_EQ(parted.strips, 1);
+        EXPECT_EQ(parted.corner, whole.corner);
+        for (std::size_t k = 0; k < whole.value.size(); ++k)
+            EXPECT_TRUE(parted.value[k] == whole.value[k] || (std::isnan(parted.value[k]) && std::isnan(whole.value[k])));
+    }
+}
+
 }  // namespace
 }  // namespace gridtint
