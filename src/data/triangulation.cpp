@@ -84,21 +84,36 @@ Triangulation::~Triangulation() = default;
 
 namespace {
 
-// Sorts order[from, to) along a space-filling curve, so that each insertion
-// starts its walk next to where it ends, and inserts the points into dt,
-// each vertex told its point's index.
-void insertSorted(Delaunay& dt, const PointsByIndex& map, std::vector<int>::iterator from,
-                  std::vector<int>::iterator to) {
-    const CGAL::Spatial_sort_traits_adapter_2<Kernel, PointsByIndex> traits(map);
-    CGAL::spatial_sort(from, to, traits, CGAL::Hilbert_sort_middle_policy());
+// Inserts the points order[from, to) into dt in that order, each vertex
+// told its point's index, each insertion's walk started where the last one
+// ended.
+void insertInOrder(Delaunay& dt, const PointsByIndex& map, std::vector<int>::const_iterator from,
+                   std::vector<int>::const_iterator to) {
     FaceHandle hint;
+    // The points lie in the file's order, far apart in memory: each one's
+    // coordinates are asked for a few insertions ahead.
+    constexpr std::ptrdiff_t kAhead = 8;
     for (auto it = from; it != to; ++it) {
         const int i = *it;
+        if (to - it > kAhead) {
+            const std::size_t ahead = static_cast<std::size_t>(it[kAhead]) * map.stride;
+            __builtin_prefetch(map.x + ahead);
+            __builtin_prefetch(map.y + ahead);
+        }
         const VertexHandle v = dt.insert(get(map, i), hint);
         // An equal point met again keeps the one inserted first.
         if (v->info().i < 0) v->info().i = i;
         hint = v->face();
     }
+}
+
+// Sorts order[from, to) along a space-filling curve, so that each insertion
+// starts its walk next to where it ends, and inserts the points into dt.
+void insertSorted(Delaunay& dt, const PointsByIndex& map, std::vector<int>::iterator from,
+                  std::vector<int>::iterator to) {
+    const CGAL::Spatial_sort_traits_adapter_2<Kernel, PointsByIndex> traits(map);
+    CGAL::spatial_sort(from, to, traits, CGAL::Hilbert_sort_middle_policy());
+    insertInOrder(dt, map, from, to);
 }
 
 // Runs job(k) for k in [0, count), each on a thread of its own but the
@@ -311,13 +326,7 @@ std::unique_ptr<Triangulation> Triangulation::build(const double* x, const doubl
         } else {
             sortRange(order.begin(), order.end());
         }
-        FaceHandle hint;
-        for (int i : order) {
-            const VertexHandle v = impl->dt.insert(get(map, i), hint);
-            // An equal point met again keeps the one inserted first.
-            if (v->info().i < 0) v->info().i = i;
-            hint = v->face();
-        }
+        insertInOrder(impl->dt, map, order.cbegin(), order.cend());
         if (distinct) *distinct = impl->dt.number_of_vertices();
         if (impl->dt.dimension() != 2) return nullptr;
         return std::unique_ptr<Triangulation>(new Triangulation(std::move(impl)));
