@@ -170,7 +170,9 @@ void blendRow(const AppState& s, const AxisPlan& cols, const AxisPlan& rows, int
             int c = node[k];
             CornerWeights cw{w.w00[k], w.w01[k], w.w10[k], w.w11[k]};
             out[j0 + k] = blend(cw, row0[c], row1[c], row0[c + 1], row1[c + 1]);
-            shadePixel<Shade>(cw, shade0[c], shade1[c], shade0[c + 1], shade1[c + 1], shadeOut + j0 + k);
+            // Without a shade there is no shade row to read (shade0 is null).
+            if constexpr (Shade != RowShade::None)
+                shadePixel<Shade>(cw, shade0[c], shade1[c], shade0[c + 1], shade1[c + 1], shadeOut + j0 + k);
         }
         for (int k = fourNodes; k < count; ++k) {
             int c = node[k];
