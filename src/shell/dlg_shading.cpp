@@ -1,5 +1,10 @@
 #include "shell/dlg_shading.h"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "mapping/shading.h"
 #include "platform/exchange.h"
 #include "platform/format.h"
 #include "state/state_fields.h"
@@ -17,7 +22,20 @@ DlgShading::DlgShading(AppState& s, Ui& ui)
       shadeScale(s.shadeScale),
       shadeBlend(s.shadeBlend),
       shadeStrength(s.shadeStrength),
+      reliefLine(reliefFits(s) ? "relief of " + std::filesystem::path(s.reliefFileName).filename().string()
+                               : "relief of the shown data"),
+      degreesNote(s.shadeScale == 1 && looksLikeDegrees(s)
+                      ? "x and y look like degrees: \"Lon/lat degrees\" scales them to metres"
+                      : ""),
       s_(s) {}
+
+bool looksLikeDegrees(const AppState& s) {
+    if (!s.dataLoaded) return false;
+    const double width = s.xMax - s.xMin, height = s.yMax - s.yMin, rise = s.zMax - s.zMin;
+    if (!(s.xMin >= -180 && s.xMax <= 360 && s.yMin >= -90 && s.yMax <= 90)) return false;
+    const double wider = std::max(width, height);
+    return wider > 0 && std::isfinite(rise) && rise > 20 * wider;
+}
 
 void DlgShading::DoDataExchange(ExchangeTable& t) {
     t.checkBox(kShadeCheck, "shading", shading, kNoFlags, "Shade the map");
@@ -31,15 +49,19 @@ void DlgShading::DoDataExchange(ExchangeTable& t) {
                  {{kAloneRadio, "Shade alone"}, {kMultiplyRadio, "Multiply"}, {kOverlayRadio, "Overlay"},
                   {kSoftLightRadio, "Soft light"}});
     t.realBox(kStrengthBox, "shadeStrength", shadeStrength, kFiniteOnly, "Strength =");
+    const unsigned line = kReadOnly | kNoTabStop;
+    t.textBox(kReliefLine, "reliefLine", reliefLine, line, "");
+    t.textBox(kDegreesNote, "degreesNote", degreesNote, line, "");
 }
 
 const DialogTemplate* DlgShading::dialogTemplate() const {
     static const DialogTemplate t{
         "Shading",
         250,
-        214,
+        226,
         {
-            {ItemKind::Control, kShadeCheck, "", 7, 7, 150, 10, Align::Left},
+            {ItemKind::Control, kShadeCheck, "", 7, 7, 80, 10, Align::Left},
+            {ItemKind::Control, kReliefLine, "", 90, 6, 153, 12, Align::Left},
 
             {ItemKind::GroupBox, 0, "Slopes", 7, 22, 236, 28, Align::Left},
             {ItemKind::Control, kHornRadio, "", 14, 34, 70, 10, Align::Left},
@@ -59,18 +81,19 @@ const DialogTemplate* DlgShading::dialogTemplate() const {
             {ItemKind::Label, 0, "Horizontal scale =", 7, 138, 70, 8, Align::Right},
             {ItemKind::Control, kScaleBox, "", 80, 136, 50, 12, Align::Left},
             {ItemKind::Button, kDegreesButton, "Lon/lat degrees", 136, 135, 70, 14, Align::Centre},
+            {ItemKind::Control, kDegreesNote, "", 7, 151, 236, 12, Align::Left},
 
-            {ItemKind::GroupBox, 0, "Blend", 7, 154, 236, 28, Align::Left},
-            {ItemKind::Control, kAloneRadio, "", 14, 166, 56, 10, Align::Left},
-            {ItemKind::Control, kMultiplyRadio, "", 72, 166, 50, 10, Align::Left},
-            {ItemKind::Control, kOverlayRadio, "", 124, 166, 50, 10, Align::Left},
-            {ItemKind::Control, kSoftLightRadio, "", 176, 166, 60, 10, Align::Left},
-            {ItemKind::Label, 0, "Strength =", 7, 190, 40, 8, Align::Right},
-            {ItemKind::Control, kStrengthBox, "", 50, 188, 30, 12, Align::Left},
-            {ItemKind::Label, 0, "(0 to 1)", 84, 190, 40, 8, Align::Left},
+            {ItemKind::GroupBox, 0, "Blend", 7, 166, 236, 28, Align::Left},
+            {ItemKind::Control, kAloneRadio, "", 14, 178, 56, 10, Align::Left},
+            {ItemKind::Control, kMultiplyRadio, "", 72, 178, 50, 10, Align::Left},
+            {ItemKind::Control, kOverlayRadio, "", 124, 178, 50, 10, Align::Left},
+            {ItemKind::Control, kSoftLightRadio, "", 176, 178, 60, 10, Align::Left},
+            {ItemKind::Label, 0, "Strength =", 7, 202, 40, 8, Align::Right},
+            {ItemKind::Control, kStrengthBox, "", 50, 200, 30, 12, Align::Left},
+            {ItemKind::Label, 0, "(0 to 1)", 84, 202, 40, 8, Align::Left},
 
-            {ItemKind::DefaultButton, kIdOk, "OK", 130, 192, 50, 14, Align::Centre},
-            {ItemKind::Button, kIdCancel, "Cancel", 190, 192, 50, 14, Align::Centre},
+            {ItemKind::DefaultButton, kIdOk, "OK", 130, 204, 50, 14, Align::Centre},
+            {ItemKind::Button, kIdCancel, "Cancel", 190, 204, 50, 14, Align::Centre},
         },
     };
     return &t;

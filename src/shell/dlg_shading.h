@@ -20,6 +20,14 @@ namespace gridtint {
 // metres: the metres of one degree of a great circle.
 inline constexpr double kMetresPerDegree = 111120;
 
+// Whether the loaded grid looks like heights in metres over degrees of
+// longitude and latitude, so that the dialog offers kMetresPerDegree: x
+// within -180 to 360 and y within -90 to 90, and the z range over twenty
+// times the wider of the two (a degree is 111 km, so that even the whole
+// globe's 20 km of relief over 360 degrees passes; a grid in plain small
+// units with z of its own size is not offered it).
+bool looksLikeDegrees(const AppState& s);
+
 class DlgShading : public Dialog {
 public:
     static constexpr int kShadeCheck = 1100;
@@ -36,6 +44,10 @@ public:
     static constexpr int kOverlayRadio = 1111;
     static constexpr int kSoftLightRadio = 1112;
     static constexpr int kStrengthBox = 1113;
+    // Read-only lines: what the shade is taken from, and the offer of the
+    // degrees scale when x and y look like longitude and latitude.
+    static constexpr int kReliefLine = 1114;
+    static constexpr int kDegreesNote = 1115;
 
     // Prepares the copy from s.
     DlgShading(AppState& s, Ui& ui);
@@ -59,6 +71,8 @@ public:
     double shadeScale;
     int shadeBlend;
     double shadeStrength;
+    std::string reliefLine;
+    std::string degreesNote;
 
 private:
     AppState& s_;

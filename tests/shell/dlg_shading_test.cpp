@@ -69,6 +69,37 @@ TEST(DlgShading, TheDegreesButtonFillsInTheScaleOfDegreesOverMetres) {
     EXPECT_EQ(s->shadeScale, kMetresPerDegree);
 }
 
+TEST(DlgShading, OffersTheDegreesScaleOnlyForHeightsOverLongitudeAndLatitude) {
+    struct Case {
+        const char* name;
+        double x0, x1, y0, y1, z0, z1, scale;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"an alpine tile", 10, 11, 46, 47, 400, 3900, 1, true},
+        {"the whole globe in metres", -180, 180, -90, 90, -10900, 8800, 1, true},
+        {"longitudes to 360", 0, 360, -80, 80, -6000, 5000, 1, true},
+        {"already scaled", 10, 11, 46, 47, 400, 3900, kMetresPerDegree, false},
+        {"small units, z of their size", 0, 10, 0, 5, 2.6, 8.1, 1, false},
+        {"metres east", 0, 6000, 0, 4500, 1, 476, 1, false},
+        {"latitude beyond 90", 0, 1, 80, 95, 0, 3000, 1, false},
+        {"a single node", 5, 5, 5, 5, 0, 3000, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = std::make_unique<AppState>();
+        s->dataLoaded = 1;
+        s->xMin = c.x0, s->xMax = c.x1, s->yMin = c.y0, s->yMax = c.y1, s->zMin = c.z0, s->zMax = c.z1;
+        s->shadeScale = c.scale;
+        HeadlessUi ui;
+        DlgShading d(*s, ui);
+        runDialog(ui, d, [&](DialogUser& u) {
+            EXPECT_EQ(u.text(DlgShading::kDegreesNote).empty(), !c.offered) << u.text(DlgShading::kDegreesNote);
+            EXPECT_EQ(u.text(DlgShading::kReliefLine), "relief of the shown data");
+        });
+    }
+}
+
 TEST(DlgShading, TheToggleAndTheDialogShadeTheImageAndTurningItOffGivesThePictureBack) {
     testing::TempDir dir;
     auto s = std::make_unique<AppState>();

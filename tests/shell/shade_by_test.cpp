@@ -12,7 +12,9 @@
 #include "mapping/shading.h"
 #include "platform/headless_ui.h"
 #include "shell/commands.h"
+#include "shell/dlg_shading.h"
 #include "shell/open_data_file.h"
+#include "support/run_dialog.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {
@@ -89,6 +91,11 @@ TEST(ShadeBy, TheShadeComesFromTheOtherFileAndTheColorsFromTheShownData) {
                           blendShade(*f.s, plain[static_cast<std::size_t>(i) * f.s->mapWidth + j], f.s->shadeMap[i][j]))
                     << i << ", " << j;
             }
+        // The shading dialog says where the shade comes from.
+        DlgShading dialog(*f.s, f.ui);
+        testing::runDialog(f.ui, dialog, [](DialogUser& u) {
+            EXPECT_EQ(u.text(DlgShading::kReliefLine), "relief of relief.dat");
+        });
         // The point box's slope is the relief's too.
         double slope = 0, aspect = 0, want = 0, wantAspect = 0;
         ASSERT_TRUE(slopeAspectAt(*f.s, 4, 3, slope, aspect));
