@@ -106,7 +106,7 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::createFileFollow() {
     follow_ = new FileFollowWatch(
-        s_, ui_, [this](const std::function<void()>& chain) { runChain(chain, Record::Nothing); },
+        s_, ui_, [this](const std::function<void()>& chain) { runChain(chain, Record::FileFollowed); },
         [this] { return view_->held() || ui_.reading(); }, this);
     QAction* follow = action(cmd::kFollowFile);
     follow->setCheckable(true);
@@ -481,7 +481,7 @@ void CMainFrame::runChain(const std::function<void()>& chain, Record record) {
     const std::string file = s_.loadedFileName;
     std::optional<SettingsSnapshot> settings;
     const DataWindow window = viewWindow(s_);
-    if (record == Record::Changes) settings.emplace(s_);
+    if (record != Record::Nothing) settings.emplace(s_);
     view_->endWheelTurn();
     {
         // Dialogs and questions open halfway through a chain; meanwhile the
@@ -493,6 +493,8 @@ void CMainFrame::runChain(const std::function<void()>& chain, Record record) {
     if (s_.loadedFileName != file) {
         settingsHistory_.clear();
         viewHistory_.clear();
+    } else if (record == Record::FileFollowed) {
+        if (settings->changesLoadOf(s_)) settingsHistory_.clear();
     } else if (settings) {
         std::ignore = settingsHistory_.record(std::move(*settings), s_);
         viewHistory_.record(window, viewWindow(s_));

@@ -58,10 +58,12 @@ public:
     // Runs a chain as a command does: the view shows the picture from
     // before it while it runs, and the title names the loaded file after.
     // A change of the settings or of the view it makes is kept for Undo
-    // and Back, unless told otherwise (a chain that follows the file, or
-    // one that goes through the histories itself); another file loaded
-    // clears both.
-    enum class Record { Changes, Nothing };
+    // and Back, unless told otherwise: a chain that goes through the
+    // histories itself keeps nothing, and one that follows the file keeps
+    // nothing either but ends the settings history when the survey moved
+    // (an older step would read the grown file with the old survey).
+    // Another file loaded clears both.
+    enum class Record { Changes, Nothing, FileFollowed };
     void runChain(const std::function<void()>& chain, Record record = Record::Changes);
     // View > "Follow file": the watch on the loaded data file.
     FileFollowWatch* fileFollow() const { return follow_; }

@@ -979,6 +979,16 @@ TEST(MainFrame, UndoRedoBackAndForwardFromTheKeyboard) {
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(window(), zoomed);
 
+    // Following the file keeps the settings' steps while the survey stays,
+    // and ends them once the file has grown: an older step would read it
+    // with the survey of its day.
+    f.frame.action(cmd::kInvert)->trigger();
+    ASSERT_TRUE(f.frame.action(cmd::kUndo)->isEnabled());
+    f.frame.runChain([] {}, CMainFrame::Record::FileFollowed);
+    EXPECT_TRUE(f.frame.action(cmd::kUndo)->isEnabled());
+    f.frame.runChain([&] { f.s->dataCount += 1; }, CMainFrame::Record::FileFollowed);
+    EXPECT_FALSE(f.frame.action(cmd::kUndo)->isEnabled());
+
     testing::TempDir dir;
     const std::string other = dir.file("other.dat");
     std::filesystem::copy_file(std::string(std::getenv("GRIDTINT_SOURCE_DIR")) + "/examples/test3col.dat", other);
