@@ -67,7 +67,13 @@ fi
 # A click on the map shows the point box; its lines come with the picture.
 xdotool mousemove 600 250 click 1
 xdotool mousemove 200 750
-box_shown() { ! same first.png "$1"; }
+# The point box's corner of the screen, not the whole of it: the status
+# bar has changed since first.png already.
+box_shown() {
+    convert first.png -crop 300x190+0+60 +repage first-corner.png
+    convert "$1" -crop 300x190+0+60 +repage shot-corner.png
+    ! same first-corner.png shot-corner.png
+}
 snap picked box_shown
 press "$main" ctrl+c
 for _ in $(seq 300); do

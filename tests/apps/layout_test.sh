@@ -53,10 +53,13 @@ done
 mkdir empty
 cd empty
 rm -f "$settings"
+# box [OLD]: the box over the window (another one than OLD, which may not
+# have gone yet).
 box() {
     local id
     for _ in $(seq 600); do
-        id=$(xdotool search --onlyvisible --name '^gridtint$' 2>/dev/null | grep -vx "$main" | head -n 1 || true)
+        id=$(xdotool search --onlyvisible --name '^gridtint$' 2>/dev/null | grep -vx "$main" |
+            grep -vx "${1:-none}" | head -n 1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
     done
@@ -65,10 +68,11 @@ box() {
 "$prog" > ../offer.log 2>&1 &
 pid=$!
 main=$(await gridtint)
-press "$(box)" Return
-warned=$(box)
+warning=$(box)
+press "$warning" Return
+offer=$(box "$warning")
 snap ../offer
-press "$warned" y
+press "$offer" y
 user="$XDG_CONFIG_HOME/gridtint/default.gcnf"
 for _ in $(seq 600); do [ -s "$user" ] && break; sleep 0.1; done
 [ -s "$user" ] || fail "Yes did not write $user"
