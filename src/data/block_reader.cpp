@@ -88,6 +88,9 @@ std::size_t BlockReader::slotBytes() const {
 void BlockReader::splitFields(const FieldLayout& layout) {
     splitter_ = std::make_unique<FieldSplitter>(layout);
     layout_ = layout;
+    // Lines read in place are converted faster than the file's blocks
+    // come; a second block ahead keeps the converter from waiting for one.
+    if (compression_ == Compression::None && splitter_->readsLinesInPlace()) aheadDepth_ = kAheadFields;
     fields_ = false;
     checkBytes_.store(false, std::memory_order_relaxed);
     restSplitter_.reset();

@@ -156,6 +156,9 @@ private:
     // decompressor half a second in a survey of 36M points from zstd).
     // Several keep the decompressor going through the parse's slow blocks.
     static constexpr int kAheadCompressed = 6;
+    // Separated lines read in place (see fillFields): two ahead halved the
+    // reader's waits for the next block of the 4M-point comma file.
+    static constexpr int kAheadFields = 2;
     // Below this a block is read on the reader's own thread: handing a few
     // bytes across threads costs far more than reading them, and blocks
     // this small are only ever asked for to split a file at odd places.
