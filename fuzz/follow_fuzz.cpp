@@ -4,7 +4,9 @@
 // file gives under the same settings. The first bytes choose the record
 // layout, the header, the load (in file order, binned or triangulated,
 // with a typed grid size or the survey's), the log of z and where the file
-// is cut.
+// is cut, and whether a digit of the bytes the load read is written over
+// in place before following begins (the follower must then load the file
+// again rather than go on from what it read).
 //
 // Questions are answered alike on both sides: No to a grid size that does
 // not match the records (a fresh open of a half-written row stops there,
@@ -122,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         k.typedNx = 1 + data[2] % 6;
         k.typedNy = 1 + (data[2] >> 3) % 6;
     }
-    const std::string text(reinterpret_cast<const char*>(data + kSettingBytes), size - kSettingBytes);
+    std::string text(reinterpret_cast<const char*>(data + kSettingBytes), size - kSettingBytes);
     const std::size_t cut1 = text.size() * data[3] / 255;
     const std::size_t cut2 = cut1 + (text.size() - cut1) * data[4] / 255;
     // How the first cut's bytes were written: the follower's mark may come
@@ -134,7 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzz::writeInput(path, data + kSettingBytes, cut1)) return 0;
     const unsigned typed = k.typedNx ? kTypedGridNx | kTypedGridNy : 0;
     if (!openAs(*followed, k, typed, path)) return 0;
-    if (!fuzz::writeInput(path, data + kSettingBytes, seenAtMark)) return 0;
+    if ((data[5] & 4) && cut1 > 0) {
+        char& c = text[cut1 * (data[5] >> 3) / 32];
+        if (c >= '0' && c <= '9') c = static_cast<char>('0' + (c - '0' + 1) % 10);
+    }
+    if (!fuzz::writeInput(path, reinterpret_cast<const std::uint8_t*>(text.data()), seenAtMark)) return 0;
 
     AnswerMemory answers;
     answers.remember(kGridSizeQuestion, Answer::No);

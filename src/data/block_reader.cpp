@@ -17,9 +17,11 @@ BlockReader::BlockReader(std::size_t blockSize, std::function<void()> beforeRefi
 
 BlockReader::~BlockReader() { close(); }
 
-bool BlockReader::stamp(FileStamp& out) const {
+bool BlockReader::stamp(FileStamp& out) const { return file_ && stampOfOpenFile(fd_, out); }
+
+bool stampOfOpenFile(int fd, FileStamp& out) {
     struct stat st;
-    if (!file_ || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     out.device = static_cast<unsigned long long>(st.st_dev);
     out.inode = static_cast<unsigned long long>(st.st_ino);
     out.size = static_cast<long long>(st.st_size);
@@ -69,6 +71,7 @@ bool BlockReader::open(const std::string& path) {
     fields_ = false;
     checkBytes_.store(false, std::memory_order_relaxed);
     restSplitter_.reset();
+    digest_ = ByteDigest{};
     if (splitter_) {
         // Blocks of a plain reading are smaller.
         splitter_.reset();
@@ -101,6 +104,8 @@ void BlockReader::splitFields(const FieldLayout& layout) {
 
 void BlockReader::close() {
     stopAhead();
+    // The thread ahead has stopped: what it read is the reader's to see.
+    if (file_) lastRead_ = decompressor_ || readFailed_ ? FileRead{} : FileRead{digest_.size(), digest_.value()};
     decompressor_.reset();
     compression_ = Compression::None;
     if (file_) std::fclose(file_);
@@ -328,6 +333,7 @@ BlockReader::Filled BlockReader::fillPlain(char* base, std::size_t want) {
                 readFailed_ = std::ferror(file_) != 0;
             }
             fileBytes_ += static_cast<long long>(got);
+            digest_.add(base + end, got);
         }
         if (markLeft_ > 0 && got > 0) {
             const std::size_t k = std::min(markLeft_, got);

@@ -34,12 +34,14 @@
 #include <string_view>
 #include <thread>
 
+#include "data/byte_digest.h"
 #include "data/compression.h"
 #include "data/field_splitter.h"
 #include "data/worker_pool.h"
 
 #include "platform/large_buffer.h"
 #include "platform/ui.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 
@@ -53,6 +55,10 @@ struct FileStamp {
     long long changedNs = 0;
     bool operator==(const FileStamp&) const = default;
 };
+
+// The stamp of the open file fd; false when it cannot be had or the file is
+// not a regular one.
+bool stampOfOpenFile(int fd, FileStamp& out);
 
 // The UTF-8 byte-order mark, which a text may start with and which is no
 // character of it.
@@ -74,6 +80,11 @@ public:
     // The stamp of the open file; false when none is open or it is not a
     // regular file.
     bool stamp(FileStamp& out) const;
+    // What the file read last (up to its close) gave: the bytes taken from
+    // its start, read ahead or not, and their digest as they stood in the
+    // file (before CR LF became LF). Unknown for a compressed file, a read
+    // that failed, and before the first close.
+    const FileRead& lastRead() const { return lastRead_; }
     // Reads the open file's lines through a FieldSplitter of this layout:
     // the blocks then hold what it makes of them. Call after open, before
     // the first character is read.
@@ -205,6 +216,8 @@ private:
     bool readFailed_ = false;
     long long fileBytes_ = 0;  // bytes taken from the file so far
     std::size_t markLeft_ = 0;  // bytes of a byte-order mark still to drop
+    ByteDigest digest_;        // of the bytes taken from the file, as read
+    FileRead lastRead_;        // what the last file closed gave
     // A separated file: its lines as read (rawPos_..rawEnd_ not yet split),
     // and what the file gave with the last of them.
     std::unique_ptr<FieldSplitter> splitter_;

@@ -72,6 +72,9 @@ public:
     // The stamp of the open file; false when none is open or it is not a
     // regular file (whose contents could change unseen).
     bool stamp(FileStamp& out) const { return blocks_.stamp(out); }
+    // What the stream's last file gave up to its close (see
+    // BlockReader::lastRead): call after close().
+    const FileRead& lastRead() const { return blocks_.lastRead(); }
 
     // One "%lf" conversion. Returns 1 with value set when a number was read,
     // 0 when the characters at hand do not form one (value unchanged), and

@@ -147,8 +147,51 @@ double asAccepted(double v) {
 
 bool FileFollower::fail(const std::string& why) {
     marked_ = false;
+    stale_ = false;
+    quiet_ = false;
     problem_ = why;
     pending_.clear();
+    return false;
+}
+
+bool FileFollower::staleMark(const std::string& why) {
+    fail(why);
+    stale_ = true;
+    return false;
+}
+
+bool FileFollower::compareWithLoad(const char* bytes, std::size_t n) {
+    while (!loadReads_.empty()) {
+        const FileRead& next = loadReads_.front();
+        const long long at = digest_.size();
+        if (next.bytes > at + static_cast<long long>(n)) break;
+        const std::size_t k = static_cast<std::size_t>(next.bytes - at);
+        digest_.add(bytes, k);
+        bytes += k;
+        n -= k;
+        if (digest_.value() != next.digest) return false;
+        loadReads_.erase(loadReads_.begin());
+    }
+    digest_.add(bytes, n);
+    return true;
+}
+
+bool FileFollower::settle(int fd, const std::string& why) {
+    // The rest of the bytes the shown data were read from, compared only.
+    std::string piece;
+    while (!loadReads_.empty()) {
+        if (cancel_ && cancel_->load(std::memory_order_relaxed)) return fail("stopped");
+        const long long at = digest_.size();
+        const std::size_t n = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(kPiece), loadReads_.back().bytes - at));
+        piece.clear();
+        if (!readAt(fd, at, n, piece)) return staleMark("the file is shorter than when it was loaded");
+        counts_.marked += static_cast<long long>(n);
+        if (!compareWithLoad(piece.data(), n)) return staleMark("the file changed since it was loaded");
+    }
+    // Bytes beyond those the load read came since: only a load shows them.
+    const long long loadEnd = loadEnd_;
+    fail(why);
+    quiet_ = id_.size == loadEnd;
     return false;
 }
 
@@ -209,6 +252,7 @@ FileFollower::Read FileFollower::readOn(int fd, long long to, long long& counted
         buf = partial_;
         const std::size_t kept = buf.size();
         if (!readAt(fd, readEnd_, n, buf)) return Read::Failed;
+        if (!compareWithLoad(buf.data() + kept, n)) return Read::Changed;
         counted += static_cast<long long>(n);
         readEnd_ += static_cast<long long>(n);
         keepTail(buf.data() + kept, n);
@@ -244,11 +288,22 @@ bool FileFollower::markSettings(const AppState& s) {
     cancel_ = cancel;
     marked_ = true;
     if (!s.dataLoaded || s.loadedFileName.empty()) return fail("no data file is loaded");
-    if (!recordLayoutProblem(s).empty()) return fail("the record layout is refused");
-    if (s.gridNx < 1 || s.gridNy < 1) return fail("the grid does not match its settings");
-    // A triangulation is made from all the points at once.
-    if (s.gridMethod != 0) return fail("scattered points are gridded whole");
     path_ = s.loadedFileName;
+    OpenFile file(path_);
+    if (!file.ok() || !stampOfOpenFile(file.fd(), id_)) return fail("the file cannot be read as a regular file");
+    // What the shown data were read from, the shortest read first; each is
+    // compared as this read comes to its end.
+    if (!s.loadedReads.survey.known() || !s.loadedReads.grid.known())
+        return fail("what the shown data were read from is not known");
+    loadReads_ = {s.loadedReads.survey, s.loadedReads.grid};
+    if (loadReads_[1].bytes < loadReads_[0].bytes) std::swap(loadReads_[0], loadReads_[1]);
+    loadEnd_ = loadReads_.back().bytes;
+    if (id_.size < loadReads_.back().bytes) return staleMark("the file is shorter than when it was loaded");
+
+    if (!recordLayoutProblem(s).empty()) return settle(file.fd(), "the record layout is refused");
+    if (s.gridNx < 1 || s.gridNy < 1) return settle(file.fd(), "the grid does not match its settings");
+    // A triangulation is made from all the points at once.
+    if (s.gridMethod != 0) return settle(file.fd(), "scattered points are gridded whole");
     columnCount_ = s.columnCount;
     xColumn_ = s.xColumn;
     yColumn_ = s.yColumn;
@@ -270,13 +325,6 @@ bool FileFollower::markSettings(const AppState& s) {
                 !binned_ && follows(kTypedDx), !binned_ && follows(kTypedDy), follows(kTypedGridNx),
                 follows(kTypedGridNy), follows(kTypedXFirst), follows(kTypedDataCount)};
 
-    OpenFile file(path_);
-    struct stat st {};
-    if (!file.ok() || ::fstat(file.fd(), &st) != 0) return fail("the file cannot be read");
-    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-    id_ = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
-           static_cast<long long>(st.st_size)};
-
     loadedRecords_ = static_cast<long long>(s.gridNx) * s.gridNy;
     if (binned_) placed_.assign(static_cast<std::size_t>(loadedRecords_), EMPTY_CELL);
     marking_ = &s;
@@ -288,13 +336,16 @@ bool FileFollower::markSettings(const AppState& s) {
         case Read::Failed:
             return fail("the file cannot be read");
         case Read::Careful:
-            return fail("a number needs the careful reader");
+            return settle(file.fd(), "a number needs the careful reader");
         case Read::Stopped:
             return fail("stopped");
+        case Read::Changed:
+            return staleMark("the file changed since it was loaded");
     }
-    if (headerLeft_ > 0) return fail("the header does not end");
-    if (!binned_ && inGrid_ < loadedRecords_) return fail("the file holds fewer records than the grid");
-    if (!tracker_.hasGrid() || !tracker_.hasZ()) return fail("the survey finds no grid");
+    if (!loadReads_.empty()) return staleMark("the file is shorter than when it was loaded");
+    if (headerLeft_ > 0) return settle(file.fd(), "the header does not end");
+    if (!binned_ && inGrid_ < loadedRecords_) return settle(file.fd(), "the file holds fewer records than the grid");
+    if (!tracker_.hasGrid() || !tracker_.hasZ()) return settle(file.fd(), "the survey finds no grid");
     if (binned_) {
         inGrid_ = tracker_.count();
         // Points written after the load are placed already; the grid takes
@@ -316,18 +367,31 @@ void FileFollower::placeBinned(const AppState& s, const Record& r) {
 }
 
 FollowChange FileFollower::check() {
-    // A file that is gone is said to be so, whether it was taken or not.
-    if (!marked_) return !path_.empty() && ::access(path_.c_str(), F_OK) != 0 ? FollowChange::Unreadable : FollowChange::Reload;
-    OpenFile file(path_);
-    struct stat st {};
-    if (!file.ok() || ::fstat(file.fd(), &st) != 0) return FollowChange::Unreadable;
-    if (static_cast<unsigned long long>(st.st_dev) != id_.device ||
-        static_cast<unsigned long long>(st.st_ino) != id_.inode)
+    if (!marked_) {
+        // A file that is gone is said to be so, whether it was taken or not.
+        if (path_.empty()) return FollowChange::Reload;
+        if (::access(path_.c_str(), F_OK) != 0) return FollowChange::Unreadable;
+        if (quiet_) {
+            OpenFile file(path_);
+            Identity now;
+            if (file.ok() && stampOfOpenFile(file.fd(), now) && now == id_) return FollowChange::None;
+        }
         return FollowChange::Reload;
-    const long long size = static_cast<long long>(st.st_size);
+    }
+    OpenFile file(path_);
+    if (!file.ok()) return FollowChange::Unreadable;
+    Identity now;
+    if (!stampOfOpenFile(file.fd(), now) || now.device != id_.device || now.inode != id_.inode) return FollowChange::Reload;
+    const long long size = now.size;
     if (size < readEnd_) return FollowChange::Reload;
-    // A rewrite that kept the size (or grew it) shows in the bytes just
-    // before what was read, where a writer that appends never comes.
+    // A change that kept the size wrote over what was read: an append
+    // always grows the file.
+    if (size == readEnd_ && now.modifiedNs != id_.modifiedNs) {
+        fail("the file was written again in place");
+        return FollowChange::Reload;
+    }
+    // A rewrite that grew the file shows in the bytes just before what was
+    // read, where a writer that appends never comes.
     std::string before;
     if (!readAt(file.fd(), readEnd_ - static_cast<long long>(tail_.size()), tail_.size(), before))
         return FollowChange::Reload;
@@ -345,9 +409,11 @@ FollowChange FileFollower::check() {
         case Read::Failed:  // shortened while it was read
         case Read::Careful:
         case Read::Stopped:
+        case Read::Changed:
             fail("a number needs the careful reader");
             return FollowChange::Reload;
     }
+    id_ = now;
     return pending_.empty() && !behind_ ? FollowChange::None : FollowChange::Appended;
 }
 
@@ -379,6 +445,8 @@ FollowApplied FileFollower::apply(AppState& s, std::string& repairText) {
     const FollowApplied done = binned_ ? applyBinned(s, repairText) : applyOrdered(s);
     gridNx_ = s.gridNx;
     gridNy_ = s.gridNy;
+    // The shown data are now those of every byte read.
+    if (done == FollowApplied::Updated) s.loadedReads = {read(), read()};
     return done;
 }
 

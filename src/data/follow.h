@@ -10,6 +10,12 @@
 // a few MB at a time, so that an append costs the appended bytes and
 // nothing else, and counts every byte it reads.
 //
+// What is shown must be what a fresh open of the file shows: the first read
+// of following compares its bytes with those the survey and the load took
+// (a digest of each read, AppState::loadedReads), so that a file written
+// again while they read it, or before following began, is loaded again
+// rather than followed from bytes it no longer holds.
+//
 // Only what the one-at-a-time reader would read identically is taken
 // incrementally: plain numbers (see convertPlainNumber), each once white
 // space follows it, as the survey counts it. Anything else (a token the
@@ -30,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "data/block_reader.h"
+#include "data/byte_digest.h"
 #include "state/app_state.h"
 
 namespace gridtint {
@@ -95,9 +103,17 @@ public:
     // that later appends carry on from there. The survey fields that
     // s.typedSurvey names were typed by the user and are kept as they are
     // from then on; the others follow the survey as the file grows. Records
-    // beyond those the grid holds are taken by the next apply(). False when
-    // the file cannot be followed piecemeal (check() then always asks for a
-    // reload); the reason is in problem().
+    // beyond those the grid holds are taken by the next apply().
+    //
+    // The bytes it reads are compared with those the survey and the load of
+    // s read (s.loadedReads, as each read them): when the file no longer
+    // holds them (it was written again since, or while they read it), s
+    // does not show the file, and the mark fails with stale() true.
+    //
+    // False when the file cannot be followed piecemeal, the reason in
+    // problem(): check() then asks for a reload at every change of the file
+    // (at every look when stale(), or when what s shows could not be told
+    // to be the file's).
     bool mark(const AppState& s);
     // mark() from the settings of s alone, without looking at its grids:
     // for a copy of the settings taken while the grid stays with its
@@ -107,17 +123,23 @@ public:
     // read; null for none. It must outlive the follower's use of it.
     void setCancel(const std::atomic<bool>* flag) { cancel_ = flag; }
     bool marked() const { return marked_; }
-    // Drops what was taken: check() asks for a reload at every change until
+    // True when the last mark found that the file no longer holds the bytes
+    // the shown data were read from.
+    bool stale() const { return stale_; }
+    // Drops what was taken: check() asks for a reload at every look until
     // mark() runs again.
     void forget() { fail("forgotten"); }
     const std::string& problem() const { return problem_; }
 
-    // Looks at the file: its identity, its size, the few KB before the
+    // Looks at the file: its identity, its size and time of change (a
+    // change that kept the size is a rewrite), the few KB before the
     // offset read so far (to see a rewrite), and the bytes appended since,
     // a few MB at a time. A last number without white space after it is
     // kept back until it has some; one that grows beyond a few KB, or a
     // growth beyond kMostAppended, asks for a reload. Unmarked, it asks
-    // for one at every look, unless the file it last took is gone.
+    // for one (or says the file is gone), except while the file is as the
+    // failed mark found it and the shown data were read from it: nothing
+    // changed then.
     FollowChange check();
     // The largest growth check() reads itself.
     static constexpr long long kMostAppended = 64LL << 20;
@@ -144,21 +166,30 @@ public:
     // The offset up to which the file's bytes were taken (a number still
     // without white space after it is not).
     long long offset() const { return readEnd_ - static_cast<long long>(partial_.size()); }
+    // The bytes read so far, from the file's start, with their digest: what
+    // the data of a state updated by apply() were read from.
+    FileRead read() const { return {readEnd_, digest_.value()}; }
 
     // How many bytes before the offset check() reads again.
     static constexpr long long kCheckBytes = 4096;
 
 private:
-    struct Identity {
-        unsigned long long device = 0, inode = 0;
-        long long size = -1;
-    };
+    using Identity = FileStamp;
     struct Record {
         double x, y, z;
     };
 
-    enum class Read { Done, Failed, Careful, Stopped };
+    enum class Read { Done, Failed, Careful, Stopped, Changed };
     bool fail(const std::string& why);
+    // The mark fails for why, the file as it was loaded or not.
+    bool staleMark(const std::string& why);
+    // The mark fails for why, for a reason of the file's or the settings'
+    // own: check() stays quiet while the file does not change, once the
+    // rest of the bytes the load read are found as they were.
+    bool settle(int fd, const std::string& why);
+    // Adds bytes read at the digest's end to it, comparing it with each of
+    // the load's reads it comes to; false at the first that differs.
+    bool compareWithLoad(const char* bytes, std::size_t n);
     // Reads the file from readEnd_ up to to, a piece at a time, counting
     // the bytes into counted and taking each piece.
     Read readOn(int fd, long long to, long long& counted);
@@ -175,9 +206,14 @@ private:
     bool surveyStaysPut(const AppState& s, const SurveyTracker::Result& r) const;
 
     bool marked_ = false;
+    bool stale_ = false;           // the file does not hold what the shown data were read from
+    bool quiet_ = false;           // unmarked, but the shown data are the file's as id_ says it
     std::string problem_;
     std::string path_;
-    Identity id_;
+    Identity id_;                  // as the last look found it
+    ByteDigest digest_;            // of the bytes read, readEnd_ of them
+    std::vector<FileRead> loadReads_;  // the load's reads not compared yet, shortest first
+    long long loadEnd_ = 0;            // the end of the longest of them
     long long readEnd_ = 0;        // the bytes read so far
     std::string partial_;          // the last of them, not taken yet: a number white space does not end yet
     std::string tail_;             // the bytes just before readEnd_, for the rewrite check

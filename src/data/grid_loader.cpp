@@ -286,6 +286,7 @@ namespace {
 // the last grid counts any more, and the grid is ready to be written.
 StageResult startPlacedLoad(AppState& s, Ui& ui) {
     s.surveyValues.reset();
+    s.loadedReads.grid = {};
     s.gridOrigin.reset();
     s.dataLoaded = 0;
     s.mapReady = 0;
@@ -314,6 +315,7 @@ StageResult loadGridScattered(AppState& s, Ui& ui) {
         }
         if (!read) return failDataRead(s, ui, in, "Data reading error");
         in.close();
+        s.loadedReads.grid = in.lastRead();
         const ScatterTarget target{s.gridNx, s.gridNy, s.xMin, s.xMax, s.yMin, s.yMax};
         const int threads = usableCores(8);
         outcome = gridScattered(std::move(points), target, static_cast<GridMethod>(s.gridMethod), s.gapDistance,
@@ -336,6 +338,7 @@ StageResult loadGridScattered(AppState& s, Ui& ui) {
 
 StageResult loadGridOrdered(AppState& s, Ui& ui) {
     s.dataLoaded = 0;
+    s.loadedReads.grid = {};
     s.gridOrigin.reset();
     // The values of the survey serve only while the settings and the file
     // are the ones surveyed; the header then skips as it did for the survey.
@@ -380,6 +383,8 @@ StageResult loadGridOrdered(AppState& s, Ui& ui) {
         read = cache ? takeOrdered(s, *cache) : readOrdered(s, in);
     if (!read) return failDataRead(s, ui, in, "Data reading error");
     in.close();
+    // Values the survey kept were read by the survey.
+    s.loadedReads.grid = takenOver || cache ? s.loadedReads.survey : in.lastRead();
     orientToAxes(s);
     markLoaded(s);
     s.mapReady = 0;
@@ -399,6 +404,7 @@ StageResult loadGridBinned(AppState& s, Ui& ui) {
         BusyCursor busy(ui);
         if (!placeRecords(s, in, overwrites)) return failDataRead(s, ui, in, "Data reading error");
         in.close();
+        s.loadedReads.grid = in.lastRead();
     }
 
     const int empty = countEmptyCells(s);

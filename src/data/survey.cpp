@@ -200,6 +200,7 @@ StageResult surveyDataFile(AppState& s, Ui& ui) { return surveyDataFile(s, ui, m
 
 StageResult surveyDataFile(AppState& s, Ui& ui, std::uint64_t keepRoom) {
     s.surveyValues.reset();
+    s.loadedReads.survey = {};
     std::string problem = recordLayoutProblem(s);
     if (!problem.empty()) return failDataInput(s, ui, problem);
 
@@ -212,6 +213,8 @@ StageResult surveyDataFile(AppState& s, Ui& ui, std::uint64_t keepRoom) {
     const StageResult result = survey(s, ui, in, *cache);
     cache->finish(in, result == StageResult::Done);
     if (cache->holdsValues()) s.surveyValues = std::move(cache);
+    in.close();
+    if (result == StageResult::Done) s.loadedReads.survey = in.lastRead();
     return result;
 }
 

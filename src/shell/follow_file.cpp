@@ -22,9 +22,11 @@ namespace gridtint {
 namespace {
 
 // Every setting and result of from that the state field table names, the
-// palette, the strategies and the equalized edges, copied into to.
+// palette, the strategies, the equalized edges and what the data were read
+// from, copied into to.
 void copyScalars(const AppState& from, AppState& to) {
     copyNamedFields(from, to, false);
+    to.loadedReads = from.loadedReads;
     to.repairFn = from.repairFn;
     to.sampleFn = from.sampleFn;
     to.colorFn = from.colorFn;

@@ -63,6 +63,24 @@ enum TypedSurvey : unsigned {
     kTypedXFirst = 1u << 11,
 };
 
+// What one read of the data file took from it: the bytes from its start
+// that were read, and their digest (data/byte_digest.h). bytes < 0: no
+// such read, or one whose bytes were not counted (through a decompressor).
+struct FileRead {
+    long long bytes = -1;
+    std::uint64_t digest = 0;
+    bool known() const { return bytes >= 0; }
+    bool operator==(const FileRead&) const = default;
+};
+
+// The reads the data shown were made from: the survey's (its ranges, steps
+// and count) and the load's (the grid; the survey's own when the load took
+// the values the survey kept). Whoever goes on from the shown data without
+// loading it again (Follow file) compares them with what the file holds.
+struct LoadedReads {
+    FileRead survey, grid;
+};
+
 // What a held shade grid was computed from (shading.h).
 struct ShadeStamp {
     bool valid = false;
@@ -306,6 +324,9 @@ struct AppState {
     // deleter, which lets this header leave the type incomplete; the state
     // is never copied, so nothing shares it.
     std::shared_ptr<SurveyCache> surveyValues;
+    // What the survey and the load behind dataGrid read (see LoadedReads);
+    // every survey and every load sets its own, unknown when it failed.
+    LoadedReads loadedReads;
     // Where each node of dataGrid came from, when the load that made it
     // knows (grid_origin.h); null after an ordered load, whose nodes are
     // all data points (or missing values). Every load replaces it.

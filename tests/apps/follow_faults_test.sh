@@ -45,14 +45,16 @@ source "$2"
 map() { convert "$1" -crop 512x512+401+100 +repage "$2"; }
 status() { convert "$1" -crop 600x20+0+776 +repage "$2"; }
 colorful() { [ "$(convert "$1" -format %k info:)" -ge 50 ]; }
-# shot NAME: the screen at rest, its map and its status line.
+# shot NAME [CHECK...]: the screen at rest (on which CHECK succeeds), its
+# map and its status line.
 shot() {
-    snap "$1"
+    snap "$@"
     map "$1.png" "$1-map.png"
     status "$1.png" "$1-status.png"
 }
 # until_status_differs NAME FROM: a shot whose status line differs from FROM's.
 until_status_differs() {
+    [ -f "$2-status.png" ] || fail "$1: no status line of $2 to tell it from"
     local deadline=$(( $(date +%s) + 60 ))
     while :; do
         shot "$1"
@@ -163,7 +165,7 @@ quit "$main" "$pid"
 cp three.gcnf default.gcnf
 cp scattered.dat live.dat
 open_binned live.dat
-snap binned colorful
+shot binned colorful
 follow "$main"
 cat beyond.dat >> live.dat
 until_status_differs beyond binned
@@ -176,7 +178,7 @@ same beyond-map.png fresh-beyond-map.png || fail "the followed map is not that o
 size=$(stat -c %s threes.dat)
 head -c $(( size / 2 + 7 )) threes.dat > half.dat
 open_binned half.dat
-snap half colorful
+shot half colorful
 follow "$main"
 tail -c +$(( size / 2 + 8 )) threes.dat >> half.dat
 cmp -s half.dat threes.dat || fail "the halves do not make the whole"

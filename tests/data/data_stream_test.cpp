@@ -663,6 +663,45 @@ TEST(DataStreamTest, AReadErrorIsNotTheEndOfTheFile) {
     EXPECT_FALSE(in.eof());
 }
 
+// What a read took from the file is told by its bytes as they stand in the
+// file (CR LF and all), every byte once, whatever the size of the blocks
+// and whether they were read ahead: the follower, reading pieces of its
+// own size, must come to the same digest. A read stopped early counts what
+// it took, read ahead or not; a file of other bytes has another digest.
+TEST(DataStreamTest, AReadTellsWhichBytesItTook) {
+    TempDir dir;
+    std::string bytes = "x y z\r\n";
+    for (int i = 0; i < 40000; ++i) bytes += std::to_string(i % 200) + " " + std::to_string(i / 200) + " 1.5\r\n";
+    const std::string path = dir.write("f", bytes);
+    ByteDigest whole;
+    whole.add(bytes.data(), bytes.size());
+    for (std::size_t block : {std::size_t(1), std::size_t(7), std::size_t(4096), DataStream::kDefaultBlock}) {
+        SCOPED_TRACE(block);
+        DataStream in(block);
+        ASSERT_TRUE(in.open(path));
+        for (int c; (c = in.readChar()) >= 0;) {
+        }
+        in.close();
+        EXPECT_EQ(in.lastRead(), (FileRead{static_cast<long long>(bytes.size()), whole.value()}));
+
+        ASSERT_TRUE(in.open(path));
+        double v = 0;
+        for (int k = 0; k < 300; ++k) in.readDouble(v);
+        in.close();
+        const FileRead part = in.lastRead();
+        ASSERT_TRUE(part.known());
+        ASSERT_LE(part.bytes, static_cast<long long>(bytes.size()));
+        ByteDigest prefix;
+        prefix.add(bytes.data(), static_cast<std::size_t>(part.bytes));
+        EXPECT_EQ(part.digest, prefix.value());
+    }
+    std::string other = bytes;
+    other[other.size() / 2] ^= 1;
+    ByteDigest changed;
+    changed.add(other.data(), other.size());
+    EXPECT_NE(changed.value(), whole.value());
+}
+
 TEST(DataStreamTest, MissingFileDoesNotOpen) {
     TempDir dir;
     DataStream in;

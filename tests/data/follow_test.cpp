@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -87,13 +88,14 @@ struct Loaded {
     FileFollower follower;
     std::string path;
 
-    Loaded(int nx, int ny, const std::string& extra = "") {
+    // followable: whether the mark is to succeed.
+    Loaded(int nx, int ny, const std::string& extra = "", bool followable = true) {
         s->columnCount = 3;
         path = dir.write("live.dat", "x y z\n" + rows(nx, 0, ny) + extra);
         s->dataFileName = path;
         EXPECT_EQ(surveyDataFile(*s, ui), StageResult::Done);
         EXPECT_EQ(loadGridOrdered(*s, ui), StageResult::Done);
-        EXPECT_TRUE(follower.mark(*s)) << follower.problem();
+        EXPECT_EQ(follower.mark(*s), followable) << follower.problem();
     }
     static std::string rows(int nx, int from, int to) {
         std::string out;
@@ -224,6 +226,61 @@ TEST(FileFollower, ALineWithoutItsLineFeedIsTakenAsItGrows) {
     for (int look = 0; look < 100 && l.follower.check() != FollowChange::Reload; ++look) l.append(std::string(100, '7'));
     EXPECT_EQ(l.follower.check(), FollowChange::Reload);
     EXPECT_LE(l.follower.bytesRead().appended, appended + 10000);
+}
+
+// Writes c at offset at of the file, in place, and dates the change a
+// second after the file's last one, as a later write is dated.
+void writeOver(const std::string& path, long long at, char c) {
+    const auto before = std::filesystem::last_write_time(path);
+    {
+        std::fstream io(path, std::ios::binary | std::ios::in | std::ios::out);
+        io.seekp(at);
+        io.put(c);
+    }
+    std::filesystem::last_write_time(path, before + std::chrono::seconds(1));
+}
+
+// The mark compares what it reads with what the survey and the load read:
+// a file written again in between is not what the grid shows. A file that
+// cannot be followed piecemeal for its own sake (or its settings') asks for
+// a load only once it changes; and a write over bytes already taken that
+// keeps the size (far from the few KB checked) asks for one too.
+TEST(FileFollower, TellsWhetherTheFileStillHoldsWhatWasRead) {
+    {
+        SCOPED_TRACE("written again between the load and the mark");
+        Loaded l(300, 10);
+        writeOver(l.path, 12, '7');
+        EXPECT_FALSE(l.follower.mark(*l.s));
+        EXPECT_TRUE(l.follower.stale()) << l.follower.problem();
+        EXPECT_EQ(l.follower.check(), FollowChange::Reload);
+        EXPECT_EQ(l.follower.check(), FollowChange::Reload);
+    }
+    {
+        SCOPED_TRACE("grown, not written again, between the load and the mark");
+        Loaded l(300, 10);
+        l.append(Loaded::rows(300, 10, 11));
+        EXPECT_TRUE(l.follower.mark(*l.s)) << l.follower.problem();
+        EXPECT_EQ(l.follower.check(), FollowChange::Appended);
+    }
+    {
+        SCOPED_TRACE("written over in its middle, same size");
+        Loaded l(300, 10);
+        ASSERT_GT(std::filesystem::file_size(l.path), 4 * FileFollower::kCheckBytes);
+        writeOver(l.path, 12, '7');
+        EXPECT_EQ(l.follower.check(), FollowChange::Reload);
+    }
+    {
+        SCOPED_TRACE("a number for the careful reader");
+        Loaded l(5, 5, "0 5 0x1p3\n", false);
+        EXPECT_FALSE(l.follower.stale());
+        EXPECT_EQ(l.follower.check(), FollowChange::None);
+        EXPECT_EQ(l.follower.check(), FollowChange::None);
+        l.append("1 5 2\n");
+        EXPECT_EQ(l.follower.check(), FollowChange::Reload);
+        // Grown since the load: what is shown lacks the new records.
+        EXPECT_FALSE(l.follower.mark(*l.s));
+        EXPECT_EQ(l.follower.check(), FollowChange::Reload);
+    }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -36,9 +38,9 @@ struct Followed {
     std::unique_ptr<AppState> s = std::make_unique<AppState>();
     QtUi ui;
     CMainFrame frame{*s, ui};
-    std::string path = dir.write("live.dat", "x y z\n" + rows(0, 4));
+    std::string path;
 
-    Followed() {
+    explicit Followed(int rowCount = 4) : path(dir.write("live.dat", "x y z\n" + rows(0, rowCount))) {
         frame.resize(1000, 700);
         frame.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
@@ -124,6 +126,66 @@ TEST(FileFollowWatch, TheFirstReadLeavesTheWindowFree) {
     reader.join();
     EXPECT_TRUE(waitFor([&] { return f.s->gridNy == 6; }));
     EXPECT_FALSE(f.frame.fileFollow()->session().marking());
+}
+
+// Writes z over the record (x, y) of the file in place, the size kept (one
+// digit for another), dated a second after the file's last change.
+void writeZOver(const std::string& path, int x, int y, char z) {
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string record = "\n" + std::to_string(x) + " " + std::to_string(y) + " ";
+    const std::size_t at = bytes.find(record);
+    ASSERT_NE(at, std::string::npos);
+    const auto before = std::filesystem::last_write_time(path);
+    {
+        std::fstream io(path, std::ios::binary | std::ios::in | std::ios::out);
+        io.seekp(static_cast<std::streamoff>(at + record.size()));
+        io.put(z);
+    }
+    std::filesystem::last_write_time(path, before + std::chrono::seconds(1));
+}
+
+// The file written over in place after the load (or a reload) read it and
+// before the first read of following: the window shows what the file holds
+// now, not what the load read.
+TEST(FileFollowWatch, AFileWrittenOverBeforeTheFirstReadIsLoadedAgain) {
+    Followed f(200);  // the change lies far before the few KB checked at every look
+    std::function<void()> held;
+    f.frame.fileFollow()->setMarkStarter([&held](std::function<void()> work) { held = std::move(work); });
+    auto release = [&held] {
+        std::thread reader(std::move(held));
+        held = nullptr;
+        reader.join();
+    };
+    f.frame.action(cmd::kFollowFile)->trigger();
+    ASSERT_TRUE(held);
+    ASSERT_EQ(f.s->dataGrid[2][3], 6);
+    writeZOver(f.path, 3, 2, '7');
+    release();
+    // Loaded again, and read for following again.
+    ASSERT_TRUE(waitFor([&] { return f.s->dataGrid[2][3] == 7 && held; }));
+    release();
+    EXPECT_TRUE(waitFor([&] { return !f.frame.fileFollow()->session().marking(); }));
+
+    // Replaced: the reload's first read is held in turn.
+    {
+        std::ofstream out(f.path, std::ios::binary);
+        out << "new x y z\n" + rows(0, 201);
+    }
+    ASSERT_TRUE(waitFor([&] { return held && f.s->gridNy == 201; }));
+    writeZOver(f.path, 4, 1, '5');
+    release();
+    ASSERT_TRUE(waitFor([&] { return f.s->dataGrid[1][4] == 5 && held; }));
+    release();
+    EXPECT_TRUE(waitFor([&] { return !f.frame.fileFollow()->session().marking(); }));
+    EXPECT_EQ(f.s->dataGrid[2][3], 6);
+    // Followed piecemeal from there.
+    f.append(rows(201, 202));
+    EXPECT_TRUE(waitFor([&] { return f.s->gridNy == 202; }));
+    EXPECT_FALSE(held);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -445,6 +446,151 @@ TEST(FollowFile, TruncatedReplacedOrRewrittenFilesAreLoadedAgain) {
         // Followed on from the reloaded file.
         append(f.path, rows(f.s->gridNx, f.s->gridNy, f.s->gridNy + 1));
         EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        expectSameAsFreshLoad(*f.s, f.path);
+    }
+}
+
+// Marks handed out as the window hands them to its thread: each is run
+// when the test says, taken back, and followed by a look at the file.
+struct HeldMarks {
+    std::shared_ptr<PendingMark> held;
+    explicit HeldMarks(FollowSession& session) {
+        session.runMark = [this](std::shared_ptr<PendingMark> mark) { held = std::move(mark); };
+    }
+    // Runs the held mark, and those the looks after it hand out, until a
+    // look hands out none (at most a few: a file that does not change needs
+    // one load at most). The outcomes of the looks.
+    std::vector<FollowOutcome::Kind> settle(Followed& f) {
+        std::vector<FollowOutcome::Kind> looks;
+        for (int marks = 0; held && marks < 4; ++marks) {
+            std::shared_ptr<PendingMark> mark = std::move(held);
+            mark->run();
+            EXPECT_TRUE(f.session.finishMark(mark));
+            looks.push_back(f.update());
+        }
+        EXPECT_FALSE(held) << "the looks went on loading a file that did not change";
+        return looks;
+    }
+};
+
+// The same grid with every z 100 larger: longer, so that the survey's
+// values cannot serve a load of it.
+std::string rowsAbove(int nx, int fromRow, int toRow) {
+    std::string out;
+    for (int y = fromRow; y < toRow; ++y)
+        for (int x = 0; x < nx; ++x)
+            out += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x * 1.5 + 10 * y + 100) + "\n";
+    return out;
+}
+
+// The same bytes with one value in the middle of the file changed, written
+// over the file in place and dated a second after its last change.
+void writeOverInPlace(const std::string& path) {
+    const auto before = std::filesystem::last_write_time(path);
+    const auto size = std::filesystem::file_size(path);
+    {
+        std::fstream io(path, std::ios::binary | std::ios::in | std::ios::out);
+        io.seekg(static_cast<std::streamoff>(size / 2));
+        std::string rest;
+        std::getline(io, rest);  // to the start of a line
+        io.seekp(io.tellg());
+        io.put('7');  // its x, 7 instead of another digit
+    }
+    std::filesystem::last_write_time(path, before + std::chrono::seconds(1));
+}
+
+// The file written again while a load reads it, or between a load and the
+// first read of following: what is shown is what a fresh open of the file
+// shows, never data the file no longer holds.
+TEST(FollowFile, AFileWrittenAgainWhileItIsReadIsShownAsAFreshOpenShowsIt) {
+    const std::vector<FollowOutcome::Kind> reloadedOnce{FollowOutcome::Reloaded, FollowOutcome::Nothing};
+    const std::string grid = "x y z\n" + rows(40, 0, 30);
+    {
+        SCOPED_TRACE("between the survey and the load of the grid");
+        Followed f;
+        f.path = f.dir.write("live.dat", grid);
+        OpenOptions o;
+        o.path = f.path;
+        o.beforeDataOk = [&f](DlgData&) { std::ofstream(f.path, std::ios::binary) << "x y z\n" + rowsAbove(40, 0, 30); };
+        ASSERT_TRUE(openDataFile(*f.s, f.ui, o));
+        HeldMarks marks(f.session);
+        f.session.start(*f.s);
+        EXPECT_EQ(marks.settle(f), reloadedOnce);
+        expectSameAsFreshLoad(*f.s, f.path);
+    }
+    {
+        SCOPED_TRACE("between the load and the first read of following");
+        Followed f;
+        f.path = f.dir.write("live.dat", grid);
+        ASSERT_TRUE(openAccepted(*f.s, f.ui, f.path));
+        HeldMarks marks(f.session);
+        f.session.start(*f.s);
+        writeOverInPlace(f.path);
+        EXPECT_EQ(marks.settle(f), reloadedOnce);
+        expectSameAsFreshLoad(*f.s, f.path);
+    }
+    {
+        SCOPED_TRACE("between a reload and its first read");
+        Followed f;
+        f.open(grid);
+        HeldMarks marks(f.session);
+        std::ofstream(f.path, std::ios::binary) << "x y z\n" + rowsAbove(40, 0, 30);
+        EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
+        ASSERT_TRUE(marks.held);
+        writeOverInPlace(f.path);
+        EXPECT_EQ(marks.settle(f), reloadedOnce);
+        expectSameAsFreshLoad(*f.s, f.path);
+        // And followed piecemeal from there.
+        append(f.path, rowsAbove(40, 30, 31));
+        EXPECT_EQ(f.update(), FollowOutcome::Appended);
+        expectSameAsFreshLoad(*f.s, f.path);
+    }
+    {
+        SCOPED_TRACE("written over in place between two looks");
+        Followed f;
+        f.open(grid);
+        writeOverInPlace(f.path);
+        EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
+        expectSameAsFreshLoad(*f.s, f.path);
+    }
+}
+
+// A file that cannot be followed piecemeal (its points are triangulated,
+// or a number needs the careful reader) is loaded again when it changes,
+// and only then.
+TEST(FollowFile, AFileNotFollowedPiecemealIsLoadedAgainOnlyWhenItChanges) {
+    const std::vector<FollowOutcome::Kind> nothingNew{FollowOutcome::Nothing};
+    struct Case {
+        const char* name;
+        int gridMethod;
+        std::string opened, appended;
+    };
+    const Case cases[] = {
+        {"triangulated", 1, "x y z\n0 0 1\n4 0 2\n0 4 3\n4 4 4\n1.3 2.2 5\n", "2.7 0.9 6\n3.1 3.3 2\n"},
+        {"a number for the careful reader", 0, "x y z\n" + rows(4, 0, 2) + "0 2 0x1p3\n" + rows(4, 2, 3).substr(8),
+         rows(4, 3, 4)},
+    };
+    const std::vector<FollowOutcome::Kind> reloadedOnce{FollowOutcome::Reloaded, FollowOutcome::Nothing};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Followed f;
+        f.s->gridMethod = c.gridMethod;
+        f.path = f.dir.write("live.dat", c.opened);
+        ASSERT_TRUE(openAccepted(*f.s, f.ui, f.path, {}, &f.answers));
+        HeldMarks marks(f.session);
+        f.session.start(*f.s);
+        EXPECT_EQ(marks.settle(f), nothingNew);
+        EXPECT_EQ(f.update(), FollowOutcome::Nothing);
+        append(f.path, c.appended);
+        EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
+        EXPECT_EQ(marks.settle(f), nothingNew);
+        expectSameAsFreshLoad(*f.s, f.path);
+        // Grown between a load and the start of following: loaded again.
+        f.session.stop();
+        ASSERT_TRUE(openAccepted(*f.s, f.ui, f.path, {}, &f.answers));
+        append(f.path, c.appended);
+        f.session.start(*f.s);
+        EXPECT_EQ(marks.settle(f), reloadedOnce);
         expectSameAsFreshLoad(*f.s, f.path);
     }
 }
