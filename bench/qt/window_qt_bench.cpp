@@ -17,7 +17,8 @@
 // its stages ended and its paint began. BENCH_ONLY=window or
 // BENCH_ONLY=renderer runs that side alone (after the renderer's warm-up
 // run), so that the process's peak memory (/usr/bin/time -f %M) is that
-// side's.
+// side's; BENCH_DETAIL then also tells the memory at each stage.
+// BENCH_NO_PREVIEW gives the window no preview, to weigh what it holds.
 #include <QApplication>
 #include <QEvent>
 
