@@ -201,6 +201,18 @@ void gridRows(const Job& job, int rowBegin, int rowEnd) {
     }
 }
 
+// The linear method's origins, read from its triangle table once the
+// triangulation's memory is free again, and its points; into origin.
+void finishOrigin(GridOrigin& out, std::size_t nodes, std::vector<GriddedPoint>& points, GridOrigin& origin) {
+    out.origin.resize(nodes);
+    for (std::size_t i = 0; i < nodes; ++i) {
+        const std::array<int, 3>& c = out.triangle[i];
+        out.origin[i] = c[0] < 0 ? NodeOrigin::Missing : c[1] == kOnPoint ? NodeOrigin::DataPoint : NodeOrigin::Interpolated;
+    }
+    out.points = std::move(points);
+    origin = std::move(out);
+}
+
 }  // namespace
 
 ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterTarget& target, GridMethod method,
@@ -221,7 +233,26 @@ ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterTarg
         // The linear method lays each triangle over its nodes; without a gap
         // nothing else asks the triangulation, which may then come in strips.
         const bool lay = method == GridMethod::Linear && rises(xs) && rises(ys);
-        const int strips = lay && gap2 == 0 && points.size() >= kStripsFrom ? std::clamp(threads, 1, 8) : 1;
+        const bool inStrips = lay && gap2 == 0 && points.size() >= kStripsFrom;
+        const std::size_t nodes = static_cast<std::size_t>(target.nx) * static_cast<std::size_t>(target.ny);
+        GridOrigin out;
+        out.method = method;
+        out.rows = target.ny;
+        out.cols = target.nx;
+        if (inStrips) {
+            // Twice as many strips as threads, each laid and freed once
+            // built: half the points' triangulation is held at a time.
+            out.triangle.assign(nodes, {-1, -1, -1});
+            if (Triangulation::layLinearInStrips(&points[0].x, &points[0].y, &points[0].z, stride, scale, points.size(),
+                                                 xs, ys, grid, out.triangle.data(), 2 * std::clamp(threads, 1, 8),
+                                                 threads) == Triangulation::StripLay::Done) {
+                outcome.distinct = static_cast<long long>(points.size());
+                finishOrigin(out, nodes, points, origin);
+                return outcome;
+            }
+            std::vector<std::array<int, 3>>().swap(out.triangle);
+        }
+        const int strips = inStrips ? std::clamp(threads, 1, 8) : 1;
         std::size_t distinct = 0;
         std::unique_ptr<Triangulation> t =
             points.empty() ? nullptr
@@ -235,11 +266,6 @@ ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterTarg
         }
         if (t->keptCount() < points.size()) mergeEqualPoints(points, *t, outcome);
 
-        const std::size_t nodes = static_cast<std::size_t>(target.nx) * static_cast<std::size_t>(target.ny);
-        GridOrigin out;
-        out.method = method;
-        out.rows = target.ny;
-        out.cols = target.nx;
         if (method == GridMethod::Linear)
             out.triangle.assign(nodes, {-1, -1, -1});
         else
@@ -281,16 +307,10 @@ ScatterOutcome gridScattered(std::vector<GriddedPoint> points, const ScatterTarg
         }
         t.reset();
         if (method == GridMethod::Linear) {
-            out.origin.resize(nodes);
-            for (std::size_t i = 0; i < nodes; ++i) {
-                const std::array<int, 3>& c = out.triangle[i];
-                out.origin[i] = c[0] < 0            ? NodeOrigin::Missing
-                                : c[1] == kOnPoint ? NodeOrigin::DataPoint
-                                                   : NodeOrigin::Interpolated;
-            }
+            finishOrigin(out, nodes, points, origin);
+        } else {
+            origin = std::move(out);
         }
-        if (method == GridMethod::Linear) out.points = std::move(points);
-        origin = std::move(out);
     } catch (const std::bad_alloc&) {
         outcome.status = ScatterStatus::NoMemory;
     }

@@ -10,7 +10,9 @@
 #include <CGAL/Spatial_sort_traits_adapter_2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <new>
 #include <system_error>
@@ -186,23 +188,16 @@ bool nearSeam(const Delaunay& dt, FaceHandle f, std::size_t k, const std::vector
     return false;
 }
 
-// The pieces of a triangulation built in strips.
-struct Strips {
-    std::vector<std::unique_ptr<Delaunay>>& strips;
-    std::vector<Box>& boxes;
-    std::vector<int>& nearSeams;
-};
-
-// Builds the strips side by side along x and finds the points near their
-// seams. False when a strip spans no triangle, or the points near the
-// seams do not (the whole is then to be built instead).
-bool buildStrips(const Strips& impl, const PointsByIndex& map, std::size_t n, int strips) {
-    std::vector<int> order(n);
+// Cuts order (the indices 0..n-1) into strips along x: strip k is
+// order[from[k], from[k + 1]), its points' x below the next strip's. Equal
+// x stay in one strip, so equal points do. False when a strip would hold
+// fewer than three points.
+bool cutStrips(std::vector<int>& order, const PointsByIndex& map, std::size_t n, int strips,
+               std::vector<std::size_t>& from) {
+    order.resize(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
     auto xOf = [&map](int i) { return map.x[static_cast<std::size_t>(i) * map.stride]; };
-    // Strip k holds the points with cut[k] <= x < cut[k + 1]: equal points
-    // stay together.
-    std::vector<std::size_t> from{0};
+    from.assign(1, 0);
     for (int k = 1; k < strips; ++k) {
         const std::size_t lo = from.back();
         const std::size_t at = n * static_cast<std::size_t>(k) / static_cast<std::size_t>(strips);
@@ -218,6 +213,58 @@ bool buildStrips(const Strips& impl, const PointsByIndex& map, std::size_t n, in
     }
     if (n - from.back() < 3) return false;
     from.push_back(n);
+    return true;
+}
+
+Box boxOf(const PointsByIndex& map, std::vector<int>::const_iterator from, std::vector<int>::const_iterator to) {
+    Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (auto it = from; it != to; ++it) {
+        const Point p = get(map, *it);
+        box = {std::min(box.x0, p.x()), std::min(box.y0, p.y()), std::max(box.x1, p.x()), std::max(box.y1, p.y())};
+    }
+    return box;
+}
+
+// Whether the points span a triangle: three of them not on one line.
+bool spanTriangle(const PointsByIndex& map, std::vector<int>::const_iterator from, std::vector<int>::const_iterator to) {
+    if (to - from < 3) return false;
+    const Point p = get(map, *from);
+    auto it = from + 1;
+    while (it != to && get(map, *it) == p) ++it;
+    if (it == to) return false;
+    const Point q = get(map, *it);
+    for (; it != to; ++it)
+        if (CGAL::orientation(p, q, get(map, *it)) != CGAL::COLLINEAR) return true;
+    return false;
+}
+
+// The points of strip k's faces near a seam, each once.
+std::vector<int> pointsNearSeams(const Delaunay& dt, std::size_t k, const std::vector<Box>& boxes) {
+    std::vector<int> mine;
+    for (auto f = dt.all_faces_begin(); f != dt.all_faces_end(); ++f) {
+        if (!nearSeam(dt, f, k, boxes)) continue;
+        for (int c = 0; c < 3; ++c)
+            if (!dt.is_infinite(f->vertex(c))) mine.push_back(f->vertex(c)->info().i);
+    }
+    std::sort(mine.begin(), mine.end());
+    mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+    return mine;
+}
+
+// The pieces of a triangulation built in strips.
+struct Strips {
+    std::vector<std::unique_ptr<Delaunay>>& strips;
+    std::vector<Box>& boxes;
+    std::vector<int>& nearSeams;
+};
+
+// Builds the strips side by side along x and finds the points near their
+// seams. False when a strip spans no triangle, or the points near the
+// seams do not (the whole is then to be built instead).
+bool buildStrips(const Strips& impl, const PointsByIndex& map, std::size_t n, int strips) {
+    std::vector<int> order;
+    std::vector<std::size_t> from;
+    if (!cutStrips(order, map, n, strips, from)) return false;
     const std::size_t count = static_cast<std::size_t>(strips);
     impl.strips.clear();
     for (std::size_t k = 0; k < count; ++k) impl.strips.push_back(std::make_unique<Delaunay>());
@@ -225,15 +272,9 @@ bool buildStrips(const Strips& impl, const PointsByIndex& map, std::size_t n, in
     const auto begin = order.begin();
     if (!onThreads(strips, [&](int k) {
             const std::size_t s = static_cast<std::size_t>(k);
-            Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-            for (std::size_t i = from[s]; i < from[s + 1]; ++i) {
-                const Point p = get(map, order[i]);
-                box = {std::min(box.x0, p.x()), std::min(box.y0, p.y()), std::max(box.x1, p.x()),
-                       std::max(box.y1, p.y())};
-            }
-            impl.boxes[s] = box;
-            insertSorted(*impl.strips[s], map, begin + static_cast<std::ptrdiff_t>(from[s]),
-                         begin + static_cast<std::ptrdiff_t>(from[s + 1]));
+            const auto a = begin + static_cast<std::ptrdiff_t>(from[s]), b = begin + static_cast<std::ptrdiff_t>(from[s + 1]);
+            impl.boxes[s] = boxOf(map, a, b);
+            insertSorted(*impl.strips[s], map, a, b);
         }))
         throw std::bad_alloc();
     for (const auto& strip : impl.strips)
@@ -242,26 +283,13 @@ bool buildStrips(const Strips& impl, const PointsByIndex& map, std::size_t n, in
     std::vector<std::vector<int>> seam(count);
     if (!onThreads(strips, [&](int k) {
             const std::size_t s = static_cast<std::size_t>(k);
-            const Delaunay& dt = *impl.strips[s];
-            std::vector<int>& mine = seam[s];
-            for (auto f = dt.all_faces_begin(); f != dt.all_faces_end(); ++f) {
-                if (!nearSeam(dt, f, s, impl.boxes)) continue;
-                for (int c = 0; c < 3; ++c)
-                    if (!dt.is_infinite(f->vertex(c))) mine.push_back(f->vertex(c)->info().i);
-            }
-            std::sort(mine.begin(), mine.end());
-            mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+            seam[s] = pointsNearSeams(*impl.strips[s], s, impl.boxes);
         }))
         throw std::bad_alloc();
     std::vector<int>& near = impl.nearSeams;
     near.clear();
     for (const std::vector<int>& mine : seam) near.insert(near.end(), mine.begin(), mine.end());
-    // Three that are not on one line make a triangle.
-    if (near.size() < 3) return false;
-    const Point p = get(map, near[0]), q = get(map, near[1]);
-    for (int i : near)
-        if (CGAL::orientation(p, q, get(map, i)) != CGAL::COLLINEAR) return true;
-    return false;
+    return spanTriangle(map, near.cbegin(), near.cend());
 }
 
 }  // namespace
@@ -616,6 +644,71 @@ void Triangulation::linearOnto(const double* z, std::size_t zStride, const std::
     std::vector<int>().swap(m.nearSeams);
     for (auto f = m.dt.finite_faces_begin(); f != m.dt.finite_faces_end(); ++f) layFace(l, f, 0, rows, true);
     m.dt.clear();
+}
+
+Triangulation::StripLay Triangulation::layLinearInStrips(const double* x, const double* y, const double* z,
+                                                          std::size_t stride, double scale, std::size_t n,
+                                                          const std::vector<double>& xs,
+                                                          const std::vector<double>& ys, double* value,
+                                                          std::array<int, 3>* corner, int strips, int threads) {
+    if (strips < 2 || n > static_cast<std::size_t>(INT_MAX) || xs.empty() || ys.empty()) return StripLay::Again;
+    const PointsByIndex map{x, y, stride, scale};
+    std::vector<int> order;
+    std::vector<std::size_t> from;
+    if (!cutStrips(order, map, n, strips, from)) return StripLay::Again;
+    const std::size_t count = static_cast<std::size_t>(strips);
+    const int workers = std::clamp(threads, 1, strips);
+    const auto begin = order.begin();
+    auto first = [&](std::size_t s) { return begin + static_cast<std::ptrdiff_t>(from[s]); };
+    std::vector<Box> boxes(count);
+    std::vector<char> spans(count, 0);
+    if (!onThreads(workers, [&](int k) {
+            for (std::size_t s = static_cast<std::size_t>(k); s < count; s += static_cast<std::size_t>(workers)) {
+                boxes[s] = boxOf(map, first(s), first(s + 1));
+                spans[s] = spanTriangle(map, first(s), first(s + 1));
+            }
+        }))
+        throw std::bad_alloc();
+    if (std::find(spans.begin(), spans.end(), 0) != spans.end()) return StripLay::Again;
+    std::fill(value, value + xs.size() * ys.size(), std::numeric_limits<double>::quiet_NaN());
+    const Lattice l{Axis(xs), Axis(ys), xs.size(), z, stride, value, corner};
+    const long long rows = static_cast<long long>(ys.size());
+    std::atomic<bool> again{false};
+    std::vector<std::vector<int>> seam(count);
+    if (!onThreads(workers, [&](int k) {
+            for (std::size_t s = static_cast<std::size_t>(k); s < count && !again;
+                 s += static_cast<std::size_t>(workers)) {
+                Delaunay dt;
+                insertSorted(dt, map, first(s), first(s + 1));
+                // Equal points met: their mean is not known yet.
+                if (dt.number_of_vertices() != from[s + 1] - from[s] || dt.dimension() != 2) {
+                    again = true;
+                    return;
+                }
+                // One pass: a face near a seam gives its corners, any other is laid.
+                std::vector<int>& mine = seam[s];
+                for (auto f = dt.all_faces_begin(); f != dt.all_faces_end(); ++f) {
+                    if (!nearSeam(dt, f, s, boxes)) {
+                        if (!dt.is_infinite(f)) layFace(l, f, 0, rows);
+                        continue;
+                    }
+                    for (int c = 0; c < 3; ++c)
+                        if (!dt.is_infinite(f->vertex(c))) mine.push_back(f->vertex(c)->info().i);
+                }
+                std::sort(mine.begin(), mine.end());
+                mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+            }
+        }))
+        throw std::bad_alloc();
+    if (again) return StripLay::Again;
+    std::vector<int> near;
+    for (const std::vector<int>& mine : seam) near.insert(near.end(), mine.begin(), mine.end());
+    seam.clear();
+    if (!spanTriangle(map, near.cbegin(), near.cend())) return StripLay::Again;
+    Delaunay dt;
+    insertSorted(dt, map, near.begin(), near.end());
+    for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f) layFace(l, f, 0, rows, true);
+    return StripLay::Done;
 }
 
 }  // namespace gridtint

@@ -82,6 +82,20 @@ public:
     };
     Slopes fitSlopes(const double* z, std::size_t zStride) const;
 
+    // build in strips and linearOnto at once, holding no more than
+    // `threads` strips at a time: each is laid over the lattice and freed as
+    // soon as it is built; nodes outside the hull become NaN. Again, with
+    // value and corner to be filled anew (corner as linearOnto takes it),
+    // when the points hold equal ones (whose merged values the lay would
+    // have to wait for) or cannot be cut into strips that each span
+    // triangles. Nothing is written before every strip is known to span
+    // one, so once anything is, the points do.
+    enum class StripLay { Done, Again };
+    static StripLay layLinearInStrips(const double* x, const double* y, const double* z, std::size_t stride,
+                                      double scale, std::size_t n, const std::vector<double>& xs,
+                                      const std::vector<double>& ys, double* value, std::array<int, 3>* corner,
+                                      int strips, int threads);
+
     // What linearOnto writes for a node on a point: {point, kOnPoint, kOnPoint}.
     static constexpr int kOnPoint = -2;
     // The linear interpolation at every node (c, r) = (xs[c], ys[r]) of a

@@ -370,3 +370,49 @@ TEST(GridScattered, OddLatticesGiveTheNodesOfTheUsualOnes) {
 
 }  // namespace
 }  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+// Many points, as the linear method lays in strips, with equal points among
+// them: the lay starts over from the merged points, so a node on a doubled
+// point holds the mean, and the grid is the one of fewer threads.
+TEST(GridScattered, EqualPointsAmongManyAreMergedBeforeTheLay) {
+    std::mt19937_64 rng(99);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<GriddedPoint> points;
+    for (int i = 0; i < 120000; ++i) {
+        const double x = u(rng), y = u(rng);
+        points.push_back({x, y, plane(x, y), i, 1});
+    }
+    // Ten nodes get a point twice, 1 and 3 above the plane.
+    const ScatterTarget target{100, 100, 0, 1, 0, 1};
+    for (int k = 0; k < 10; ++k) {
+        // Where the nodes stand: the start plus the index times the step.
+        const double x = (5 + 9 * k) * (1.0 / 99), y = (3 + 8 * k) * (1.0 / 99);
+        points.push_back({x, y, plane(x, y) + 1, 120000 + 2 * k, 1});
+        points.push_back({x, y, plane(x, y) + 3, 120001 + 2 * k, 1});
+    }
+    const Gridded one = run(points, target, GridMethod::Linear, 0, 1);
+    const Gridded two = run(points, target, GridMethod::Linear, 0, 2);
+    for (const Gridded* g : {&one, &two}) {
+        ASSERT_EQ(g->outcome.status, ScatterStatus::Done);
+        EXPECT_EQ(g->outcome.duplicates, 10);
+        EXPECT_EQ(g->outcome.merged, 10);
+        for (int k = 0; k < 10; ++k) {
+            const int c = 5 + 9 * k, r = 3 + 8 * k;
+            EXPECT_EQ(g->origin.at(r, c), NodeOrigin::DataPoint);
+            EXPECT_NEAR(g->grid[static_cast<std::size_t>(r * 100 + c)], plane(c * (1.0 / 99), r * (1.0 / 99)) + 2, 1e-12);
+        }
+    }
+    for (std::size_t k = 0; k < one.grid.size(); ++k) {
+        if (std::isnan(one.grid[k])) {
+            EXPECT_TRUE(std::isnan(two.grid[k])) << k;
+        } else {
+            EXPECT_NEAR(one.grid[k], two.grid[k], 1e-12) << k;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gridtint

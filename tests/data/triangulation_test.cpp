@@ -71,6 +71,20 @@ Laid lay(const PointSet& p, int strips, const std::vector<double>& xs, const std
     return l;
 }
 
+// The same laid strip by strip, `threads` strips held at a time; strips 0
+// when that said Again.
+Laid layInTurn(const PointSet& p, int strips, int threads, const std::vector<double>& xs,
+               const std::vector<double>& ys) {
+    Laid l;
+    l.value.assign(xs.size() * ys.size(), -1.0);
+    l.corner.assign(l.value.size(), {-1, -1, -1});
+    const auto r = Triangulation::layLinearInStrips(&p.xyz[0], &p.xyz[1], &p.xyz[2], 3, 1.0, p.xyz.size() / 3, xs, ys,
+                                                    l.value.data(), l.corner.data(), strips, threads);
+    l.strips = r == Triangulation::StripLay::Done ? strips : 0;
+    l.distinct = p.xyz.size() / 3;
+    return l;
+}
+
 TEST(Triangulation, StripsLayTheTrianglesOfTheWhole) {
     const PointSet sets[] = {
         randomSet("uniform", 3000, 1, 0),
@@ -87,9 +101,12 @@ TEST(Triangulation, StripsLayTheTrianglesOfTheWhole) {
         SCOPED_TRACE(p.name);
         const Laid whole = lay(p, 1, xs, ys);
         ASSERT_EQ(whole.strips, 1);
-        for (int strips : {2, 3, 5}) {
+        // Built in strips, then laid; and laid strip by strip as they are
+        // built (negative: that many strips, two threads).
+        for (int strips : {2, 3, 5, -4, -7}) {
             SCOPED_TRACE(::testing::Message() << strips << " strips");
-            const Laid parted = lay(p, strips, xs, ys);
+            const Laid parted = strips > 0 ? lay(p, strips, xs, ys) : layInTurn(p, -strips, 2, xs, ys);
+            if (strips < 0) strips = -strips;
             EXPECT_EQ(parted.strips, strips);
             EXPECT_EQ(parted.distinct, whole.distinct);
             int differ = 0;
@@ -118,7 +135,8 @@ TEST(Triangulation, StripsLayTheTrianglesOfTheWhole) {
 }
 
 // Strips that would not each span triangles give the whole triangulation:
-// a strip whose points all lie on one line, or too few points to cut.
+// a strip whose points all lie on one line, or too few points to cut; laid
+// in turn, they say Again.
 TEST(Triangulation, StripsThatSpanNoTriangleBuildTheWhole) {
     PointSet line = randomSet("random beyond a line", 400, 6, 0);
     for (double& v : line.xyz) v = v * 0.5 + 0.5;
@@ -126,10 +144,20 @@ TEST(Triangulation, StripsThatSpanNoTriangleBuildTheWhole) {
     const PointSet few{"five points", {0, 0, 1, 1, 0, 2, 0, 1, 3, 1, 1, 4, 0.5, 0.5, 5}, true};
     std::vector<double> xs(21), ys(21);
     for (int i = 0; i < 21; ++i) xs[static_cast<std::size_t>(i)] = ys[static_cast<std::size_t>(i)] = i / 20.0;
-    for (const PointSet* p : {static_cast<const PointSet*>(&line), &few}) {
+    // Laid in turn, equal points say Again too: their mean is not known.
+    PointSet equal = randomSet("two equal points", 400, 7, 0);
+    equal.xyz.insert(equal.xyz.end(), equal.xyz.begin() + 30, equal.xyz.begin() + 33);
+    for (const PointSet* p : std::vector<const PointSet*>{&line, &few, &equal}) {
         SCOPED_TRACE(p->name);
+        const Laid inTurn = layInTurn(*p, 2, 2, xs, ys);
+        EXPECT_EQ(inTurn.strips, 0);
+        if (p != &equal) {
+            // Refused before anything is written.
+            EXPECT_EQ(inTurn.value, std::vector<double>(xs.size() * ys.size(), -1.0));
+        }
         const Laid whole = lay(*p, 1, xs, ys);
         const Laid parted = lay(*p, 2, xs, ys);
+        if (p == &equal) continue;
         EXPECT_EQ(parted.strips, 1);
         EXPECT_EQ(parted.corner, whole.corner);
         for (std::size_t k = 0; k < whole.value.size(); ++k)
