@@ -148,23 +148,35 @@ char roleOfName(const std::string& n) {
 }
 
 // The roles the header line names for each field (1-based), when it names
-// at least one.
-bool namesOf(std::string_view line, const Split& s, std::vector<char>& roles) {
+// at least one; names gets the line's name of each field (empty for none)
+// whenever the line has a name a field, roles or not.
+bool namesOf(std::string_view line, const Split& s, std::vector<char>& roles, std::vector<std::string>& names) {
     std::vector<Field> f;
+    names.clear();
     if (!splitLine(line, s.separator, s.decimalComma, f)) return false;
     if (!f.empty() && f.front().text == "#" && !f.front().quoted) f.erase(f.begin());
     const int n = static_cast<int>(f.size());
     if (n != s.fields && n != s.fields - 1) return false;
     const int shift = s.fields - n;  // a header one short names the fields after the first (row names)
     roles.assign(static_cast<std::size_t>(s.fields) + 1, 0);
+    names.assign(static_cast<std::size_t>(s.fields), std::string());
     bool any = false;
     for (int c = 0; c < n; ++c) {
-        const char r = roleOfName(lowerName(f[static_cast<std::size_t>(c)].text));
+        const Field& field = f[static_cast<std::size_t>(c)];
+        const char r = roleOfName(lowerName(field.text));
         roles[static_cast<std::size_t>(c + shift + 1)] = r;
         any = any || r != 0;
+        std::string_view name = field.text;
+        if (c == 0 && !field.quoted && name.size() > 1 && name.front() == '#') name.remove_prefix(1);
+        while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+        names[static_cast<std::size_t>(c + shift)] = std::string(name);
     }
     return any;
 }
+
+// Longitude and latitude by their names.
+bool isLongitudeName(const std::string& n) { return n == "lon" || n == "long" || n == "longitude" || n == "lng"; }
+bool isLatitudeName(const std::string& n) { return n == "lat" || n == "latitude"; }
 
 bool differs(double a, double b) { return std::fabs(a - b) > 1e-10; }
 
@@ -273,11 +285,15 @@ DetectedLayout detectLayout(std::string_view sample, bool wholeFile) {
         d.problem = "fewer than three fields hold numbers";
         return d;
     }
-    // Names from the nearest header line that has any.
+    // Names from the nearest header line that has any; the field names of
+    // the nearest one that names every field.
     int pick[3] = {0, 0, 0};
     for (std::size_t h = best.bodyStart; h > 0; --h) {
         std::vector<char> roles;
-        if (!namesOf(lines[h - 1], best, roles)) continue;
+        std::vector<std::string> names;
+        const bool any = namesOf(lines[h - 1], best, roles, names);
+        if (d.fieldNames.empty() && !names.empty()) d.fieldNames = names;
+        if (!any) continue;
         for (int role = 0; role < 3; ++role)
             for (int c : numbers)
                 if (roles[static_cast<std::size_t>(c)] == "xyz"[role] && pick[role] == 0) pick[role] = c;
@@ -285,11 +301,14 @@ DetectedLayout detectLayout(std::string_view sample, bool wholeFile) {
     }
     d.named = pick[0] && pick[1] && pick[2];
     if (pick[0] && pick[1] && !pick[2]) {
-        for (int c : numbers)
-            if (c != pick[0] && c != pick[1]) {
-                pick[2] = c;
-                break;
-            }
+        // A named field before an unnamed one: R's row names come first,
+        // under an empty name.
+        const auto named = [&](int c) {
+            return static_cast<std::size_t>(c) <= d.fieldNames.size() && !d.fieldNames[c - 1].empty();
+        };
+        for (const bool wantNamed : {true, false})
+            for (int c : numbers)
+                if (!pick[2] && c != pick[0] && c != pick[1] && (!wantNamed || named(c))) pick[2] = c;
     }
     if (!(pick[0] && pick[1] && pick[2]) || pick[0] == pick[1] || pick[0] == pick[2] || pick[1] == pick[2]) {
         pick[0] = numbers[0];
@@ -297,6 +316,9 @@ DetectedLayout detectLayout(std::string_view sample, bool wholeFile) {
         pick[2] = numbers[2];
         d.named = false;
     }
+    if (d.fieldNames.size() >= static_cast<std::size_t>(std::max(pick[0], pick[1])))
+        d.lonLat = isLongitudeName(lowerName(d.fieldNames[static_cast<std::size_t>(pick[0] - 1)])) &&
+                   isLatitudeName(lowerName(d.fieldNames[static_cast<std::size_t>(pick[1] - 1)]));
     d.xColumn = pick[0];
     d.yColumn = pick[1];
     d.zColumn = pick[2];
@@ -379,6 +401,8 @@ void applyDetectedLayout(const DetectedLayout& d, AppState& s) {
     s.useRepair = d.scattered ? 1 : 0;
     s.proposeGrid = d.scattered ? 1 : 0;
     s.fillLastRow = 1;
+    // Equal scale on longitude and latitude is equal on the ground.
+    if (d.lonLat && s.equalScale == 1) s.equalScale = 2;
 }
 
 std::string layoutDisagreement(const DetectedLayout& d, const AppState& s) {

@@ -43,6 +43,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "state/app_state.h"
 
@@ -60,6 +61,12 @@ struct DetectedLayout {
     int columnCount = 0;
     int xColumn = 1, yColumn = 2, zColumn = 3;
     bool named = false;  // x, y and z were picked by the header's names
+    // The nearest header line's name of each field (field k at k - 1, empty
+    // where it names none; a header one short leaves the first empty), as
+    // written: quotes, a leading '#' and blanks taken off. Empty when no
+    // header line has a name a field.
+    std::vector<std::string> fieldNames;
+    bool lonLat = false;  // x and y are named as longitude and latitude
     int useNoData = 0;
     double noDataValue = -9999.0;
     std::string markers;  // the missing-value markers met ("NA, empty"), empty for none

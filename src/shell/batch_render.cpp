@@ -241,7 +241,8 @@ const std::vector<OptionRow>& optionTable() {
          "strategy selectors are set by the program only; \"--set help\" lists the fields. roundTicks=1 puts the axes' ticks, the color scale's "
          "labels and the contour levels on round values; markClipping=1 marks the ends of the color range that "
          "values go beyond; autoRangeKind=1 takes the automatic range over the whole z range; equalScale=1 gives both axes "
-         "one scale (2: x times the cosine of the mean latitude).",
+         "one scale (2: x times the cosine of the mean latitude; --detect makes 1 into 2 for fields named longitude "
+         "and latitude); titlesFromHeader=1 fills the empty axis and scale titles from the file's header names.",
          [](const std::string& v, RenderOptions& o) { return takeFieldValue("set", v, checkSet, o.sets, o); }},
         {"edit", "FIELD=VALUE",
          "type VALUE into the \"Data\" dialog's box of FIELD after the survey, before its OK (repeatable). The "

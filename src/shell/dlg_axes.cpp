@@ -28,6 +28,7 @@ DlgAxes::DlgAxes(AppState& s, Ui& ui)
       xTitle(s.xTitle),
       yTitle(s.yTitle),
       scaleTitle(s.scaleTitle),
+      titlesFromHeader(s.titlesFromHeader),
       s_(s) {}
 
 void DlgAxes::DoDataExchange(ExchangeTable& t) {
@@ -55,6 +56,8 @@ void DlgAxes::DoDataExchange(ExchangeTable& t) {
     t.textBox(kXTitleBox, "xTitle", xTitle, kNoFlags, "Horizontal axis title");
     t.textBox(kYTitleBox, "yTitle", yTitle, kNoFlags, "Vertical axis title");
     t.textBox(kScaleTitleBox, "scaleTitle", scaleTitle, kNoFlags, "Color scale title");
+    t.checkBox(kHeaderTitlesCheck, "titlesFromHeader", titlesFromHeader, kNoFlags,
+               "Axis and scale titles from the file's header names");
 }
 
 const DialogTemplate* DlgAxes::dialogTemplate() const {
@@ -62,7 +65,7 @@ const DialogTemplate* DlgAxes::dialogTemplate() const {
     static const DialogTemplate t{
         "Axes Settings",
         235,
-        308,
+        322,
         {
             {ItemKind::Label, 0, "*units in pixels", 7, 7, 70, 8, Align::Left},
             {ItemKind::Label, 0,
@@ -99,7 +102,7 @@ const DialogTemplate* DlgAxes::dialogTemplate() const {
             {ItemKind::Control, kScaleLevelsBox, "", 180, 166, 40, 12, Align::Left},
             {ItemKind::Control, kScaleDecimalsBox, "", 180, 182, 40, 12, Align::Left},
 
-            {ItemKind::GroupBox, 0, "Titles (empty: none)", 7, 210, 221, 72, Align::Left},
+            {ItemKind::GroupBox, 0, "Titles (empty: none)", 7, 210, 221, 86, Align::Left},
             {ItemKind::Label, 0, "Plot =", 12, 224, 62, 8, Align::Right},
             {ItemKind::Label, 0, "Horizontal axis =", 12, 238, 62, 8, Align::Right},
             {ItemKind::Label, 0, "Vertical axis =", 12, 252, 62, 8, Align::Right},
@@ -108,9 +111,10 @@ const DialogTemplate* DlgAxes::dialogTemplate() const {
             {ItemKind::Control, kXTitleBox, "", 78, 236, 144, 12, Align::Left},
             {ItemKind::Control, kYTitleBox, "", 78, 250, 144, 12, Align::Left},
             {ItemKind::Control, kScaleTitleBox, "", 78, 264, 144, 12, Align::Left},
+            {ItemKind::Control, kHeaderTitlesCheck, "", 14, 280, 208, 10, Align::Left},
 
-            {ItemKind::DefaultButton, kIdOk, "OK", 120, 288, 50, 14, Align::Centre},
-            {ItemKind::Button, kIdCancel, "Cancel", 178, 288, 50, 14, Align::Centre},
+            {ItemKind::DefaultButton, kIdOk, "OK", 120, 302, 50, 14, Align::Centre},
+            {ItemKind::Button, kIdCancel, "Cancel", 178, 302, 50, 14, Align::Centre},
         },
     };
     return &t;
@@ -142,6 +146,7 @@ void DlgAxes::OnOK() {
     s_.xTitle = xTitle;
     s_.yTitle = yTitle;
     s_.scaleTitle = scaleTitle;
+    s_.titlesFromHeader = titlesFromHeader;
     endDialog(DialogResult::Ok);
 }
 

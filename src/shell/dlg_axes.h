@@ -40,6 +40,7 @@ public:
     static constexpr int kXTitleBox = 1072;
     static constexpr int kYTitleBox = 1073;
     static constexpr int kScaleTitleBox = 1074;
+    static constexpr int kHeaderTitlesCheck = 1075;
 
     // Prepares the copy from s.
     DlgAxes(AppState& s, Ui& ui);
@@ -74,6 +75,7 @@ public:
     std::string xTitle;
     std::string yTitle;
     std::string scaleTitle;
+    int titlesFromHeader;
 
 private:
     AppState& s_;

@@ -36,6 +36,23 @@ bool buildPicture(AppState& s, Ui& ui, const OpenOptions& o) {
     return true;
 }
 
+// The header's names of the x, y and z fields into the titles a user has
+// not typed over (titlesFromHeader).
+void takeTitlesFromHeader(AppState& s) {
+    if (!s.titlesFromHeader) return;
+    const DetectedLayout d = detectFileLayout(s.dataFileName);
+    const int columns[3] = {s.xColumn, s.yColumn, s.zColumn};
+    std::string* titles[3] = {&s.xTitle, &s.yTitle, &s.scaleTitle};
+    for (int k = 0; k < 3; ++k) {
+        const int c = columns[k];
+        const std::string name =
+            d.found && c >= 1 && static_cast<std::size_t>(c) <= d.fieldNames.size() ? d.fieldNames[c - 1] : "";
+        if (!titles[k]->empty() && *titles[k] != s.headerTitles[k]) continue;
+        *titles[k] = name;
+        s.headerTitles[k] = name;
+    }
+}
+
 }  // namespace
 
 bool runDataFileSettings(AppState& s, Ui& ui, const std::string& firstLine, const std::string& secondLine,
@@ -62,6 +79,7 @@ bool openDataFile(AppState& s, Ui& ui, const OpenOptions& o) {
     // dialog's OK (surveyAndLoadGrid), which closes only once the grid is
     // loaded: a failed survey or load keeps it open for another try.
     if (!runDataFileSettings(s, ui, first, second, o.beforeDataOk, o.disagreement)) return false;
+    takeTitlesFromHeader(s);
     return buildPicture(s, ui, o);
 }
 

@@ -285,6 +285,13 @@ struct AppState {
     std::string xTitle;
     std::string yTitle;
     std::string scaleTitle;
+    // Titles from the file's header names: on a load, the x, y and scale
+    // titles that are empty, or still hold the names the last load put
+    // there, take the names the header gives the x, y and z fields (empty
+    // when it gives none); a title typed over is kept. Off at start.
+    int titlesFromHeader = 0;
+    // The names the last load put into the x, y and scale titles.
+    std::string headerTitles[3];
     // Equal scale on both axes: 0 off, 1 a data unit as long across as up,
     // 2 the same with x counted times the cosine of the mean latitude. The
     // box is the size chosen for the map, which the fitted size stays in.

@@ -242,6 +242,7 @@ const std::vector<StateField>& stateFields() {
         intField("scaleDecimals", &S::scaleDecimals),
         intField("roundTicks", &S::roundTicks).inRange(0, 1).keptInConfig(),
         intField("markClipping", &S::markClipping).inRange(0, 1).keptInConfig(),
+        intField("titlesFromHeader", &S::titlesFromHeader).inRange(0, 1).keptInConfig(),
         textField("plotTitle", &S::plotTitle).keptInConfig(),
         intField("equalScale", &S::equalScale).inRange(0, 2).keptInConfig(),
         textField("xTitle", &S::xTitle).keptInConfig(),

@@ -47,7 +47,7 @@ const std::vector<DialogCase>& dialogs() {
         {"Map configuration", 211, 196, make<DlgMapCnf>, true, {}},
         {"Map Display - Image settings", 318, 215, make<DlgColor>, true,
          {DlgColor::kBrowseButton, DlgColor::kLoadButton, DlgColor::kEditButton}},
-        {"Axes Settings", 235, 308, make<DlgAxes>, true, {}},
+        {"Axes Settings", 235, 322, make<DlgAxes>, true, {}},
         {"Color scale", 236, 178, make<DlgScale>, true, {}},
         {"Contours", 186, 92, make<DlgContours>, true, {}},
         {"Export image", 240, 174, make<DlgExport>, true, {}},

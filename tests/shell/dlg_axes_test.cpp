@@ -106,7 +106,7 @@ namespace gridtint {
 namespace {
 
 // The title boxes store what was typed, each into its own title; an
-// emptied box leaves no title.
+// emptied box leaves no title. The header names' check box starts off.
 TEST(DlgAxes, TitleBoxesStoreTheirTexts) {
     auto s = std::make_unique<AppState>();
     s->scaleTitle = "old";
@@ -114,6 +114,8 @@ TEST(DlgAxes, TitleBoxesStoreTheirTexts) {
     DlgAxes d(*s, ui);
     ASSERT_EQ(runDialog(ui, d,
                         [](DialogUser& u) {
+                            EXPECT_FALSE(u.checked(DlgAxes::kHeaderTitlesCheck));
+                            ASSERT_TRUE(u.setChecked(DlgAxes::kHeaderTitlesCheck, true));
                             ASSERT_TRUE(u.type(DlgAxes::kPlotTitleBox, "Elevation, 2026"));
                             ASSERT_TRUE(u.type(DlgAxes::kXTitleBox, "lon"));
                             ASSERT_TRUE(u.type(DlgAxes::kYTitleBox, "lat"));
@@ -124,6 +126,7 @@ TEST(DlgAxes, TitleBoxesStoreTheirTexts) {
     EXPECT_EQ(s->xTitle, "lon");
     EXPECT_EQ(s->yTitle, "lat");
     EXPECT_EQ(s->scaleTitle, "");
+    EXPECT_EQ(s->titlesFromHeader, 1);
 }
 
 }  // namespace

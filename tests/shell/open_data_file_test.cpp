@@ -109,6 +109,37 @@ TEST(OpenDataFile, RunsFromTheChooserToTheRepaint) {
     EXPECT_EQ(ui.invalidateCount(), 1);
 }
 
+// With titlesFromHeader on, each load puts the header's names of the x, y
+// and z fields into the titles a user has not typed over, and takes away
+// the names of the load before where the new file has none; off (the
+// start value), the titles stay empty.
+TEST(OpenDataFile, TitlesComeFromTheHeaderNamesUnlessTypedOver) {
+    testing::TempDir dir;
+    const std::string a = dir.write("a.dat", "lon lat elev\n10 45 1\n11 45 2\n10 46 3\n11 46 4\n");
+    const std::string b =
+        dir.write("b.csv", "\"\",\"easting\",\"northing\",\"zinc (mg/kg)\"\n\"1\",0,0,1.5\n\"2\",1,0,2\n\"3\",0,1,2.5\n\"4\",1,1,3\n");
+    const std::string c = dir.write("c.dat", "0 0 1\n1 0 2\n0 1 3\n1 1 4\n");
+    auto s = std::make_unique<AppState>();
+    s->mapWidth = s->mapHeight = 40;
+    HeadlessUi ui;
+    auto open = [&](const std::string& path) {
+        OpenOptions o;
+        o.path = path;
+        o.detect = true;
+        EXPECT_TRUE(openDataFile(*s, ui, o)) << ::testing::PrintToString(ui.texts());
+        return std::vector<std::string>{s->xTitle, s->yTitle, s->scaleTitle, s->plotTitle};
+    };
+    using Titles = std::vector<std::string>;
+    EXPECT_EQ(open(a), (Titles{"", "", "", ""}));
+    s->titlesFromHeader = 1;
+    EXPECT_EQ(open(a), (Titles{"lon", "lat", "elev", ""}));
+    s->yTitle = "Latitude (degrees)";
+    EXPECT_EQ(open(b), (Titles{"easting", "Latitude (degrees)", "zinc (mg/kg)", ""}));
+    EXPECT_EQ(open(c), (Titles{"", "Latitude (degrees)", "", ""}));
+    s->scaleTitle = "z";
+    EXPECT_EQ(open(a), (Titles{"lon", "Latitude (degrees)", "z", ""}));
+}
+
 TEST(OpenDataFile, CancelledChooserOrDialogStopsTheChain) {
     testing::TempDir dir;
     auto s = std::make_unique<AppState>();
