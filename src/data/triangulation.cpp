@@ -188,6 +188,40 @@ bool nearSeam(const Delaunay& dt, FaceHandle f, std::size_t k, const std::vector
     return false;
 }
 
+// Cuts order[from[first], from[first + parts]) into `parts` strips along
+// x, halving: the left half's x all below the right half's. The two halves
+// of the first cut are cut further each on a thread of its own.
+void cutRange(std::vector<int>& order, const PointsByIndex& map, std::vector<std::size_t>& from, std::size_t first,
+              std::size_t parts, bool top) {
+    if (parts < 2) return;
+    auto xOf = [&map](int i) { return map.x[static_cast<std::size_t>(i) * map.stride]; };
+    const std::size_t lo = from[first], hi = from[first + parts], left = parts / 2;
+    const std::size_t at = lo + (hi - lo) * left / parts;
+    std::size_t mid = lo;
+    if (at > lo && at < hi) {
+        std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(lo), order.begin() + static_cast<std::ptrdiff_t>(at),
+                         order.begin() + static_cast<std::ptrdiff_t>(hi), [&](int a, int b) { return xOf(a) < xOf(b); });
+        const double cut = xOf(order[at]);
+        mid = static_cast<std::size_t>(std::partition(order.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                      order.begin() + static_cast<std::ptrdiff_t>(hi),
+                                                      [&](int i) { return xOf(i) < cut; }) -
+                                       order.begin());
+    }
+    from[first + left] = mid;
+    if (top && parts > 2) {
+        if (!onThreads(2, [&](int k) {
+                if (k == 0)
+                    cutRange(order, map, from, first, left, false);
+                else
+                    cutRange(order, map, from, first + left, parts - left, false);
+            }))
+            throw std::bad_alloc();
+        return;
+    }
+    cutRange(order, map, from, first, left, false);
+    cutRange(order, map, from, first + left, parts - left, false);
+}
+
 // Cuts order (the indices 0..n-1) into strips along x: strip k is
 // order[from[k], from[k + 1]), its points' x below the next strip's. Equal
 // x stay in one strip, so equal points do. False when a strip would hold
@@ -196,23 +230,12 @@ bool cutStrips(std::vector<int>& order, const PointsByIndex& map, std::size_t n,
                std::vector<std::size_t>& from) {
     order.resize(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-    auto xOf = [&map](int i) { return map.x[static_cast<std::size_t>(i) * map.stride]; };
-    from.assign(1, 0);
-    for (int k = 1; k < strips; ++k) {
-        const std::size_t lo = from.back();
-        const std::size_t at = n * static_cast<std::size_t>(k) / static_cast<std::size_t>(strips);
-        if (at <= lo) return false;
-        std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(lo), order.begin() + static_cast<std::ptrdiff_t>(at),
-                         order.end(), [&](int a, int b) { return xOf(a) < xOf(b); });
-        const double cut = xOf(order[at]);
-        const auto end = std::partition(order.begin() + static_cast<std::ptrdiff_t>(lo), order.end(),
-                                        [&](int i) { return xOf(i) < cut; });
-        const std::size_t to = static_cast<std::size_t>(end - order.begin());
-        if (to - lo < 3) return false;
-        from.push_back(to);
-    }
-    if (n - from.back() < 3) return false;
-    from.push_back(n);
+    const std::size_t parts = static_cast<std::size_t>(std::max(strips, 1));
+    from.assign(parts + 1, 0);
+    from[parts] = n;
+    cutRange(order, map, from, 0, parts, true);
+    for (std::size_t k = 0; k < parts; ++k)
+        if (from[k + 1] < from[k] + 3) return false;
     return true;
 }
 
