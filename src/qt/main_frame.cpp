@@ -102,6 +102,7 @@ void CMainFrame::createProfileDock() {
 
 CMainFrame::~CMainFrame() {
     if (profileDock_) QObject::disconnect(profileDock_, nullptr, this, nullptr);
+    writeRecent();
 }
 
 void CMainFrame::createFileFollow() {
@@ -236,7 +237,15 @@ const QString kRecentKey = QStringLiteral("recentFiles");
 
 }  // namespace
 
-QStringList CMainFrame::recentFiles() const { return QSettings().value(kRecentKey).toStringList(); }
+QStringList CMainFrame::recentFiles() const {
+    return unwrittenRecent_ ? *unwrittenRecent_ : QSettings().value(kRecentKey).toStringList();
+}
+
+void CMainFrame::writeRecent() {
+    if (!unwrittenRecent_) return;
+    QSettings().setValue(kRecentKey, *unwrittenRecent_);
+    unwrittenRecent_.reset();
+}
 
 void CMainFrame::fillRecentMenu() {
     recentMenu_->clear();
@@ -261,9 +270,11 @@ void CMainFrame::noteRecentFile() {
     files.removeAll(path);
     files.prepend(path);
     while (files.size() > kRecentCount) files.removeLast();
-    QSettings settings;
-    settings.setValue(kRecentKey, files);
+    unwrittenRecent_ = files;
     fillRecentMenu();
+    // Written once the view has painted; a view that is hidden or held
+    // paints later, and a quarter of a second writes it anyway.
+    QTimer::singleShot(250, this, [this] { writeRecent(); });
 }
 
 void CMainFrame::openRecentFile(const QString& path) {
@@ -329,6 +340,7 @@ void CMainFrame::createStatusBar() {
     statusBar()->addPermanentWidget(readoutPane_);
     view_->onReadout = [this](const QString& text) { readoutPane_->setText(text); };
     view_->onPainted = [this] {
+        if (unwrittenRecent_) QMetaObject::invokeMethod(this, [this] { writeRecent(); }, Qt::QueuedConnection);
         if (!clearAfterPaint_) return;
         // After the paint that is under way, not within it.
         QMetaObject::invokeMethod(

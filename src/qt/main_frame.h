@@ -9,8 +9,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include "qt/lock_keys.h"
 #include "qt/qt_ui.h"
@@ -143,6 +145,12 @@ private:
     // The loaded file last put on the recent list, so that a chain which
     // loads nothing new leaves the list alone.
     std::string lastRecorded_;
+    // The recent list while it waits to be written: after the paint that
+    // the open asked for, not before it (a settings write that a busy disk
+    // can hold up for a quarter of a second), and at the latest when the
+    // frame goes. recentFiles() reads it meanwhile.
+    std::optional<QStringList> unwrittenRecent_;
+    void writeRecent();
     SettingsHistory settingsHistory_;
     ViewHistory viewHistory_;
     // A message a chain cleared, taken off once its picture is painted.
