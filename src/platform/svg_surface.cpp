@@ -275,11 +275,11 @@ void SvgSurface::flushPixels() {
             else
                 image(b.x0, b.top, b.x1, y);
         }
-        for (const auto& [x0, x1] : runs) {
+        for (const auto& run : runs) {
             const bool continued = std::any_of(next.begin(), next.end(), [&](const Block& b) {
-                return b.x0 == x0 && b.x1 == x1;
+                return b.x0 == run.first && b.x1 == run.second;
             });
-            if (!continued) next.push_back({x0, x1, y});
+            if (!continued) next.push_back({run.first, run.second, y});
         }
         open.swap(next);
     }
