@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compressed data files against the plain one: gridtint-render on a text
 # table, on its gzip -6 copy and on its zstd copy, beside zcat and zstd -dc
 # alone (writing to /dev/null), in alternating rounds. Prints, per case, the

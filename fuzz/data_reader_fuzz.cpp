@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data reader on arbitrary file contents: the preview lines, the survey,
 // then the load in file order and the binned load with its repair, as the
 // Open command runs them. The first bytes choose the record layout and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers under fuzzing take file names, so each input is handed to them
 // as a real file: one per process, rewritten for every input.
 #pragma once

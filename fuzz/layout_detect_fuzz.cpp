@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout detection on arbitrary samples: whatever it finds must be a
 // layout the settings can hold, the settings it writes must agree with the
 // file it found them in (no disagreement line is left), and the survey of

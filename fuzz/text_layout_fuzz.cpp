@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Setting texts from a bitmap font: any bytes (a data file's name is drawn
 // as it is), with and without substitutes, painted anywhere on a surface.
 // The font here is small and made up; what is fuzzed is the decoding, the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cpack -G DEB` in the build folder makes gridtint_VERSION_ARCH.deb from
 # what `cmake --install` installs, under /usr. The dependencies are the
 # libraries the programs link, as dpkg-shlibdeps finds them.

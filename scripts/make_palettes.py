@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes perceptually uniform, colour-blind-safe palette files.
 
 Each file holds one "value red green blue" line per entry. A palette entry

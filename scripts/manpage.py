@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a manual page (man(7) markup) from a program's --help text.
 
 The page is made at build time from what the program itself prints, so the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes the HTML manual from README.md: one page that needs no network,
 with the pictures the README shows copied beside it.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes examples/scattered.dat: 155 points scattered along a winding
 valley, with z from a smooth surface (high by the valley's floor, falling
 away from it, a gentle slope across), so that the true map is known."""

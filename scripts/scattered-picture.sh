@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # docs/scattered.png: examples/scattered.dat gridded by the binned load with
 # its repair, by linear interpolation and by natural neighbours, side by
 # side on the same grid. Needs a build in build/ and ImageMagick.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: bakes the label font into a C++ source, so that the
 // batch renderer draws the window's text pixels without starting Qt.
 //

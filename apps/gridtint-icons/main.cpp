@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: writes the program icon as PNG files for the desktop's
 // icon theme, so that the installed icons are the very pixels the window
 // uses and no binary image is kept in the sources.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer's text: the built-in bitmap font, and for what it cannot
 // draw the Qt text module, loaded on the first such text. An ordinary run
 // thus neither links nor starts Qt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the data reader on a generated regular grid of 4,000,000 records
 // (about 100 MB, one header line, "x y z" per line, x fastest): the survey,
 // the ordered load right after it (which takes the values the survey kept),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the data stream over files of 1,000,000 "x y z" records whose z
 // values are written in three ways: plain ("%.6f"), with a sign always
 // written ("%+.6f", as many instruments do), and with one value in ten

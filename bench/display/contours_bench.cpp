@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What contour lines add to one paint of the view: a 2000 x 2000 grid
 // under the start layout (512 x 512 map), painted without contours and with
 // 20 levels, on a smooth surface and on a rough one. Also the tracing alone

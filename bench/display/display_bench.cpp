@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times one paint of the view (and the default canvas measure) under the
 // start layout and under settings at the int limits, which must cost about
 // the same: the paint draws only what can show on the surface. Prints the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the map and image builders on the largest map (4096 x 4096 from a
 // 1000 x 1000 grid) and compares the image builder with the plain
 // per-pixel formula. Prints the median wall time of several runs, and the

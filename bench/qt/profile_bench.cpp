@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the Profile pane takes to follow the pointer while a line is
 // dragged over the map of a 2000 x 2000 grid: for each pointer step, the
 // samples along the line (one per map pixel, through the current sampler)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times View > "Follow file" on a large ordered file: a grid of 2000 x 2000
 // records ("x y z" lines, one header line) is opened as the window opens
 // it, followed, and then grown by 10,000 records (five rows) at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times writing a data grid as text, as --grid and --map do: formatted row
 // by row straight into the file's replacement, next to the whole text built
 // in memory first. Peak resident memory is read after each way; the

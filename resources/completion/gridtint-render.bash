@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for gridtint-render: its options, the field names --set
 # and --edit take, and files. The options and the fields are asked of the
 # program itself, so they follow the installed version.

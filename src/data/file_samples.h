@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A coarse grid of a large data file from a few thousand records read at
 // evenly spread places, for a first look while the file is still being read
 // in full: the head gives the ordered layout (the first row's length and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading dataGrid from the data file: in file order (a complete regular
 // grid, row by row or column by column as xFirst says), or binned (every
 // record placed in its nearest cell, then the user asked whether to go on,

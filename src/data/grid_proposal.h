@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A grid size for scattered points: about one node per point, the nodes as
 // far apart along x as along y, no more of them than the map has pixels.
 //

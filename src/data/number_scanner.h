@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "%lf" conversion of fscanf, one character at a time, for every token
 // the bulk conversion leaves alone: partial exponents, hex floats, nan and
 // inf followed by something, signs without digits, numbers that end the

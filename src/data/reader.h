@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the data file: one record, the header, the two preview lines, and
 // the survey that derives the grid description (ranges, steps, grid size,
 // which coordinate varies fastest, record count) into AppState.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Repairing the empty cells of dataGrid from their neighbours: one pass over
 // the grid and the three neighbour strategies that repairFn selects.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The z values a survey read, in file order, kept for the ordered load that
 // normally follows it, so that the file is parsed once instead of twice.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helper threads that run the parts of one job at a time beside the thread
 // that owns the pool. Parts are claimed, not assigned: whichever thread is
 // free takes the next one, and the owner takes what is left when it comes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client-area size the batch renderer uses when none is given: just
 // large enough for everything a paint of the current settings can draw.
 //

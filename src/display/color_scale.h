@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The color scale beside the map: a vertical strip in an outline with value
 // labels to its right. Its left column is mapLeft + mapWidth + 30 and its
 // labels start scaleWidth + 5 pixels further right; its top is the map's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Client-area coordinates of the painted elements.
 //
 // Positions are sums and products of user settings, any of which may be near

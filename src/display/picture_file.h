@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view as a picture file: which format a file name asks for, and the
 // SVG or PDF document of the view, painted by the same paint as the PNG.
 //

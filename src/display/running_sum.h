@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running sums without the loop: the value a repeated floating-point
 // addition reaches after any number of steps, bit for bit.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning a color level into a 0x00BBGGRR color word, one function per
 // display mode. All are pure in the level and the few settings they read;
 // they never fail and never read outside the palette tables.

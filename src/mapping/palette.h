@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a palette file into paletteValues, paletteColors and paletteCount.
 //
 // It does not choose the display mode or draw the palette scale.

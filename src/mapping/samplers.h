@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning a map pixel into a grid position and a grid position into a value.
 //
 // These functions read the held data grid and the grid description (gridNx,

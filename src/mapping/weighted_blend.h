@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four-node blend behind the weighted sampler, split into the weights
 // and their sum so that the map builder can compute the weights of a whole
 // row in one tight loop and still produce the sampler's exact bits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An owned C stream that closes itself, for the readers that keep the exact
 // meaning of the C library's formatted input.
 #pragma once

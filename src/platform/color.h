@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The color word used everywhere: 0x00BBGGRR, red in the low byte.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arrangement of a dialog window: caption, size and the place of every
 // label, group box, control and button, in dialog units (a quarter of the
 // font's average character width across, an eighth of its height down).

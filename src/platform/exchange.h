@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog exchange engine: a settings dialog declares its controls in
 // exchange order, each bound to one value of the dialog copy, and the engine
 // moves the values into the controls (show) or reads them back with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tells whether two paths name one file, for the checks that keep an output
 // from replacing a file that is read or shown.
 //

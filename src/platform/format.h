@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // printf-style formatting into a std::string, for the program's fixed
 // message and label formats. The result is never cut short, however long the
 // printed numbers get ("%f" of 1e300 prints over 300 digits).

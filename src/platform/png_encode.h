@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG files of a RasterSurface's pixels, encoded here (deflated by ISA-L
 // where the build has it, else by zlib) so that the batch renderer needs no
 // image library and no toolkit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Surface over an in-memory width x height buffer of 0x00BBGGRR words,
 // row by row from the top-left pixel. The window shows the buffer and the
 // batch renderer saves it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes whole files so that each is either fully replaced or left as it
 // was: the bytes go to a temporary beside the file, are synced, and the
 // temporary is renamed over the file. A failed or interrupted write never

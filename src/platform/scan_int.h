@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole numbers from a C stream, read as the standard "%d" conversion reads
 // them, for the configuration and palette readers.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface the map view paints on: five operations with exact
 // pixel rules, in client-area pixels (x to the right, y downwards).
 //

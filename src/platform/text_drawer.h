@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text cells from a text drawer reached through a plain C interface: the Qt
 // drawing of the label font, which the window links in and the batch
 // renderer loads as a module at run time. Only sizes, caller-owned byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object of the window program: builds the Qt application
 // and the main window, shows it, runs the start-up sequence and, when a data
 // file was named on the command line, the Open chain on it; then runs the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of the Caps Lock, Num Lock and Scroll Lock keys, for the status
 // bar's indicators.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Profile" pane: z against the distance along the line drawn on the
 // map, with axes, a few labels and gaps where values are missing, and a
 // "Save profile..." button that writes the samples as CSV.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // View text in the window: the built-in bitmap font, and Qt (text_plugin.h,
 // linked in) for what it cannot draw; or Qt alone. Both paint through the
 // same code as the batch renderer's text (platform/text_drawer.h), so the

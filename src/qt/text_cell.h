@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The label font drawn by Qt: DejaVu Sans, 13 pixels, no antialiasing and
 // full hinting, so that every pixel is black or white. Everything that
 // draws view text with Qt, and the build-time tool that bakes the font

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's drawing of the label font behind the plain C interface of
 // platform/text_drawer.h. The window links it in; the batch renderer loads
 // the same code as a module (GRIDTINT_QT_TEXT_MODULE) only when a text

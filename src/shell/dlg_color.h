@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Map Display - Image settings" dialog: display mode, RGB channel order,
 // slope and set, level count, threshold, color balance, and the palette file
 // with its Browse, Load and Edit buttons.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Contours" dialog: how many contour lines the map shows (0 for none)
 // and whether they are drawn black or white.
 //

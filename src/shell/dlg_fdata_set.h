@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Data file settings" dialog: shows the data file's first two lines and
 // takes the layout of its columns. Its OK stores the layout and runs
 // surveyAndLoadGrid; it closes only when the grid was loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the HTML manual is: installed beside the program (share/doc of its
 // prefix, wherever the prefix was unpacked) or, for a program run from the
 // build tree, the one the build made.

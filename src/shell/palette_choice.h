@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Putting a palette file in force as the image settings dialog does when the
 // user types its name, presses "Load" and then OK with nothing else changed.
 //

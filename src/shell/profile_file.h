@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A profile as a CSV file, for the renderer's --profile and the window's
 // "Save profile..." button: the text, its whole-or-nothing write, and the
 // save step with its chooser, question and messages.

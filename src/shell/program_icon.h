@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program icon, drawn in code so that it scales to any size the window
 // system asks for: a small color map, a smooth field from blue to red inside
 // a black frame, with two tick marks below and two at the left of it, on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first picture of a large data file while it is still being read: a
 // coarse map of samples read at evenly spread places (data/file_samples.h),
 // built and painted with the settings in force, shown in the view in place

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one check every save of the window makes before it writes: a file
 // that exists is replaced only when the user says so, and the data file of
 // the map shown is never replaced, whatever name or link leads to it.

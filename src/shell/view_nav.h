@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zooming and panning the map: the steps the view widget's wheel, drags and
 // keys take, in screen pixels of the view, each rebuilding what the window
 // changes (the map, then the image) and asking for a repaint.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one rule for turning a real into a 32-bit integer, shared by
 // the grid loads, the samplers and the level and color computations.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least and greatest finite values of a run of doubles and their count,
 // in one pass that the compiler can run on vector registers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own pseudo-random generator: one 32-bit state for the whole
 // run, advanced by a linear congruential step. The platform's rand() must not
 // stand in for it, because the sequence decides which neighbour the random

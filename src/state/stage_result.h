@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a stage ends. Every stage of the command chains returns one: the
 // survey, the grid loads and their repair passes, the map and image builds,
 // the palette and configuration files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scalar fields of AppState by name: setting one from text within its
 // range, and writing them all as JSON. The batch renderer's --set and
 // --state use it, and the configuration file reads and writes the fields

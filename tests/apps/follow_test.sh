@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # View > "Follow file" on a virtual X server: opens a copy of the bundled
 # example, checks Follow file through the View menu, appends two rows of
 # records to the file and checks that the map on the screen changed while

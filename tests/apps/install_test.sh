@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a built tree into a fresh prefix and checks what a desktop needs:
 # both programs (the renderer with its Qt text module), a valid desktop entry that opens plain-text files, and the
 # icon in every theme size. Runs after the build (it installs, it does not

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Outputs through symbolic links with two users, as in a folder shared by
 # all (/tmp): a link another user planted there is not followed by the
 # renderer, whoever runs it, and the private file it points at keeps its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The first picture of a large file in the real window, on a virtual X
 # server. A 300 MB file (generated here, removed afterwards) is opened from
 # the command line and "Data file settings" accepted; while its survey is

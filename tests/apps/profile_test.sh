@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A profile in the window program on a virtual X server: opens the bundled
 # example with Ctrl+O, draws a line over the map with Shift and a drag, and
 # looks for the "Profile" pane's curve on the screen while dragging and

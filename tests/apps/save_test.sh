@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window's saves for real, on a virtual X server: with the bundled
 # example shown, File > Save config and File > Export image are pointed at
 # the example itself, which each refuses with a message while the file stays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sends a window the window manager's close request (WM_PROTOCOLS /
 // WM_DELETE_WINDOW), as a click on its close box would; the virtual X
 // server the tests run on has no window manager to do it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for driving the window program on an X server with xdotool;
 # sourced by the window test and scripts/screenshots. A caller may define
 # fail() before sourcing to choose what a missing window does.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Zoom and pan in the window program on a virtual X server: opens the
 # bundled example with Ctrl+O, turns the wheel over the map, drags it, and
 # checks that the map and its axis labels changed and that Home brings the

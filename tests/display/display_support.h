@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up for the display tests: a state holding a ready image, one
 // whole paint, and the pixels of one color as a set.
 #pragma once

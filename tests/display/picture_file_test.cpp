@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture format a file name asks for, and the SVG and PDF documents of
 // a view: what they hold, not how a viewer draws them (the programs' tests
 // rasterize them).

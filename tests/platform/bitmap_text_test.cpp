@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts set from a bitmap font: advances, kerning, marked pairs, what the
 // font lacks, and the cell painted onto a surface with clipping.
 #include "platform/bitmap_text.h"

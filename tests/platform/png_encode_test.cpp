@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PNG encoder against a decoder written here from the format's rules
 // (chunks and their CRCs, the zlib stream, the five row filters), over
 // pictures that take one band and several.

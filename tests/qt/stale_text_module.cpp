@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for a text module of another build, which the renderer must
 // refuse before it calls any of its drawing. Built twice: stating an
 // interface version other than the program's, and with no version entry at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in bitmap font against Qt's drawing of the label font: the same
 // cells for every text it takes, and the renderer's texts (built-in font,
 // then the Qt module it loads) the same pixels as Qt's alone.

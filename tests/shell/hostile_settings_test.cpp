@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings a user can reach from a configuration file or --set, at the ends
 // of their ranges and beyond: each run of the renderer ends as the program
 // answers such a value, or with a clear message, and never crashes, hangs

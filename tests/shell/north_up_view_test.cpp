@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file written north first through the window's Open chain: the painted
 // view shows its high (northern) values at the top, exactly as the same
 // data written south first, and the point box reports the same true

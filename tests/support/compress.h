@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compressed copies of test data, made in memory with the libraries the
 // command-line tools are built on, at the tools' default levels: gzip -6,
 // bzip2 -9, xz -6 (with its CRC64 check), zstd -3.

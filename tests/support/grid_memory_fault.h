@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running out of memory on demand for the grids, for the failure paths that
 // sizes a dialog accepts never reach on a test machine. A test program that
 // uses it lists grid_memory_fault.cpp among its sources: that unit takes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads PNG files back through Qt's image codecs: an independent decoder
 // for tests that check what the program writes (see platform/png_encode.h).
 // A test program that uses it lists png_file.cpp among its sources and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A RasterSurface that also keeps every TextOut call, for tests that check
 // which text went where rather than glyph pixels.
 #pragma once

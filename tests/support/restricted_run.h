@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a piece of a test in a child process under a restriction that the
 // test process itself must not take on: without write access to a folder,
 // or with a folder on a full file system. The child's exit status is the

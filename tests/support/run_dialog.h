@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a dialog through a HeadlessUi with a scripted user: the user's
 // actions, then one press of OK.
 #pragma once

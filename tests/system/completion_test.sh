@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion of gridtint-render, called as bash calls it: the
 # words typed so far in COMP_WORDS, the one being completed at COMP_CWORD.
 # The zsh completion is checked to name every option of --help.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Help > gridtint manual on a virtual X server: the menu shows the item, and
 # choosing it hands the manual the build made to the desktop's opener
 # (xdg-open, here a stand-in on PATH that notes what it was given). The

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual pages the build made: every option the program's --help names
 # is in its page as man shows it, and groff sets the page without a warning.
 # Usage: man_test.sh MAN_DIR PROGRAM...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The AppStream entry passes appstreamcli's checks (offline), and the MIME
 # package gives .xyz files the type the desktop entry offers gridtint for.
 # Skips (77) when appstreamcli is not installed.

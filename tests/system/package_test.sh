@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the built tree (cpack, no new compile),
 # checks its dependencies and contents, unpacks it into a scratch root as
 # dpkg -x does and runs the unpacked gridtint-render on the example. With

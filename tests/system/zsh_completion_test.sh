@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The zsh completion of gridtint-render typed into an interactive zsh on a
 # pseudo-terminal: a Tab after the start of a field, a box or an option
 # must complete it. Each read waits for the completed text (the test's
