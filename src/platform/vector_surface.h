@@ -61,7 +61,9 @@ private:
     void flushPixels();
     void fill(double x0, double y0, double x1, double y1, Color color);
 
-    VectorFormat format_;
+    // Not read yet; clang (which builds the fuzz targets) refuses an unread
+    // field under -Werror.
+    [[maybe_unused]] VectorFormat format_;
     int width_ = 0;
     int height_ = 0;
     bool failed_ = false;
