@@ -245,7 +245,10 @@ void DlgData::OnOK() {
     const unsigned typed = typedOverSurvey();
     // A method chosen just now over the survey's own size of scattered
     // points gets the size it would have been offered.
-    if (byMethod(gridMethod) && gridNx == shownNx_ && gridNy == shownNy_) proposeScatteredSize();
+    // (Not when a box was typed over: a size typed that happens to be the
+    // survey's own is the user's, and a reload types the user's again.)
+    if (byMethod(gridMethod) && gridNx == shownNx_ && gridNy == shownNy_ && gridNx == boxNx_ && gridNy == boxNy_)
+        proposeScatteredSize();
 
     s_.dx = dx;
     s_.dy = dy;
