@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Separated copies of a white-space table against the table itself:
 # gridtint-render on FILE, on its comma copy and on its semicolon copy with
 # decimal commas, in alternating rounds. Prints, per case, the median wall

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration file's later lines on arbitrary text after seven whole
 // lines: every kept setting ends within its range, and what was read writes
 // back and reads again to the same settings, with nothing skipped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Contour tracing on arbitrary grids: the first bytes give the grid's size,
 // the scale mode and the number of levels, the rest its values as doubles
 // (any bits: NaN, infinities, -9999, the ends of the doubles). Every point

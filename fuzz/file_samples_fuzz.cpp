@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The large-file samples on arbitrary file contents: the first two bytes
 // choose the layout (fields per line, which of them are x, y and z, header
 // lines, logarithm), the rest is the file. A true result must describe a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Follow file against a fresh open: a file opened in part and followed as
 // the rest of its bytes arrive, in two appends, must end with the data, the
 // survey, the color range, the map and the image that opening the whole

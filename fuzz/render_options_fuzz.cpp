@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer's options on arbitrary arguments (the input's lines), then,
 // when they parse, a run of the renderer with them on a small grid of its
 // own. Every file the options name is redirected into this run's own

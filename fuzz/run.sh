@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one fuzz target for a given time: fuzz/run.sh TARGET SECONDS
 # TARGET is NAME of any fuzz/NAME_fuzz.cpp (data_reader, config_reader,
 # config_lines, contours, ...). The targets are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The separated-line reader on arbitrary file contents: the first bytes
 // choose the separator, the decimal comma, the field count and the x, y and
 // z fields, the header lines and a declared no-data value; the rest is the

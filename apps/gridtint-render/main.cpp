@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry of the batch renderer: wires the driver to the standard streams, the
 // built-in font (for the PNG's texts and the SVG's and PDF's text cells) and
 // the PNG encoder. Qt is loaded only for a text the built-in font cannot

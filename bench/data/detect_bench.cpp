@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the layout detection: bench_detect FILE... prints, for each file,
 // the slowest and the median of 21 detections in milliseconds and what was
 // found; with no file, it times samples of 64 KiB built in memory (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gridding scattered points: the linear and natural-neighbour methods on
 // random samples of a smooth surface, their time, their peak memory above
 // what was held before, and their RMS error against the surface; beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the shade of a 6000 x 6000 grid beside one bare pass over the same
 // grid (a sum of its values: the least any stencil over it must cost), and
 // a zoom step (a new view window, the map and the image built again) on a

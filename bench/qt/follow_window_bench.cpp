@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long ticking View > "Follow file" holds the window on a large file:
 // the main frame on Qt's offscreen platform shows FILE (opened as the
 // window opens it, the dialogs accepted in memory), and each round ticks

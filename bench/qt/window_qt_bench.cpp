@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the window's chain from the "Data" dialog's OK to the painted map
 // on Qt itself (the offscreen platform): the main frame, its view and the
 // Qt Ui run the Open command as the window runs it, with the dialogs

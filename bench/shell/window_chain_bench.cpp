@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the window's way from "Open data file" to the painted view next to
 // the batch renderer on the same file: the window's chain (file chooser,
 // "Data file settings" and "Data" dialogs accepted with OK, survey, load,

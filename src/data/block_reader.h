@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a data file a large block at a time, with CR LF turned into LF, the
 // C library's end-of-file and error indicators, and progress reports. It
 // does not convert numbers; DataStream and its helpers walk the block.

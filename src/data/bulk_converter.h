@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converting the plain numbers of a read block ahead of the reads that want
 // them: from a position on, the longest run of plain numbers (see
 // fast_number.h) up to the last white space within reach is converted at

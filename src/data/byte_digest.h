@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A 64-bit digest of a run of bytes, taken as they are read, for telling
 // whether two reads of a file saw the same bytes. It is the same however the
 // run is cut into pieces, so that a reader of large blocks and a reader of

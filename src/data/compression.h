@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compressed data files: which compression a file's content is in, told by
 // its first bytes (never by its name), and the decompressors that turn the
 // compressed stream back into the text the reader reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A read-only byte stream over a data file with the meaning of the C
 // library's formatted input on a text stream ("%lf", "%c" and the end-of-file
 // indicator), built for speed: the file is read in large blocks and numbers

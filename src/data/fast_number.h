@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converting the numbers of a data file that need no character-by-character
 // scanning: a token ended by white space that fscanf's "%lf" would take
 // whole and convert to exactly the value given here. It is pure: it reads

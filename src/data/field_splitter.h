@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning the lines of a separated data file (comma, semicolon, tab or
 // spaces between fields, fields optionally in double quotes, numbers with a
 // decimal point or a decimal comma, missing-value markers) into the white

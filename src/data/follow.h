@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Following a data file that grows while it is shown: what has been taken
 // from the file so far (its identity, the byte offset of the complete lines
 // read, the survey of their records), the check that tells an append from a

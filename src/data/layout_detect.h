@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a data file's layout from its first 64 KiB: the lines at the top
 // that are not records, the field separator and decimal mark, the number of
 // fields, which fields are x, y and z, the missing-value markers and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file line on which a record of the data file begins, for naming the
 // points behind a value to the user.
 //

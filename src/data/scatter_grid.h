@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gridding scattered points: each node of a regular grid gets the value a
 // Delaunay triangulation of the points gives there, linearly within its
 // triangle or by natural neighbours (Sibson's smooth interpolant, each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/triangulation.h"
 
 // The one translation unit that includes the triangulation library: its

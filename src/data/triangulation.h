@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Delaunay triangulation of scattered points in the plane, and the two
 // interpolations read from it: linear within a triangle, and natural
 // neighbour (Sibson) coordinates. Points are named by their index in the

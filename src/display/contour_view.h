@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The contour lines over the map: the lines that mapping/contours traces in
 // the view window, drawn in contourColor over the image and clipped to the
 // map, and one label per contour value where it fits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The paint of the map view: header lines, image, frame, axes with ticks and
 // labels, color scale, capture marks and point box, drawn from AppState alone
 // onto a Surface. Nothing is kept between paints.

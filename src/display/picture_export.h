@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view as a picture to keep: as the window shows it or as a figure,
 // at a finer resolution than the screen's, with the profile line on it,
 // as PNG pixels or an SVG or PDF document. Export image and the batch

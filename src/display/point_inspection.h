@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picking a map cell with a click and describing it in the point box: six
 // text lines and an 11 x 11 swatch near the top-left corner of the view.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A profile: the map's values along a straight line, one sample per map
 // pixel along it, each read exactly as the live readout reads that pixel
 // (readCell: mapToGrid, then the current sampler), so that every sample

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic color range: what "Auto adjust color range" makes of the
 // z range, in the current scale mode, and with a percentile of the grid.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Contour lines of the data grid: the values they are drawn at and their
 // tracing by marching squares.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Equal scale on both axes: the map's size made to follow the shape of the
 // data rectangle it shows, so that a data unit is as long across as up.
 #pragma once

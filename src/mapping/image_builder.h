@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Coloring the map: the color of every map pixel into imageGrid.
 //
 // It does not sample the grid (map_builder.h) or paint (display/).

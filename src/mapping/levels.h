@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning a map value into a color level.
 //
 // In palette mode (displayMode 0) the level is the palette interval holding

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resampling the data grid into the map: one value for every map pixel.
 //
 // It neither loads the grid nor colors the map (image_builder.h does that).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pick as a data position: a click picks the data point the map
 // sampled at the clicked cell, and the pick stays on that point while the
 // map is built for other windows, sizes and grids.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ticks at round values: steps of 1, 2 or 5 times a power of ten, and
 // labels with no more digits than it takes to tell neighbours apart.
 //

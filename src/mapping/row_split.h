@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a row loop on the machine's cores, each thread on its own band of
 // rows, and returns when all are done. The bands write disjoint rows, so the
 // output is the same as one thread's. It knows nothing of what a row holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shaded relief of the data grid: the light falling on every node, found
 // from the slope and aspect of the surface there, and the blend of that
 // shade with the colors of the map.

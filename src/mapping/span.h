@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arithmetic over a range whose ends are finite but lie further apart than
 // the largest double (data of -1.7e308 to 1.7e308), where hi - lo itself
 // overflows to infinity.

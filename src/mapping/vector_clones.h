@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Marks a loop function to be built also for wider vector units, the widest
 // one the processor has being chosen when the program loads. Only for loops
 // of exactly rounded operations (add, subtract, multiply, divide, square

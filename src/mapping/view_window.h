@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view window: the data rectangle the map shows, and the zoom and pan
 // steps over it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text from a bitmap font built into the program: the same black-and-white
 // pixels the toolkit draws for the fixed label font, without starting the
 // toolkit. The font is made at build time by asking the toolkit to draw

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cairo functions the drawing surfaces call, taken from the library the
 // first time one needs it. Only PDF pictures, the glyph places of an SVG
 // and the texts of a scaled picture need cairo, and linking it would load

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The part of a segment inside a box, for drawings that reach far off
 // their page: shapes are cut before their coordinates are rounded or
 // handed on, so that an end far away keeps the slope.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many cores this process may run on. Thread counts come from here, not
 // from std::thread::hardware_concurrency(), which counts the machine's cores
 // and ignores the process's affinity mask (taskset, cgroup cpusets of

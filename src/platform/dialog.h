@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of every modal settings dialog: its lifetime from open to end,
 // its control table, the exchange between the dialog copy and the controls,
 // the buttons and the focus notification.

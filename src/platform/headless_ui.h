@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Ui without a screen, for tests and the batch renderer: it records every
 // message box with its buttons, answers Yes/No questions from a script, and
 // counts cursor and repaint requests. DialogUser plays the user in front of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory for the large buffers of a run (grids, the canvas, read blocks):
 // each starts on a 2 MiB boundary and is offered to the system for large
 // pages. A buffer is otherwise faulted in 4 KiB page by page when first

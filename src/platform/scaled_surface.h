@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Surface whose unit is several pixels of a larger raster: the view
 // painted for a screen or a printer with more pixels to the inch. Every
 // operation keeps its place and size in units and is drawn anew at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Surface that writes an SVG document itself: lines, outlines and text
 // cells become rectangles and paths, texts become <text> elements a reader
 // can select, search and edit, and pixels set one by one (the map, the

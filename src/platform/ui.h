@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The services the program asks of its window system: message boxes, the
 // busy cursor (through the BusyCursor guard), repaint requests, file
 // choosers, starting the editor and running modal dialogs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Surface that writes a PDF document through cairo: lines, rectangles
 // and text cells become vector shapes and real text that can be selected
 // and extracted, and pixels set one by one (the map, the scale's strip, a

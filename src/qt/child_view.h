@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map view: the client pane of the main window. A paint shows the
 // view's picture (display/map_view.h: white paper, whatever the desktop's
 // colors; only the border follows the theme) drawn from AppState at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A modal dialog window for any Dialog: builds real widgets from the
 // dialog's template and control table, and lets the exchange engine show
 // and read them through the Controls interface.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // View > "Follow file" in the window: watches the loaded data file and its
 // folder (a file replaced by a rename shows only there), gathers a burst of
 // changes into one update a moment later, runs the update as a command

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt images of the program's own pictures: the toolbar buttons and the
 // program icon.
 #pragma once

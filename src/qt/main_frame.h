@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: menu, toolbar, status bar and the map view, built in
 // small named steps from the shell's command table. Every menu item and
 // toolbar button runs its command's chain over AppState; the frame itself

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Ui on Qt Widgets: message boxes modal to the active window, the wait
 // cursor, repaint requests to the map view, Qt's file dialogs, starting the
 // editor, and modal dialog windows built from a Dialog's template.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: the program icon, the two version lines, who wrote the
 // program, where to reach them, and what the program does. OK, Escape and
 // the close box end it; nothing else happens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch renderer's driver: its options, the order of its stages, its
 // dumps and its exit statuses. It runs what the "Open data file" command runs
 // with every dialog accepted as filled, through the same dialogs and the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame's commands: their numbers, status-bar prompts and the chain each
 // one runs over AppState. The window builds its menu and toolbar actions from
 // this table, and tests run every chain by its number without a window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Axes Settings" dialog: ticks, labels, frame, color scale and capture
 // points of the map view. Every number box is digits only without a range
 // check; a negative value held in the state is still shown with its sign

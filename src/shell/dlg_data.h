@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Data" dialog: shows the survey of the data file for the user to
 // accept or correct, and takes the color range and the grid repair
 // settings. Its OK asks about a grid size that does not match the record

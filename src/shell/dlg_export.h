@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Export image" dialog: what the picture shows (the window's view or
 // a figure of the map with its axes, scale and titles), the PNG's
 // resolution (the screen's pixels, 1x, 2x, 4x, or a width in centimetres

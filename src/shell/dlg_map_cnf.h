@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Map configuration" dialog: the map's size and position in pixels,
 // smoothing, inversion and automatic processing. Its OK clears the map and
 // image readiness and makes sure both grids have the new size.

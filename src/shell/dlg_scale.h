@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Color scale" dialog: the scale mode (linear, logarithmic,
 // equalized), the diverging centre with its check box, and the percentile
 // of the automatic color range with the choice of what it makes of the z

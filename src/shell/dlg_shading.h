@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Shading" dialog: whether the map is shaded, the method of the
 // slopes, the light (azimuth and altitude, or four directions), the z
 // factor and horizontal scale, and how the shade meets the colors (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file chooser and editor launch shared by the commands and dialogs:
 // the three filters, the path-length rule of the chooser, and the external
 // editor that stands in for a text viewer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // View > "Follow file" without the window: what happens when the followed
 // file changes. Appended records update the grid in place and the map and
 // image are built again; a file replaced, truncated or rewritten is loaded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and Redo of settings, and Back and Forward through the views shown.
 //
 // A settings step is the settings as they were before a command changed

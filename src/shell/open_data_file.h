@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Open data file" command, from the file chooser to the repaint. The
 // menu, the toolbar, a file named when the window program starts, a dropped
 // file and the batch renderer all run this one chain; what differs between

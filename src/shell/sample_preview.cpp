@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/sample_preview.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Shade by...": the color from the shown data, the shade from the relief of
 // another data file on the same grid (a gravity anomaly over the
 // topography). The other file is read as the shown data were: the same

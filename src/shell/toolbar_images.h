@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ten 16 x 15 button images of the toolbar, in slot order, drawn here
 // as pixel art so that every pixel is ours and the window layer only turns
 // them into icons.

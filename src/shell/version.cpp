@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/version.h"
 
 // Only this unit is compiled with the version, so that a new version

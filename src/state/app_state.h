@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one process-wide record every stage reads and writes: settings with
 // their start values, survey results, the three working grids, the palette,
 // readiness flags, strategy selectors, file names and the last pick.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration file: seven lines of numbers holding 32 fields of the
 // state record (file settings, map, colors, ticks, labels, scale), and an
 // eighth line with the color scale settings beyond them: scaleMode,

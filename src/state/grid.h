@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rows x columns array addressed [row][column], held as one block.
 //
 // It does not decide when to grow or shrink; ensureDataGrid and friends do.

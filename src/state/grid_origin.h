@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the value of each node of dataGrid came from, when a load knows more
 // than the grid itself says: a point of the file, an interpolation between
 // points, the repair, or nothing.

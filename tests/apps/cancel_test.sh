@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Stopping a long read in the real window, on a virtual X server. A file of
 # 12 million points (generated here, removed afterwards) is opened from the
 # command line; during its survey

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A compressed data file in the window, on a virtual X server: the bundled
 # example compressed by gzip opens from the command line with one Return per
 # dialog and shows the map of the plain example, pixel for pixel; View >

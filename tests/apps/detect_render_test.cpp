@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files as other tools write them (tests/data/layouts, see its README for
 // the tool and call behind each), rendered by the built gridtint-render
 // with --detect and no other setting: each gives the grid its data has in

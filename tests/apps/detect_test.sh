@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # File > Open of a three-column file at the start settings (four fields a
 # line, one header line: the bundled configuration's) in the window, on a virtual X server: the Data
 # file settings dialog says in one line where the file differs from its

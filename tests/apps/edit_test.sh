@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Edit menu's commands in the window program on a virtual X server:
 # opens the bundled example, copies the view with Ctrl+C and reads the
 # clipboard back as another program would (xclip), first the picture alone,

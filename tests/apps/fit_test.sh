@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fit to window on a low screen, for real on a virtual X server of
 # 1024 x 600: opens the bundled example, clicks a point, draws a profile
 # line (the Profile pane docks below the map), makes the pane taller, then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # View > "Follow file" under faults, on a virtual X server:
 # - the followed example grows by 40 GB at once (a sparse growth, which
 #   costs neither disk nor memory): the program lives on and keeps its

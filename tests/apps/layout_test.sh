@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window's place from the last run, on a virtual X server of 1280 x 800
 # without a window manager: a place on the screen comes back as it was and
 # is kept at the close; one off the screen, or larger than it, gives the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window program's own options: --version and --help answer without a
 # display; an unknown option is refused instead of being opened as a file.
 set -euo pipefail

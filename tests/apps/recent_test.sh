@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Recent files across a restart, for real on a virtual X server: the first
 # run opens the example named on its command line and ends with Ctrl+Q; the
 # second, started without a file, shows it as "1 test3col.dat" under

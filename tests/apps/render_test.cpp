@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built gridtint-render on small files made in a temporary folder
 // and checks its exit status, its lines, its dumps and its picture.
 #include <cmath>

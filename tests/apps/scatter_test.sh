@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Scattered points gridded linearly, for real on a virtual X server: 300
 # points in a disc, opened through the Data dialog with the linear method
 # set in the configuration file. The map's corners, outside the points'

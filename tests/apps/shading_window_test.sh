@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shading in the window program on a virtual X server: Map > "Shading..."
 # turns it on (the map darkens where its slopes face away from the light,
 # the color scale stays as it was), the toolbar's shading button turns it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer's SVG and PDF pictures of the example with a clicked point,
 // read back by independent tools: rsvg-convert draws the SVG, pdftotext
 // reads the PDF's text, xmllint checks the SVG's XML. A missing tool skips

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window program for real, on a virtual X server: opens the bundled
 # example through File > Open and the two data dialogs with the keyboard,
 # photographs the screen and looks for the color map in it, then quits

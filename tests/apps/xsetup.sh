@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The outer half of every script that drives the window program on a
 # virtual X server, the tests here and the picture scripts alike: a scratch
 # folder to work in, and the server. Sourced; xdrive.sh is the inner half,

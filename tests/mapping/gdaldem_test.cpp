@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shade alone, one map pixel a grid node with the nearest sampler,
 // against gdaldem hillshade of the same grid, when gdal-bin is installed;
 // skipped otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A data grid built in code, as a successful load would leave it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log, centred and equalized levels, the automatic range in each mode
 // and the equalized edges of a map.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every dialog window's arrangement checked against its control table: the
 // window host builds one widget per item, so a control missing, doubled or
 // placed on top of another would show on screen only.

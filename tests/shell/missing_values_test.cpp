@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files with missing values (nan, inf in the z field) and scattered points
 // through the window's Open chain: what the survey, the grid, the map, the
 // image, the painted view, the point box and the readout make of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Data whose values reach the ends of the doubles (-1.7e308 to 1.7e308),
 // where the span of the values is beyond the largest double: the renderer
 // draws them in every scale mode with a color range, levels, contours and

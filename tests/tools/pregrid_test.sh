@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tools/pregrid on a local cluster of two workers against the renderer's own
 # binned load: points in five files of every form the tool reads (plain,
 # gzip, bzip2, xz; blanks, commas, semicolons, tabs; header lines), some

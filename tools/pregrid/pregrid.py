@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Bin the x y z points of many text files into one grid on a Dask cluster.
 
 Every point is placed in the cell gridtint's binned load would place it in,
