@@ -125,9 +125,11 @@ unsigned DlgData::typedOverSurvey() const {
     if (typed(dx, shownDx_)) bits |= kTypedDx;
     if (typed(dy, shownDy_)) bits |= kTypedDy;
     // The size boxes show the survey's size or, for scattered points, the
-    // one proposed for them: either untouched is no typing.
-    if (gridNx != shownNx_ && gridNx != boxNx_) bits |= kTypedGridNx;
-    if (gridNy != shownNy_ && gridNy != boxNy_) bits |= kTypedGridNy;
+    // one proposed for them (boxNx_, boxNy_ follow the method chosen):
+    // untouched is no typing, and a size typed over it is, even one that
+    // happens to be the survey's own.
+    if (gridNx != boxNx_) bits |= kTypedGridNx;
+    if (gridNy != boxNy_) bits |= kTypedGridNy;
     if (xFirst != shownXFirst_) bits |= kTypedXFirst;
     return bits;
 }
