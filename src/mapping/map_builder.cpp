@@ -160,7 +160,8 @@ void blendRow(const AppState& s, const AxisPlan& cols, const AxisPlan& rows, int
     const double* row0 = s.dataGrid[r];
     const double* row1 = up ? s.dataGrid[r + 1] : row0;
     const float* shade0 = Shade == RowShade::None ? nullptr : s.shadeGrid[r];
-    const float* shade1 = up ? shade0 + s.gridNx : shade0;
+    // No arithmetic on the null row of a map without a shade.
+    const float* shade1 = Shade != RowShade::None && up ? shade0 + s.gridNx : shade0;
     for (int j0 = 0; j0 < width; j0 += kChunk) {
         int count = std::min(kChunk, width - j0);
         weighChunk(cols.near2.data() + j0, cols.far2.data() + j0, rows.near2[i], rows.far2[i], count, w.w00,
