@@ -118,7 +118,7 @@ std::vector<double> viewerPens(const std::string& text) {
 }  // namespace
 
 SvgSurface::SvgSurface(int width, int height, const BitmapTextRenderer* metrics, double pageScale)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), metrics_(metrics) {
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), metrics_(metrics), layer_(width, height) {
     if (width_ < 1 || height_ < 1 || !std::isfinite(pageScale) || pageScale <= 0) {
         failed_ = true;
         return;
@@ -185,32 +185,8 @@ void SvgSurface::SetPixelRun(long long x0, long long x1, int y, Color color) {
     x0 = std::max(x0, 0LL);
     x1 = std::min<long long>(x1, width_);
     if (x0 >= x1 || y < 0 || y >= height_) return;
-    if (!layer_) {
-        if (layerTried_) return;
-        layerTried_ = true;
-        const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-        layer_ = allocateLargeArray<std::uint32_t>(count);
-        if (!layer_) {
-            failed_ = true;
-            return;
-        }
-        std::memset(layer_.get(), 0, count * sizeof(std::uint32_t));
-    }
     flushPath();
-    if (layerCount_ == 0) {
-        layerLeft_ = x0, layerRight_ = x1, layerTop_ = y, layerBottom_ = y + 1LL;
-    } else {
-        layerLeft_ = std::min(layerLeft_, x0);
-        layerRight_ = std::max(layerRight_, x1);
-        layerTop_ = std::min<long long>(layerTop_, y);
-        layerBottom_ = std::max(layerBottom_, y + 1LL);
-    }
-    const std::uint32_t word = 0xFF000000u | color;
-    std::uint32_t* row = layer_.get() + static_cast<std::size_t>(y) * width_;
-    for (long long x = x0; x < x1; ++x) {
-        if (row[x] == 0) ++layerCount_;
-        row[x] = word;
-    }
+    if (!layer_.set(x0, x1, y, color)) failed_ = true;
 }
 
 // One image of the set pixels in the box, which are all set; the layer is
@@ -223,13 +199,16 @@ void SvgSurface::image(long long left, long long top, long long right, long long
         return;
     }
     for (int r = 0; r < h; ++r) {
-        std::uint32_t* from = layer_.get() + static_cast<std::size_t>(top + r) * width_ + left;
+        std::uint32_t* from = layer_.row(top + r) + left;
         Color* to = pixels.row(r);
         for (int c = 0; c < w; ++c) to[c] = from[c] & 0x00FFFFFFu;
         std::fill_n(from, w, 0u);
     }
     std::string png;
-    if (!encodePng(pixels, png)) {
+    // zlib's deflate: the same image gives the same bytes in every run, so
+    // that the same view gives the same document (the fast deflater, on a
+    // busy machine, now and then words the same rows otherwise).
+    if (!encodePngWith(pixels, png, PngDeflater::Zlib)) {
         failed_ = true;
         return;
     }
@@ -248,23 +227,23 @@ void SvgSurface::image(long long left, long long top, long long right, long long
 // The set pixels as rectangles of rows with the same runs: the map, a strip
 // or a swatch is one image, and no image needs transparency.
 void SvgSurface::flushPixels() {
-    if (layerCount_ == 0 || failed_) return;
+    if (layer_.count() == 0 || failed_) return;
     struct Block {
         long long x0, x1, top;
     };
     std::vector<Block> open, next;
     std::vector<std::pair<long long, long long>> runs;
-    for (long long y = layerTop_; y <= layerBottom_ && !failed_; ++y) {
+    for (long long y = layer_.top(); y <= layer_.bottom() && !failed_; ++y) {
         runs.clear();
-        if (y < layerBottom_) {
-            const std::uint32_t* row = layer_.get() + static_cast<std::size_t>(y) * width_;
-            for (long long x = layerLeft_; x < layerRight_;) {
+        if (y < layer_.bottom()) {
+            const std::uint32_t* row = layer_.row(y);
+            for (long long x = layer_.left(); x < layer_.right();) {
                 if (row[x] == 0) {
                     ++x;
                     continue;
                 }
                 const long long start = x;
-                while (x < layerRight_ && row[x] != 0) ++x;
+                while (x < layer_.right() && row[x] != 0) ++x;
                 runs.emplace_back(start, x);
             }
         }
@@ -284,7 +263,7 @@ void SvgSurface::flushPixels() {
         }
         open.swap(next);
     }
-    layerCount_ = 0;
+    layer_.drawn();
 }
 
 void SvgSurface::flushPath() {

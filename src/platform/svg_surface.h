@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/bitmap_text.h"
-#include "platform/large_buffer.h"
+#include "platform/pixel_layer.h"
 #include "platform/surface.h"
 
 namespace gridtint {
@@ -70,13 +70,7 @@ private:
     Color pathColor_ = kBlack;
     double pathEndX_ = 0, pathEndY_ = 0;
 
-    // Pixels set since the last shape, as 0xFF000000 | color words over the
-    // whole page (0: not set), and the box they lie in; written as images
-    // before the next shape, so that the order of drawing stays.
-    LargeArray<std::uint32_t> layer_;
-    bool layerTried_ = false;
-    long long layerLeft_ = 0, layerTop_ = 0, layerRight_ = 0, layerBottom_ = 0;
-    long long layerCount_ = 0;
+    PixelLayer layer_;  // pixels set since the last shape
     std::vector<int> pens_;  // reused between texts
 };
 

@@ -30,7 +30,8 @@ cairo_status_t writeToSurface(void* closure, const unsigned char* data, unsigned
 
 VectorSurface::VectorSurface(VectorFormat format, int width, int height, const BitmapTextRenderer* metrics,
                              double pageScale)
-    : format_(format), width_(std::max(width, 0)), height_(std::max(height, 0)), api_(cairoApi()), metrics_(metrics) {
+    : format_(format), width_(std::max(width, 0)), height_(std::max(height, 0)), api_(cairoApi()), metrics_(metrics),
+      layer_(width, height) {
     if (width_ < 1 || height_ < 1 || !api_ || !std::isfinite(pageScale) || pageScale <= 0) {
         failed_ = true;
         return;
@@ -120,39 +121,18 @@ void VectorSurface::SetPixelRun(long long x0, long long x1, int y, Color color) 
     x0 = std::max(x0, 0LL);
     x1 = std::min<long long>(x1, width_);
     if (x0 >= x1 || y < 0 || y >= height_) return;
-    if (!layer_) {
-        if (layerTried_) return;
-        layerTried_ = true;
-        const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-        layer_ = allocateLargeArray<std::uint32_t>(count);
-        if (!layer_) {
-            failed_ = true;
-            return;
-        }
-        std::memset(layer_.get(), 0, count * sizeof(std::uint32_t));
-    }
-    if (layerCount_ == 0) {
-        layerLeft_ = x0, layerRight_ = x1, layerTop_ = y, layerBottom_ = y + 1LL;
-    } else {
-        layerLeft_ = std::min(layerLeft_, x0);
-        layerRight_ = std::max(layerRight_, x1);
-        layerTop_ = std::min<long long>(layerTop_, y);
-        layerBottom_ = std::max(layerBottom_, y + 1LL);
-    }
-    const std::uint32_t word = 0xFF000000u | redBlueSwapped(color);
-    std::uint32_t* row = layer_.get() + static_cast<std::size_t>(y) * width_;
-    for (long long x = x0; x < x1; ++x) {
-        if (row[x] == 0) ++layerCount_;
-        row[x] = word;
+    if (!layer_.set(x0, x1, y, color)) {
+        failed_ = true;
+        return;
     }
 }
 
 void VectorSurface::flushPixels() {
-    if (layerCount_ == 0 || failed_) return;
-    const int w = static_cast<int>(layerRight_ - layerLeft_);
-    const int h = static_cast<int>(layerBottom_ - layerTop_);
+    if (layer_.count() == 0 || failed_) return;
+    const int w = static_cast<int>(layer_.right() - layer_.left());
+    const int h = static_cast<int>(layer_.bottom() - layer_.top());
     // A box wholly set needs no transparency: a plain image without a mask.
-    const bool opaque = layerCount_ == static_cast<long long>(w) * h;
+    const bool opaque = layer_.count() == static_cast<long long>(w) * h;
     cairo_surface_t* image =
         api_->cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
     if (api_->cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
@@ -164,18 +144,18 @@ void VectorSurface::flushPixels() {
     unsigned char* data = api_->cairo_image_surface_get_data(image);
     const int stride = api_->cairo_image_surface_get_stride(image);
     for (int r = 0; r < h; ++r) {
-        std::uint32_t* from = layer_.get() + static_cast<std::size_t>(layerTop_ + r) * width_ + layerLeft_;
+        std::uint32_t* from = layer_.row(layer_.top() + r) + layer_.left();
         std::memcpy(data + static_cast<std::size_t>(r) * stride, from, static_cast<std::size_t>(w) * 4);
         std::fill_n(from, w, 0u);  // the next layer starts empty
     }
     api_->cairo_surface_mark_dirty(image);
-    api_->cairo_set_source_surface(cr_, image, static_cast<double>(layerLeft_), static_cast<double>(layerTop_));
+    api_->cairo_set_source_surface(cr_, image, static_cast<double>(layer_.left()), static_cast<double>(layer_.top()));
     // Each pixel a sharp square however far the document is zoomed.
     api_->cairo_pattern_set_filter(api_->cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-    api_->cairo_rectangle(cr_, static_cast<double>(layerLeft_), static_cast<double>(layerTop_), w, h);
+    api_->cairo_rectangle(cr_, static_cast<double>(layer_.left()), static_cast<double>(layer_.top()), w, h);
     api_->cairo_fill(cr_);
     api_->cairo_surface_destroy(image);
-    layerCount_ = 0;
+    layer_.drawn();
 }
 
 void VectorSurface::MoveTo(int x, int y) {

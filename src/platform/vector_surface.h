@@ -23,7 +23,7 @@
 
 #include "platform/bitmap_text.h"
 #include "platform/cairo_api.h"
-#include "platform/large_buffer.h"
+#include "platform/pixel_layer.h"
 #include "platform/surface.h"
 
 namespace gridtint {
@@ -77,13 +77,7 @@ private:
     int currentX_ = 0;
     int currentY_ = 0;
 
-    // Pixels set since the last shape, as 0xAARRGGBB words over the whole
-    // page (alpha 0: not set), and the box they lie in. They are drawn as
-    // one image before the next shape, so that the order of drawing stays.
-    LargeArray<std::uint32_t> layer_;
-    bool layerTried_ = false;
-    long long layerLeft_ = 0, layerTop_ = 0, layerRight_ = 0, layerBottom_ = 0;
-    long long layerCount_ = 0;  // pixels set in the box
+    PixelLayer layer_;  // pixels set since the last shape
     std::vector<int> pens_;    // reused between texts
 };
 
