@@ -354,7 +354,25 @@ bool FileFollower::markSettings(const AppState& s) {
         // it is taken again once: no harm.)
         const SurveyTracker::Result r = tracker_.result();
         behind_ = r.dataCount != s.dataCount || !surveyStaysPut(s, r) ||
-                  (follows_.zMin && s.zMin != asAccepted(r.zMin)) || (follows_.zMax && s.zMax != asAccepted(r.zMax));
+                  (follows_.zMin && s.zMin != asAccepted(r.zMin)) || (follows_.zMax && s.zMax != asAccepted(r.zMax)) ||
+                  !gridHoldsPlaced(s);
+    }
+    return true;
+}
+
+// Whether every cell a point falls in holds that point's value in the
+// shown grid (the repair fills only empty cells). The counts alone cannot
+// tell: a repaired grid counts its cells, which may equal the records, and
+// a last record that ended at the end of the file when it was loaded was
+// surveyed but not placed.
+bool FileFollower::gridHoldsPlaced(const AppState& s) const {
+    if (s.dataGrid.rows() != gridNy_ || s.dataGrid.cols() != gridNx_ ||
+        placed_.size() != static_cast<std::size_t>(gridNx_) * static_cast<std::size_t>(gridNy_))
+        return false;
+    const double* shown = s.dataGrid.data();
+    for (std::size_t i = 0; i < placed_.size(); ++i) {
+        if (isEmptyCell(placed_[i])) continue;
+        if (std::memcmp(&placed_[i], &shown[i], sizeof(double)) != 0) return false;
     }
     return true;
 }

@@ -200,6 +200,7 @@ private:
     bool take(const char* p, const char* e);
     void keepTail(const char* bytes, std::size_t n);
     bool takeNumber(double v);
+    bool gridHoldsPlaced(const AppState& s) const;
     void placeBinned(const AppState& s, const Record& r);
     FollowApplied applyOrdered(AppState& s);
     FollowApplied applyBinned(AppState& s, std::string& repairText);
