@@ -50,11 +50,7 @@ pid=$!
 main=$(await gridtint)
 snap start painted
 xdotool mousemove 200 750
-press "$main" ctrl+o
-press "$(await 'Open data file')" Return
-press "$(await 'Data file settings')" Return
-press "$(await Data)" Return
-await 'test3col.dat - gridtint' > /dev/null
+open_the_example "$main" ctrl+o
 snap first has_map
 
 press "$main" ctrl+c

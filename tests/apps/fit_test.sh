@@ -74,11 +74,7 @@ fitted() { whole_scale "$1" && no_vertical_bar "$1"; }
 pid=$!
 main=$(await gridtint)
 xdotool mousemove 200 560
-press "$main" ctrl+o
-press "$(await 'Open data file')" Return
-press "$(await 'Data file settings')" Return
-press "$(await Data)" Return
-await 'test3col.dat - gridtint' > /dev/null
+open_the_example "$main" ctrl+o
 shot_until opened map_shown "no color map on the screen"
 no_vertical_bar opened.png && fail "no scroll bar beside a 512-pixel map on a 600-pixel screen"
 

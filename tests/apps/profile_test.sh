@@ -26,11 +26,7 @@ pid=$!
 main=$(await gridtint)
 snap start painted
 xdotool mousemove 200 750
-press "$main" ctrl+o
-press "$(await 'Open data file')" Return
-press "$(await 'Data file settings')" Return
-press "$(await Data)" Return
-await 'test3col.dat - gridtint' > /dev/null
+open_the_example "$main" ctrl+o
 has_map() { [ "$(convert "$1" -format %k info:)" -ge 100 ]; }
 snap before has_map
 [ "$(convert before.png -format %k info:)" -ge 100 ] || fail "no color map on the screen"

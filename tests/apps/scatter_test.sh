@@ -37,11 +37,7 @@ box_named() { [ "$(ink "$1" 11 240 330 80)" -ge 60 ]; }
 "$prog" > program.log 2>&1 &
 pid=$!
 main=$(await gridtint)
-press "$main" ctrl+o
-press "$(await 'Open data file')" Return
-press "$(await 'Data file settings')" Return
-press "$(await Data)" Return
-await 'test3col.dat - gridtint' > /dev/null
+open_the_example "$main" ctrl+o
 snap opened map_shown
 map_shown opened.png || fail "no color map on the screen"
 # The map's corners lie outside the disc's hull: no data.

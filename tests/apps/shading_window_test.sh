@@ -23,11 +23,7 @@ pid=$!
 main=$(await gridtint)
 snap start painted
 xdotool mousemove 640 400
-press "$main" alt+f Return
-press "$(await 'Open data file')" Return
-press "$(await 'Data file settings')" Return
-press "$(await Data)" Return
-await 'test3col.dat - gridtint' > /dev/null
+open_the_example "$main"
 colorful() { [ "$(convert "$1" -format %k info:)" -ge 200 ]; }
 snap plain colorful
 changed() { compare -metric AE -crop "$3" "$1" "$2" null: 2>&1 || true; }

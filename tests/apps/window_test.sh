@@ -21,11 +21,7 @@ pid=$!
 main=$(await gridtint)
 snap start painted
 xdotool mousemove 640 400
-press "$main" alt+f Return
-press "$(await 'Open data file')" Return
-press "$(await 'Data file settings')" Return
-press "$(await Data)" Return
-await 'test3col.dat - gridtint' > /dev/null
+open_the_example "$main"
 # The view's client area starts at (1, 50) on this screen; the map lies at
 # (400, 50) in it, 512 x 512.
 pixel() { convert "$1" -crop "1x1+$2+$3" -format '%[hex:u.p{0,0}]' info:; }

@@ -21,6 +21,20 @@ press() {
     xdotool key --delay 80 "$@"
 }
 
+# open_the_example MAIN [KEY...]: the example opened from the main window by
+# File > Open (or the KEYs given, such as ctrl+o), with the proposed file
+# and every dialog's values taken as they stand, until its map is the
+# window's.
+open_the_example() {
+    local main=$1
+    shift
+    if [ $# -gt 0 ]; then press "$main" "$@"; else press "$main" alt+f Return; fi
+    press "$(await 'Open data file')" Return
+    press "$(await 'Data file settings')" Return
+    press "$(await Data)" Return
+    await 'test3col.dat - gridtint' > /dev/null
+}
+
 # same A B: the two pictures have the same pixels.
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]; }
 

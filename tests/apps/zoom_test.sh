@@ -21,11 +21,7 @@ pid=$!
 main=$(await gridtint)
 snap start painted
 xdotool mousemove 200 700
-press "$main" ctrl+o
-press "$(await 'Open data file')" Return
-press "$(await 'Data file settings')" Return
-press "$(await Data)" Return
-await 'test3col.dat - gridtint' > /dev/null
+open_the_example "$main" ctrl+o
 # The map lies at (401, 100) on this screen, 512 x 512; the labels of the
 # horizontal axis below it, those of the vertical axis left of it.
 map() { convert "$1" -crop 512x512+401+100 +repage "$2"; }
