@@ -51,7 +51,7 @@ int fillAverage(const AppState& s, int row, int col, double& value) {
     return 1;
 }
 
-int fillRandom(const AppState& s, int row, int col, double& value) {
+int fillRandom(AppState& s, int row, int col, double& value) {
     double list[9];
     int n = 0;
     forEachNeighbour(s, row, col, [&](double v) {
@@ -59,11 +59,11 @@ int fillRandom(const AppState& s, int row, int col, double& value) {
         return true;
     });
     if (n == 0) return 0;  // the generator only moves when a cell is filled
-    value = list[nextRandom() % n];
+    value = list[nextRandom(s.random) % n];
     return 1;
 }
 
-int callRepairFn(const AppState& s, int row, int col, double& value) {
+int callRepairFn(AppState& s, int row, int col, double& value) {
     switch (s.repairFn) {
     case RepairFn::FillAverage: return fillAverage(s, row, col, value);
     case RepairFn::FillRandom: return fillRandom(s, row, col, value);

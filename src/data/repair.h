@@ -26,11 +26,11 @@ namespace gridtint {
 int fillFirstFound(const AppState& s, int row, int col, double& value);
 // The mean of the non-empty neighbours, summed in visiting order.
 int fillAverage(const AppState& s, int row, int col, double& value);
-// A neighbour chosen by nextRandom() mod their count; the generator is
-// advanced only when there is one to choose.
-int fillRandom(const AppState& s, int row, int col, double& value);
+// A neighbour chosen by nextRandom(s.random) mod their count; the
+// generator is advanced only when there is one to choose.
+int fillRandom(AppState& s, int row, int col, double& value);
 
 // The strategy selected by s.repairFn; None acts as fillFirstFound.
-int callRepairFn(const AppState& s, int row, int col, double& value);
+int callRepairFn(AppState& s, int row, int col, double& value);
 
 }  // namespace gridtint

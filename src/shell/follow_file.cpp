@@ -152,7 +152,11 @@ ReloadResult reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, 
     open.beforeDataOk = [&s, &untyped](DlgData& d) {
         if (untyped.empty()) untyped = typeAgain(s, d);
     };
+    // The document's generator goes on through the reload, as it does
+    // through any load of the document.
+    fresh->random = s.random;
     const bool ok = openDataFile(*fresh, unattended, open) && fresh->dataLoaded;
+    s.random = fresh->random;
     notes = unattended.notes();
     if (!untyped.empty()) {
         notes.insert(notes.begin(), "Follow file stopped: the Data dialog does not take the " + untyped +

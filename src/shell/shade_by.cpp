@@ -102,7 +102,12 @@ StageResult loadRelief(AppState& s, Ui& ui, const std::string& path) {
     r->gridNx = s.gridNx, r->gridNy = s.gridNy;
     r->xMin = s.xMin, r->xMax = s.xMax, r->yMin = s.yMin, r->yMax = s.yMax;
     if (!inFileOrder) r->dx = s.dx, r->dy = s.dy;
-    if (loadGrid(*r, relief) != StageResult::Done) return StageResult::Failed;
+    // The relief is read for this document: a random repair draws from
+    // its generator.
+    r->random = s.random;
+    const StageResult loaded = loadGrid(*r, relief);
+    s.random = r->random;
+    if (loaded != StageResult::Done) return StageResult::Failed;
     if (!r->dataGrid.present() || r->dataGrid.rows() != s.gridNy || r->dataGrid.cols() != s.gridNx) {
         showMessage(ui, reliefGridDiffersText(path, *r, s));
         return StageResult::Failed;

@@ -19,6 +19,7 @@
 #include "state/finite_bounds.h"
 #include "state/grid.h"
 #include "state/grid_origin.h"
+#include "state/random.h"
 
 namespace gridtint {
 
@@ -347,6 +348,8 @@ struct AppState {
 
     // Strategies in force.
     RepairFn repairFn = RepairFn::None;
+    // The generator the random repair draws from; startUp seeds it.
+    RandomGenerator random;
     SampleFn sampleFn = SampleFn::None;
     ColorFn colorFn = ColorFn::None;
 

@@ -328,7 +328,7 @@ bool makeFoldersOf(const std::string& file) {
 }  // namespace
 
 void startUp(AppState& s, Ui& ui, bool userConfig) {
-    seedRandom(12345);
+    seedRandom(s.random, 12345);
     s.paletteFileName = "test.pal";
     s.repairFn = RepairFn::FillFirstFound;
     // A program started from the desktop menu starts in the home folder,

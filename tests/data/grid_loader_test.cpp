@@ -398,7 +398,7 @@ TEST_F(LoaderTest, BinnedLoadAsksThenRepairsInOnePass) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fn));
-        seedRandom(12345);
+        seedRandom(s.random, 12345);
         HeadlessUi fresh;
         s.repairFn = c.fn;
         s.mapReady = s.imageReady = 1;
@@ -419,7 +419,50 @@ TEST_F(LoaderTest, BinnedLoadAsksThenRepairsInOnePass) {
         EXPECT_EQ(fresh.busyOnCount(), 2);  // placing, then repairing
         EXPECT_FALSE(fresh.busy());
     }
-    EXPECT_EQ(nextRandom(), 25795);  // the random repair drew exactly twice
+    EXPECT_EQ(nextRandom(s.random), 25795);  // the random repair drew exactly twice
+}
+
+// Each document draws from a generator of its own, seeded as start-up seeds
+// it: a random repair in another document between two loads of this one
+// changes neither grid, while this document's sequence goes on from its
+// first load to its second.
+TEST(RandomRepairTest, AnotherDocumentsRepairChangesNothing) {
+    TempDir dir;
+    const std::string path = dir.write("d.dat", "x y z\n0 0 5\n2 0 7\n0 1 8\n2 1 10\n0 2 3\n2 2 4\n");
+    auto document = [&path] {
+        auto s = std::make_unique<AppState>();
+        s->dataFileName = path;
+        s->columnCount = 3;
+        s->xMin = 0, s->xMax = 2, s->yMin = 0, s->yMax = 2;
+        s->gridNx = 3, s->gridNy = 3;
+        s->xFirst = 1;
+        s->dataCount = 6;
+        s->repairFn = RepairFn::FillRandom;
+        seedRandom(s->random, 12345);
+        return s;
+    };
+    auto cells = [](const AppState& s) {
+        std::vector<double> out;
+        for (int r = 0; r < s.dataGrid.rows(); ++r) out.insert(out.end(), s.dataGrid[r], s.dataGrid[r] + s.dataGrid.cols());
+        return out;
+    };
+    auto twoLoads = [&](bool otherBetween) {
+        auto a = document();
+        HeadlessUi ui;
+        EXPECT_EQ(loadGridBinned(*a, ui), StageResult::Done);
+        const std::vector<double> first = cells(*a);
+        if (otherBetween) {
+            auto b = document();
+            EXPECT_EQ(loadGridBinned(*b, ui), StageResult::Done);
+            EXPECT_EQ(loadGridBinned(*b, ui), StageResult::Done);
+        }
+        EXPECT_EQ(loadGridBinned(*a, ui), StageResult::Done);
+        return std::make_pair(first, cells(*a));
+    };
+    const auto alone = twoLoads(false);
+    EXPECT_EQ(twoLoads(true), alone);
+    // The middle column is repaired from draws that differ between the loads.
+    EXPECT_NE(alone.first, alone.second);
 }
 
 // A z that is not finite is missing: NaN in the ordered grid, read from the

@@ -39,8 +39,8 @@ TEST(RepairPassTest, MissingValuesAreNoNeighboursAndStayMissing) {
     const Case cases[] = {{RepairFn::FillFirstFound, 4}, {RepairFn::FillAverage, 5}, {RepairFn::FillRandom, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fn));
-        seedRandom(12345);  // 7584 mod 2 picks the first of the two values
         AppState s;
+        seedRandom(s.random, 12345);  // 7584 mod 2 picks the first of the two values
         s.repairFn = c.fn;
         setGrid(s, {{M, M, M}, {M, E, 4}, {M, M, 6}});
         EXPECT_EQ(repairPass(s), StageResult::Done);
@@ -67,15 +67,15 @@ TEST(RepairPassTest, EachStrategyOnTheBinnedExample) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fn));
-        seedRandom(12345);
         AppState s;
+        seedRandom(s.random, 12345);
         s.repairFn = c.fn;
         setGrid(s, {{5, E, 7}, {8, E, 10}});
         EXPECT_EQ(repairPass(s), StageResult::Done);
         EXPECT_EQ(gridOf(s), (std::vector<std::vector<double>>{{5, c.filled01, 7}, {8, c.filled11, 10}}));
+        // The random fills drew exactly twice, the others not at all.
+        EXPECT_EQ(nextRandom(s.random), c.fn == RepairFn::FillRandom ? 25795 : 7584);
     }
-    // The random fills drew exactly twice.
-    EXPECT_EQ(nextRandom(), 25795);
 }
 
 TEST(RepairPassTest, FillingSpreadsDownwardInOnePassAndUpwardOneRowPerPass) {
@@ -95,21 +95,23 @@ TEST(RepairPassTest, FillingSpreadsDownwardInOnePassAndUpwardOneRowPerPass) {
 
 TEST(RepairPassTest, NothingToCopyLeavesGridAndGeneratorAlone) {
     for (RepairFn fn : {RepairFn::FillFirstFound, RepairFn::FillAverage, RepairFn::FillRandom}) {
-        seedRandom(12345);
         AppState s;
+        seedRandom(s.random, 12345);
         s.repairFn = fn;
         setGrid(s, {{E, E}, {E, E}});
         EXPECT_EQ(repairPass(s), StageResult::Failed);
         EXPECT_EQ(gridOf(s), (std::vector<std::vector<double>>{{E, E}, {E, E}}));
-        EXPECT_EQ(nextRandom(), 7584);
+        EXPECT_EQ(nextRandom(s.random), 7584);
     }
 }
 
 TEST(FillTest, OnlyDiagonalNeighbourAndGridEdges) {
-    using Fill = int (*)(const AppState&, int, int, double&);
+    using Fill = int (*)(AppState&, int, int, double&);
     AppState s;
     setGrid(s, {{E, E, E}, {E, E, E}, {E, E, 3.5}});
-    for (Fill fill : {Fill(fillFirstFound), Fill(fillAverage), Fill(fillRandom)}) {
+    const Fill first = [](AppState& a, int r, int c, double& v) { return fillFirstFound(a, r, c, v); };
+    const Fill average = [](AppState& a, int r, int c, double& v) { return fillAverage(a, r, c, v); };
+    for (Fill fill : {first, average, Fill(fillRandom)}) {
         double v = -1;
         EXPECT_EQ(fill(s, 1, 1, v), 1);
         EXPECT_EQ(v, 3.5);

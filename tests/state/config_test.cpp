@@ -368,12 +368,12 @@ TEST(StartUp, UserConfigPathFollowsTheBaseDirectoryRules) {
 }
 
 TEST(StartUp, SeedsTheGenerator) {
-    nextRandom();
     auto s = std::make_unique<AppState>();
+    nextRandom(s->random);
     s->configFileName = "/nonexistent/default.gcnf";
     HeadlessUi ui;
     startUp(*s, ui);
-    EXPECT_EQ(nextRandom(), 7584);
+    EXPECT_EQ(nextRandom(s->random), 7584);
 }
 
 }  // namespace
