@@ -86,6 +86,9 @@ void expectSameAsFreshLoad(const AppState& followed, const std::string& path, co
     const std::size_t pixels = std::size_t(fresh->mapWidth) * std::size_t(fresh->mapHeight);
     EXPECT_TRUE(sameBits(followed.mapGrid.data(), fresh->mapGrid.data(), pixels));
     EXPECT_EQ(std::memcmp(followed.imageGrid.data(), fresh->imageGrid.data(), pixels * sizeof(Color)), 0);
+    // The scale, the point box and the readout take the equalized levels
+    // from the edges the image was colored by.
+    EXPECT_EQ(followed.equalEdges, fresh->equalEdges);
 }
 
 // A grid file with a header: rows y = 0.., x = 0..nx-1 fastest, z = x + 10 y.
@@ -449,6 +452,28 @@ TEST(FollowFile, TruncatedReplacedOrRewrittenFilesAreLoadedAgain) {
         EXPECT_EQ(f.update(), FollowOutcome::Appended);
         expectSameAsFreshLoad(*f.s, f.path);
     }
+}
+
+// A file written again in place with other values keeps its bounds and
+// the whole view: the reloaded picture comes with the equalized edges of
+// its own map, not those of the picture it replaced.
+TEST(FollowFile, AReloadUnderTheEqualizedScaleTakesTheEdgesOfItsMap) {
+    Followed f;
+    f.s->scaleMode = 2;
+    const std::string grid = "x y z\n" + rows(4, 0, 4);
+    f.open(grid);
+    const std::vector<double> before = f.s->equalEdges;
+    ASSERT_FALSE(before.empty());
+    std::string changed = grid;
+    const std::size_t first = changed.find('\n', changed.find('\n') + 1) - 1;  // z of the first record
+    changed[first] = '9';
+    {
+        std::fstream io(f.path, std::ios::binary | std::ios::in | std::ios::out);
+        io.write(changed.data(), static_cast<std::streamsize>(changed.size()));
+    }
+    EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
+    EXPECT_NE(f.s->equalEdges, before);
+    expectSameAsFreshLoad(*f.s, f.path);
 }
 
 // Marks handed out as the window hands them to its thread: each is run
