@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one process-wide record every stage reads and writes: settings with
-// their start values, survey results, the three working grids, the palette,
-// readiness flags, strategy selectors, file names and the last pick.
+// The one process-wide record every stage reads and writes: the settings
+// (state/settings.h, each group with its start values), the three working
+// grids, the palette, readiness flags, strategy selectors and the last pick.
 //
 // It does not load, build or paint anything; the stages in data/, mapping/
 // and display/ do, and talk to each other only through this record.
@@ -20,6 +20,7 @@
 #include "state/grid.h"
 #include "state/grid_origin.h"
 #include "state/random.h"
+#include "state/settings.h"
 
 namespace gridtint {
 
@@ -116,101 +117,12 @@ struct ExportChoices {
     double points = 0;
 };
 
-struct AppState {
-    // Data file settings.
-    int columnCount = 4;
-    int xColumn = 1;
-    int yColumn = 2;
-    int zColumn = 3;
-    int headerLines = 1;
-    int autoProcess = 1;
-    // How the file's fields are told apart: 0 the white space of the
-    // numbers alone, records running across lines; 1 comma, 2 semicolon,
-    // 3 tab, 4 one or more blanks, each with one record a line, quoted
-    // fields, label columns and missing-value markers. Numbers with a
-    // decimal comma where decimalComma is set (not with 0).
-    int fieldSeparator = 0;
-    int decimalComma = 0;
-    // A z equal to noDataValue is missing where useNoData is set.
-    int useNoData = 0;
-    double noDataValue = -9999.0;
-    // Every Open fills the data file settings from the file's own layout.
-    int detectLayout = 0;
-    // The survey of records that form no grid proposes a grid size from
-    // their count and extent instead of the 1 x N its row rule would give
-    // (layout detection sets it with grid repair for scattered points).
-    int proposeGrid = 0;
-    // A last row (or column) that the file holds in part counts as a row
-    // whose missing nodes are holes, instead of being left out.
-    int fillLastRow = 0;
-
-    // Survey results and grid description.
-    int dataCount = 0;
-    double xMin = 0, xMax = 0;
-    double yMin = 0, yMax = 0;
-    double zMin = 0, zMax = 0;
-    double dx = 0, dy = 0;
-    int gridNx = 0;
-    int gridNy = 0;
-    int xFirst = 0;
-    // Whether x (y) decreases along the file, as the last survey found it
-    // (the first record that differs from the first one in x lies below
-    // it): the ordered load then lays each record where its coordinates
-    // say, column 0 at xMin and row 0 at yMin, as for a file that rises.
-    int xDescending = 0, yDescending = 0;
-    int takeLog = 0;
-    // Which of the survey's values above the user typed over in the "Data"
+struct AppState : Settings {
+    // Which of the survey's values the user typed over in the "Data"
     // dialog that stored them (TypedSurvey bits; 0: none, every value as
     // surveyed). A reload of the same file keeps the typed ones.
     unsigned typedSurvey = 0;
 
-    // Grid loading and repair.
-    int useRepair = 0;
-    int repairMode = 0;
-    int repairLoops = 32;
-    // How scattered points become the grid (GridMethod): 0 the binned load
-    // above, 1 linear on their Delaunay triangulation, 2 natural neighbour.
-    // gapDistance > 0 leaves nodes farther than it from every point without
-    // data (0: off). showOrigin adds where a value came from to the point
-    // box and the readout of a binned grid too (the two methods always do).
-    int gridMethod = 0;
-    double gapDistance = 0;
-    int showOrigin = 0;
-
-    // Map settings.
-    int mapWidth = 512;
-    int mapHeight = 512;
-    int mapLeft = 400;
-    int mapTop = 50;
-    int smoothing = 0;
-    int invertLevels = 0;
-
-    // Color settings.
-    int displayMode = 3;
-    int colorLevels = 255;
-    int bwThreshold = 128;
-    double colorBalance = 1.0;
-    int rgbOrder = 0;
-    int rgbSlope = 0;
-    int rgbSet = 1;
-    int autoColorRange = 1;
-    double colorZmin = 0.0;
-    double colorZmax = 10.0;
-    double maskValue = 31.0;
-    Color maskColor = 0xFFFFFF;
-    // Settings beyond the seven lines of the configuration file.
-    Color noDataColor = 0xFFFFFF;
-    // Color scale: 0 linear, 1 logarithmic, 2 equalized; a diverging centre;
-    // the automatic range's percentile (0: minimum and maximum).
-    int scaleMode = 0;
-    int useCentre = 0;
-    double colorCentre = 0.0;
-    int autoRangePercent = 0;
-    // What the automatic range makes of the z range when no percentile is
-    // in force: 0 narrows it by a tenth at each end, 1 takes it whole; 2
-    // asks for the percentile (a percentile above 0 is in force under 0 as
-    // well, as it always was, but not under 1).
-    int autoRangeKind = 0;
     // The equalized scale's edges found in the map by the last buildImage:
     // colorLevels + 1 values, the map's least and greatest finite values at
     // the ends; empty in the other modes or when the map held none.
@@ -220,84 +132,15 @@ struct AppState {
     // when buildMap did not write the map (or has not finished it).
     std::optional<FiniteBounds> mapBounds;
 
-    // The data rectangle the map shows; every load resets it to the survey's
-    // bounds, and a side that is not increasing stands for the whole survey.
-    double viewX1 = 0, viewX2 = 0;
-    double viewY1 = 0, viewY2 = 0;
-
-    // Shaded relief of the data grid blended into the image (shading.h):
-    // off at start. shadeMethod 0 Horn's, 1 Zevenbergen and Thorne's; the
-    // light's azimuth in degrees clockwise from north and its altitude
-    // above the horizon; the z factor (vertical exaggeration) and the
-    // horizontal scale (map units of x and y per unit of z, as 111120 for
-    // degrees over metres); shadeMulti the four-light shade in place of
-    // the one light; shadeBlend 0 the shade alone in gray, 1 multiply, 2
-    // overlay, 3 soft light; shadeStrength 0 (the unshaded colors) to 1.
-    int shading = 0;
-    int shadeMethod = 0;
-    double shadeAzimuth = 315;
-    double shadeAltitude = 45;
-    double shadeZFactor = 1;
-    double shadeScale = 1;
-    int shadeMulti = 0;
-    int shadeBlend = 1;
-    double shadeStrength = 1;
-
-    // Contour lines over the map: how many levels (0: none) and their color.
-    int contourCount = 0;
-    Color contourColor = 0x000000;
-
     // Palette.
     int paletteCount = 0;
     double paletteValues[kPaletteCapacity] = {};
     Color paletteColors[kPaletteCapacity] = {};
 
-    // Axes and color scale.
-    int showFrame = 1;
-    int showTicks = 1;
-    int showLabels = 1;
-    int showScale = 1;
-    int showCapturePoints = 0;
-    int hTickCount = 5;
-    int vTickCount = 5;
-    int hTickSize = 15;
-    int vTickSize = 15;
-    int hLabelDecimals = 2;
-    int vLabelDecimals = 2;
-    int hLabelShiftX = 10;
-    int hLabelShiftY = 15;
-    int vLabelShiftX = 50;
-    int vLabelShiftY = 5;
-    int scaleLength = 250;
-    int scaleWidth = 30;
-    int scaleLevels = 5;
-    int scaleDecimals = 2;
-    // Ticks and scale labels at round values (1, 2 or 5 times a power of
-    // ten), as many as the map's size has room for, and contour levels at
-    // round values; off keeps the evenly spaced ticks of the counts above.
-    int roundTicks = 0;
-    // Mark the values beyond the color range: a triangle at each end of the
-    // scale that the map's values go past, in that end's color, and "below
-    // the color range" or "above the color range" beside the level of a
-    // point that lies there.
-    int markClipping = 0;
-    // Titles: a line over the map, one under the bottom axis, one over the
-    // left axis and one over the color scale; an empty title is not drawn.
-    std::string plotTitle;
-    std::string xTitle;
-    std::string yTitle;
-    std::string scaleTitle;
-    // Titles from the file's header names: on a load, the x, y and scale
-    // titles that are empty, or still hold the names the last load put
-    // there, take the names the header gives the x, y and z fields (empty
-    // when it gives none); a title typed over is kept. Off at start.
-    int titlesFromHeader = 0;
     // The names the last load put into the x, y and scale titles.
     std::string headerTitles[3];
-    // Equal scale on both axes: 0 off, 1 a data unit as long across as up,
-    // 2 the same with x counted times the cosine of the mean latitude. The
-    // box is the size chosen for the map, which the fitted size stays in.
-    int equalScale = 0;
+    // The map size equal scale fits within: the size chosen for the map,
+    // which the fitted size stays in.
     EqualScaleBox equalScaleBox;
     ExportChoices exportChoices;
 
@@ -353,10 +196,6 @@ struct AppState {
     SampleFn sampleFn = SampleFn::None;
     ColorFn colorFn = ColorFn::None;
 
-    // File names.
-    std::string dataFileName = "test3col.dat";
-    std::string configFileName = "default.gcnf";
-    std::string paletteFileName;
     // The file whose data the last successful grid load read; empty before one.
     std::string loadedFileName;
 

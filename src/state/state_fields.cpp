@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <type_traits>
 
 #include "platform/format.h"
 
@@ -22,11 +23,6 @@ namespace {
 StateField intField(const char* name, int AppState::*m, bool settable = true) {
     StateField f{name, FieldType::Int, settable};
     f.intField = m;
-    return f;
-}
-StateField doubleField(const char* name, double AppState::*m) {
-    StateField f{name, FieldType::Double, true};
-    f.doubleField = m;
     return f;
 }
 StateField textField(const char* name, std::string AppState::*m, bool settable = true) {
@@ -133,163 +129,79 @@ bool parseWhole(const std::string& text, int base, long long& value) {
 
 }  // namespace
 
+namespace {
+
+// One declared setting as a row of the table: its member, its range and
+// traits, its group and help.
+template <typename T>
+StateField settingRow(const char* name, T AppState::*member, double lowest, double highest, unsigned traits,
+                      const char* help, const char* group) {
+    StateField f{name, FieldType::Int, (traits & kProgramSets) == 0};
+    if constexpr (std::is_same_v<T, int>) {
+        f.intField = member;
+    } else if constexpr (std::is_same_v<T, double>) {
+        f.type = FieldType::Double, f.doubleField = member;
+    } else if constexpr (std::is_same_v<T, Color>) {
+        f.type = FieldType::ColorWord, f.colorField = member;
+    } else {
+        static_assert(std::is_same_v<T, std::string>, "a setting is an int, a double, a Color or a text");
+        f.type = FieldType::Text, f.textField = member;
+    }
+    f.min = lowest, f.max = highest;
+    f.finite = (traits & kMustBeFinite) != 0;
+    f.kept = (traits & kNamedLine) != 0;
+    f.configLine = configLineOf(traits);
+    f.help = help;
+    f.group = group;
+    return f;
+}
+
+}  // namespace
+
 const std::vector<StateField>& stateFields() {
     using S = AppState;
-    static const std::vector<StateField> fields{
-        intField("columnCount", &S::columnCount),
-        intField("xColumn", &S::xColumn),
-        intField("yColumn", &S::yColumn),
-        intField("zColumn", &S::zColumn),
-        intField("headerLines", &S::headerLines),
-        intField("autoProcess", &S::autoProcess),
-        intField("fieldSeparator", &S::fieldSeparator).inRange(0, 4).keptInConfig(),
-        intField("decimalComma", &S::decimalComma).inRange(0, 1).keptInConfig(),
-        intField("useNoData", &S::useNoData).inRange(0, 1).keptInConfig(),
-        doubleField("noDataValue", &S::noDataValue).finiteOnly().keptInConfig(),
-        intField("detectLayout", &S::detectLayout).inRange(0, 1).keptInConfig(),
-        intField("proposeGrid", &S::proposeGrid).inRange(0, 1),
-        intField("fillLastRow", &S::fillLastRow).inRange(0, 1),
-        intField("dataCount", &S::dataCount),
-        doubleField("xMin", &S::xMin),
-        doubleField("xMax", &S::xMax),
-        doubleField("yMin", &S::yMin),
-        doubleField("yMax", &S::yMax),
-        doubleField("viewX1", &S::viewX1),
-        doubleField("viewX2", &S::viewX2),
-        doubleField("viewY1", &S::viewY1),
-        doubleField("viewY2", &S::viewY2),
-        intField("shading", &S::shading).inRange(0, 1).keptInConfig(),
-        intField("shadeMethod", &S::shadeMethod).inRange(0, 1).keptInConfig(),
-        doubleField("shadeAzimuth", &S::shadeAzimuth).finiteOnly().inRange(0, 360).keptInConfig(),
-        doubleField("shadeAltitude", &S::shadeAltitude).finiteOnly().inRange(0, 90).keptInConfig(),
-        doubleField("shadeZFactor", &S::shadeZFactor).finiteOnly().inRange(0.001, 1000000).keptInConfig(),
-        doubleField("shadeScale", &S::shadeScale).finiteOnly().inRange(0.001, 1000000000).keptInConfig(),
-        intField("shadeMulti", &S::shadeMulti).inRange(0, 1).keptInConfig(),
-        intField("shadeBlend", &S::shadeBlend).inRange(0, 3).keptInConfig(),
-        doubleField("shadeStrength", &S::shadeStrength).finiteOnly().inRange(0, 1).keptInConfig(),
-        intField("contourCount", &S::contourCount).inRange(0, INT_MAX).keptInConfig(),
-        [] {
-            StateField f{"contourColor", FieldType::ColorWord, true};
-            f.colorField = &S::contourColor;
-            return f.keptInConfig();
-        }(),
-        doubleField("zMin", &S::zMin),
-        doubleField("zMax", &S::zMax),
-        doubleField("dx", &S::dx),
-        doubleField("dy", &S::dy),
-        intField("gridNx", &S::gridNx),
-        intField("gridNy", &S::gridNy),
-        intField("xFirst", &S::xFirst),
-        intField("xDescending", &S::xDescending, false),
-        intField("yDescending", &S::yDescending, false),
-        intField("takeLog", &S::takeLog),
-        intField("useRepair", &S::useRepair),
-        intField("repairMode", &S::repairMode),
-        intField("repairLoops", &S::repairLoops),
-        intField("gridMethod", &S::gridMethod).inRange(0, 2).keptInConfig(),
-        doubleField("gapDistance", &S::gapDistance).finiteOnly().inRange(0, DBL_MAX).keptInConfig(),
-        intField("showOrigin", &S::showOrigin).inRange(0, 1).keptInConfig(),
-        intField("mapWidth", &S::mapWidth),
-        intField("mapHeight", &S::mapHeight),
-        intField("mapLeft", &S::mapLeft),
-        intField("mapTop", &S::mapTop),
-        intField("smoothing", &S::smoothing),
-        intField("invertLevels", &S::invertLevels),
-        intField("displayMode", &S::displayMode),
-        intField("colorLevels", &S::colorLevels),
-        intField("bwThreshold", &S::bwThreshold),
-        doubleField("colorBalance", &S::colorBalance),
-        intField("rgbOrder", &S::rgbOrder),
-        intField("rgbSlope", &S::rgbSlope),
-        intField("rgbSet", &S::rgbSet),
-        intField("autoColorRange", &S::autoColorRange),
-        doubleField("colorZmin", &S::colorZmin),
-        doubleField("colorZmax", &S::colorZmax),
-        doubleField("maskValue", &S::maskValue),
-        [] {
-            StateField f{"maskColor", FieldType::ColorWord, true};
-            f.colorField = &S::maskColor;
-            return f;
-        }(),
-        [] {
-            StateField f{"noDataColor", FieldType::ColorWord, true};
-            f.colorField = &S::noDataColor;
-            return f.keptInConfig();
-        }(),
-        intField("scaleMode", &S::scaleMode).inRange(0, 2).keptInConfig(),
-        intField("useCentre", &S::useCentre).inRange(0, 1).keptInConfig(),
-        doubleField("colorCentre", &S::colorCentre).finiteOnly().keptInConfig(),
-        intField("autoRangePercent", &S::autoRangePercent).inRange(0, 49).keptInConfig(),
-        intField("autoRangeKind", &S::autoRangeKind).inRange(0, 2).keptInConfig(),
-        intField("paletteCount", &S::paletteCount, false),
-        intField("showFrame", &S::showFrame),
-        intField("showTicks", &S::showTicks),
-        intField("showLabels", &S::showLabels),
-        intField("showScale", &S::showScale),
-        intField("showCapturePoints", &S::showCapturePoints),
-        intField("hTickCount", &S::hTickCount),
-        intField("vTickCount", &S::vTickCount),
-        intField("hTickSize", &S::hTickSize),
-        intField("vTickSize", &S::vTickSize),
-        intField("hLabelDecimals", &S::hLabelDecimals),
-        intField("vLabelDecimals", &S::vLabelDecimals),
-        intField("hLabelShiftX", &S::hLabelShiftX),
-        intField("hLabelShiftY", &S::hLabelShiftY),
-        intField("vLabelShiftX", &S::vLabelShiftX),
-        intField("vLabelShiftY", &S::vLabelShiftY),
-        intField("scaleLength", &S::scaleLength),
-        intField("scaleWidth", &S::scaleWidth),
-        intField("scaleLevels", &S::scaleLevels),
-        intField("scaleDecimals", &S::scaleDecimals),
-        intField("roundTicks", &S::roundTicks).inRange(0, 1).keptInConfig(),
-        intField("markClipping", &S::markClipping).inRange(0, 1).keptInConfig(),
-        intField("titlesFromHeader", &S::titlesFromHeader).inRange(0, 1).keptInConfig(),
-        textField("plotTitle", &S::plotTitle).keptInConfig(),
-        intField("equalScale", &S::equalScale).inRange(0, 2).keptInConfig(),
-        textField("xTitle", &S::xTitle).keptInConfig(),
-        textField("yTitle", &S::yTitle).keptInConfig(),
-        textField("scaleTitle", &S::scaleTitle).keptInConfig(),
-        intField("dataLoaded", &S::dataLoaded, false),
-        intField("mapReady", &S::mapReady, false),
-        intField("imageReady", &S::imageReady, false),
-        selector("repairFn"),
-        selector("sampleFn"),
-        selector("colorFn"),
-        textField("dataFileName", &S::dataFileName),
-        textField("configFileName", &S::configFileName),
-        textField("paletteFileName", &S::paletteFileName),
-        textField("loadedFileName", &S::loadedFileName, false),
-        intField("pickValid", &S::pickValid),
-        intField("pickScreenX", &S::pickScreenX),
-        intField("pickScreenY", &S::pickScreenY),
-        intField("pickMapX", &S::pickMapX),
-        intField("pickMapY", &S::pickMapY),
-    };
+    static const std::vector<StateField> fields = [] {
+        std::vector<StateField> rows;
+        // Every declared setting, group by group.
+#define GRIDTINT_SETTING_ROW(type, name, start, lowest, highest, traits, help) \
+    rows.push_back(settingRow<type>(#name, &S::name, lowest, highest, traits, help, groupKey));
+#define GRIDTINT_SETTING_GROUP_ROWS(Struct, LIST, key, title) \
+    {                                                         \
+        const char* groupKey = key;                           \
+        LIST(GRIDTINT_SETTING_ROW)                            \
+    }
+        GRIDTINT_SETTING_GROUPS(GRIDTINT_SETTING_GROUP_ROWS)
+#undef GRIDTINT_SETTING_GROUP_ROWS
+#undef GRIDTINT_SETTING_ROW
+        // Then what the stages built: listed by --state, not set by --set,
+        // apart from the pick, which a test may place.
+        for (StateField f : {intField("paletteCount", &S::paletteCount, false),
+                             intField("dataLoaded", &S::dataLoaded, false), intField("mapReady", &S::mapReady, false),
+                             intField("imageReady", &S::imageReady, false), selector("repairFn"),
+                             selector("sampleFn"), selector("colorFn"),
+                             textField("loadedFileName", &S::loadedFileName, false),
+                             intField("pickValid", &S::pickValid), intField("pickScreenX", &S::pickScreenX),
+                             intField("pickScreenY", &S::pickScreenY), intField("pickMapX", &S::pickMapX),
+                             intField("pickMapY", &S::pickMapY)})
+            rows.push_back(f);
+        return rows;
+    }();
     return fields;
+}
+
+const std::vector<SettingGroup>& settingGroups() {
+    static const std::vector<SettingGroup> groups{
+#define GRIDTINT_SETTING_GROUP_NAME(Struct, LIST, key, title) {key, title},
+        GRIDTINT_SETTING_GROUPS(GRIDTINT_SETTING_GROUP_NAME)
+#undef GRIDTINT_SETTING_GROUP_NAME
+    };
+    return groups;
 }
 
 const StateField* findStateField(const std::string& name) {
     for (const auto& f : stateFields())
         if (name == f.name) return &f;
     return nullptr;
-}
-
-StateField StateField::inRange(double lo, double hi) const {
-    StateField f = *this;
-    f.min = lo, f.max = hi;
-    return f;
-}
-
-StateField StateField::finiteOnly() const {
-    StateField f = *this;
-    f.finite = true;
-    return f;
-}
-
-StateField StateField::keptInConfig() const {
-    StateField f = *this;
-    f.kept = true;
-    return f;
 }
 
 bool fieldAccepts(const StateField& f, double v) {

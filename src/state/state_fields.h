@@ -37,16 +37,25 @@ struct StateField {
     // Saved by writeConfig when not at its start value, as a "name = value"
     // line after the seven lines, and read back by readConfig.
     bool kept = false;
-
-    // The same field with a range, finite only, or kept in the configuration
-    // file; the table is written with these.
-    StateField inRange(double lo, double hi) const;
-    StateField finiteOnly() const;
-    StateField keptInConfig() const;
+    // The line of the seven that holds it (1 to 7), or 0.
+    int configLine = 0;
+    // A declared setting's group (SettingGroup::key) and one-sentence help;
+    // null for what the stages built.
+    const char* group = nullptr;
+    const char* help = nullptr;
 };
 
-// Every scalar field, in the order of the state record.
+// Every declared setting (state/settings.h), group by group in the order
+// declared, then the scalar fields the stages built.
 const std::vector<StateField>& stateFields();
+
+// The groups of the settings, in their order: the key a field's group
+// names, and the title --help and the README give it.
+struct SettingGroup {
+    const char* key;
+    const char* title;
+};
+const std::vector<SettingGroup>& settingGroups();
 
 // Copies the fields the table names (only those --set may set, when told)
 // and the palette from one state into another.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,7 +63,7 @@ bool sameBits(const double* a, const double* b, std::size_t n) { return std::mem
 // survey as accepted, the grid, the map and the image, bit for bit.
 void expectSameAsFreshLoad(const AppState& followed, const std::string& path, const Edits& edits = {}) {
     auto fresh = freshState();
-    for (auto f : {&AppState::useRepair, &AppState::repairMode, &AppState::gridMethod, &AppState::takeLog, &AppState::smoothing,
+    for (int AppState::*f : std::initializer_list<int AppState::*>{&AppState::useRepair, &AppState::repairMode, &AppState::gridMethod, &AppState::takeLog, &AppState::smoothing,
                    &AppState::scaleMode, &AppState::autoRangePercent, &AppState::autoColorRange})
         (*fresh).*f = followed.*f;
     HeadlessUi ui;
@@ -71,7 +72,7 @@ void expectSameAsFreshLoad(const AppState& followed, const std::string& path, co
     EXPECT_EQ(followed.gridNy, fresh->gridNy);
     EXPECT_EQ(followed.xFirst, fresh->xFirst);
     EXPECT_EQ(followed.dataCount, fresh->dataCount);
-    for (auto f : {&AppState::xMin, &AppState::xMax, &AppState::yMin, &AppState::yMax, &AppState::zMin,
+    for (double AppState::*f : std::initializer_list<double AppState::*>{&AppState::xMin, &AppState::xMax, &AppState::yMin, &AppState::yMax, &AppState::zMin,
                    &AppState::zMax, &AppState::dx, &AppState::dy, &AppState::colorZmin, &AppState::colorZmax})
         EXPECT_EQ(followed.*f, (*fresh).*f);
     ASSERT_EQ(followed.dataGrid.rows(), fresh->dataGrid.rows());
