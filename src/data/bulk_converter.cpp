@@ -53,29 +53,9 @@ void BulkConverter::stopAfter(int index) {
 
 namespace {
 
-// Bit i set when p[i] (i < 64) is white space.
-std::uint64_t spaceBits(const char* p) {
-#ifdef __SSE2__
-    const __m128i blank = _mm_set1_epi8(' '), belowTab = _mm_set1_epi8('\t' - 1), aboveCr = _mm_set1_epi8('\r' + 1);
-    std::uint64_t bits = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        // Signed compares: bytes from 0x80 on are negative, never white space.
-        const __m128i control = _mm_and_si128(_mm_cmpgt_epi8(x, belowTab), _mm_cmplt_epi8(x, aboveCr));
-        const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(x, blank), control);
-        bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(space))) << (16 * k);
-    }
-    return bits;
-#else
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(isNumberSpace(p[i])) << i;
-    return bits;
-#endif
-}
-
 // What ends a token: white space between plain numbers, ...
 struct WhiteSpaceEnds {
-    std::uint64_t bits(const char* p) const { return spaceBits(p); }
+    std::uint64_t bits(const char* p) const { return numberSpaceBits(p); }
     bool operator()(char c) const { return isNumberSpace(c); }
 };
 

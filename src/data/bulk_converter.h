@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 
+#include "data/fast_number.h"
 #include "platform/large_buffer.h"
 
 namespace gridtint {
@@ -166,7 +167,7 @@ private:
     void convertFieldRun(Run& run, int index);
     // Where a run or a part may end: white space, or a line feed of
     // separated lines.
-    bool endsRun(char c) const { return fields_ ? c == '\n' : c == ' ' || (c >= '\t' && c <= '\r'); }
+    bool endsRun(char c) const { return fields_ ? c == '\n' : isNumberSpace(c); }
     void stopAfter(int index);
     std::size_t runEnd(std::size_t from) const;
     std::size_t planRuns(Run* runs, int parts, std::size_t from, std::size_t to, std::size_t firstWeight,

@@ -2,8 +2,6 @@
 #include "data/data_stream.h"
 
 #include <algorithm>
-#include <charconv>
-#include <system_error>
 
 #include "data/number_scanner.h"
 
@@ -59,27 +57,21 @@ int DataStream::readDoubleFresh(double& value) {
         // Split lines end within their block: the next one, which may hold
         // lines as the file has them, is read before the careful path could
         // take them for numbers between white space.
-        while (pos < blocks_.end() && isSpace(blocks_.data()[pos])) ++pos;
+        while (pos < blocks_.end() && isNumberSpace(blocks_.data()[pos])) ++pos;
         if (pos < blocks_.end() || blocks_.peek() < 0) break;
     }
-    // The common case the run missed: a plain decimal number inside the
-    // current block, ended by white space. Everything else takes the
-    // careful path.
+    // The common case the run missed: a plain number inside the current
+    // block, ended by white space. Everything else takes the careful path.
     const char* base = blocks_.data();
     const std::size_t end = blocks_.end();
-    while (pos < end && isSpace(base[pos])) ++pos;
+    while (pos < end && isNumberSpace(base[pos])) ++pos;
     if (pos + 1 < end) {
-        const char* p = base + pos;
-        const char* e = base + end;
-        char c = p[0];
-        if (isDigit(c) || c == '.' || (c == '-' && (isDigit(p[1]) || p[1] == '.'))) {
-            double converted = 0;
-            auto r = std::from_chars(p, e, converted);
-            if (r.ec == std::errc() && r.ptr < e && isSpace(*r.ptr)) {
-                pos = static_cast<std::size_t>(r.ptr - base);
-                value = converted;
-                return 1;
-            }
+        // The block has 8 readable bytes past its end.
+        double converted = 0;
+        if (const char* q = convertPlainNumber(base + pos, base + end, converted)) {
+            pos = static_cast<std::size_t>(q - base);
+            value = converted;
+            return 1;
         }
     }
     return scanNumber(blocks_, token_, value);

@@ -2,8 +2,8 @@
 // A read-only byte stream over a data file with the meaning of the C
 // library's formatted input on a text stream ("%lf", "%c" and the end-of-file
 // indicator), built for speed: the file is read in large blocks and numbers
-// are converted with std::from_chars, so memory stays bounded however long
-// the file is (one block, and the longest single number).
+// are converted by the one number rule (fast_number.h), so memory stays
+// bounded however long the file is (one block, and the longest number).
 //
 // What it keeps from the C library, exactly as glibc's fscanf does it:
 // - a number read skips leading white space (" \t\n\v\f\r"), then takes the
@@ -142,10 +142,6 @@ public:
     // Why reads fail, when the compressed stream could not be decompressed
     // to its end: cut short or damaged, and where. Empty otherwise.
     const std::string& problem() const { return blocks_.problem(); }
-
-    // The white space that separates numbers in the C locale.
-    static bool isSpace(char c) { return isNumberSpace(c); }
-    static bool isDigit(char c) { return isDecimalDigit(c); }
 
     static constexpr int kMaxThreads = BulkOptions::kMaxThreads;
 

@@ -130,9 +130,23 @@ double convertInCLocale(const std::string& token, bool& ok) {
     return v;
 }
 
-bool convertWholeInCLocale(const std::string& token, double& v) {
-    if (token.empty() || isNumberSpace(token[0])) return false;
+bool convertWholeNumber(std::string_view field, double& v) {
+    if (field.empty() || isNumberSpace(field[0])) return false;
+    // The fast path needs white space after the field and 8 readable
+    // bytes past that; a copy gives both.
+    constexpr std::size_t kShort = 48;
+    if (field.size() < kShort) {
+        char text[kShort + 16] = {};
+        std::memcpy(text, field.data(), field.size());
+        text[field.size()] = ' ';
+        double fast = 0;
+        if (convertPlainNumber(text, text + field.size() + 1, fast) == text + field.size()) {
+            v = fast;
+            return true;
+        }
+    }
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const std::string token(field);
     char* endp = nullptr;
     v = strtod_l(token.c_str(), &endp, cLocale);
     return endp == token.c_str() + token.size();

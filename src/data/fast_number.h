@@ -10,15 +10,46 @@
 // number_scanner.h for those.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace gridtint {
 
-// The white space that separates numbers in the C locale.
+// The white space of a data file: what separates numbers in the C locale
+// (" \t\n\v\f\r"). Every reader of data files asks this one.
 inline bool isNumberSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// The same white space but the line feed: what stands inside a line
+// between its fields (a line of it alone is blank).
+inline bool isLineBlank(char c) { return c != '\n' && isNumberSpace(c); }
 inline bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Bit i set when p[i] (i < 64) is white space as isNumberSpace says, for
+// the loops that look for token ends 64 bytes at a time.
+inline std::uint64_t numberSpaceBits(const char* p) {
+#ifdef __SSE2__
+    const __m128i blank = _mm_set1_epi8(' '), belowTab = _mm_set1_epi8('\t' - 1), aboveCr = _mm_set1_epi8('\r' + 1);
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        // Signed compares: bytes from 0x80 on are negative, never white space.
+        const __m128i control = _mm_and_si128(_mm_cmpgt_epi8(x, belowTab), _mm_cmplt_epi8(x, aboveCr));
+        const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(x, blank), control);
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(space))) << (16 * k);
+    }
+    return bits;
+#else
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(isNumberSpace(p[i])) << i;
+    return bits;
+#endif
+}
 
 // The number at p when it is a plain one: an optional sign, decimal digits
 // with an optional fraction and exponent, or the words nan, inf and
@@ -107,12 +138,15 @@ template <char Mark, class Ends>
     return convertShortDecimalEndedBy<'.'>(p, e, v, isNumberSpace);
 }
 
-// The C library's own conversion of token in the "C" locale, whatever the
-// process locale: ok is false when no character converts.
+// The number rule of every reader of data files: the C library's own
+// conversion (strtod) of token in the "C" locale, whatever the process
+// locale; ok is false when no character converts. convertPlainNumber and
+// convertShortDecimalEndedBy are its fast paths, equal to it to the bit for
+// every token they take (the differential tests hold them to that).
 double convertInCLocale(const std::string& token, bool& ok);
-// The same conversion for a token that must be a number to its last
-// character: false (v unchanged or not) when it is empty, starts with white
-// space or has anything after its number.
-bool convertWholeInCLocale(const std::string& token, double& v);
+// A field that must be a number to its last character, by that rule: false
+// (v unchanged or not) when it is empty, starts with white space or has
+// anything after its number. Plain fields take the fast path.
+bool convertWholeNumber(std::string_view field, double& v);
 
 }  // namespace gridtint

@@ -18,8 +18,6 @@ namespace gridtint {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
 bool equalsNoCase(const char* p, std::size_t n, const char* word) {
     const std::size_t w = std::strlen(word);
     if (n != w) return false;
@@ -314,7 +312,7 @@ std::size_t FieldSplitter::spacedTokens(const char* p, std::size_t n, char* out)
         double v = 0;
         bool noData = false;
         if (field == layout_.z && layout_.fields > 0) {
-            noData = convertWholeInCLocale(std::string(p + i, j - i), v) && v == layout_.noData;
+            noData = convertWholeNumber(std::string_view(p + i, j - i), v) && v == layout_.noData;
         }
         if (noData) {
             std::memcpy(o, "nan", 3);
@@ -330,8 +328,8 @@ std::size_t FieldSplitter::spacedTokens(const char* p, std::size_t n, char* out)
 }
 
 std::string FieldSplitter::putField(const char* p, std::size_t n, char role, char*& out) {
-    while (n && isBlank(*p)) ++p, --n;
-    while (n && isBlank(p[n - 1])) --n;
+    while (n && isLineBlank(*p)) ++p, --n;
+    while (n && isLineBlank(p[n - 1])) --n;
     if (isMissingMarker(p, n)) {
         if (role != 'z') return formatText("%s is missing (%s)", roleName(role), shown(p, n).c_str());
         std::memcpy(out, "nan ", 4);
@@ -341,14 +339,8 @@ std::string FieldSplitter::putField(const char* p, std::size_t n, char role, cha
     char* o = out;
     for (std::size_t i = 0; i < n; ++i) o[i] = layout_.decimalComma && p[i] == ',' ? '.' : p[i];
     o[n] = ' ';
-    std::memset(o + n + 1, 0, 8);  // what the converter may read past the number
     double v = 0;
-    bool ok = convertPlainNumber(o, o + n + 1, v) == o + n;
-    if (!ok) {
-        // Forms the fast path leaves to the C library (hex, long exponents).
-        ok = convertWholeInCLocale(std::string(o, n), v);
-    }
-    if (!ok) {
+    if (!convertWholeNumber(std::string_view(o, n), v)) {
         if (role == 'z') return "z is neither a number nor a missing-value marker (" + shown(p, n) + ")";
         return formatText("%s is not a number (%s)", roleName(role), shown(p, n).c_str());
     }
@@ -365,17 +357,17 @@ LineSplit splitSeparatedLine(const char* p, std::size_t n, int separator, LineFi
     const char sep = separatorChar(separator);
     const bool spaces = separator == kSeparatorSpaces;
     const auto trimmed = [](const char* t, std::size_t length, bool quoted) {
-        while (length && isBlank(*t)) ++t, --length;
-        while (length && isBlank(t[length - 1])) --length;
+        while (length && isLineBlank(*t)) ++t, --length;
+        while (length && isLineBlank(t[length - 1])) --length;
         return LineField{t, length, quoted};
     };
     fields = 0;
     std::size_t i = 0;
     while (fields < most) {
         if (spaces)
-            while (i < n && isBlank(p[i])) ++i;
+            while (i < n && isLineBlank(p[i])) ++i;
         else
-            while (i < n && p[i] != sep && isBlank(p[i])) ++i;
+            while (i < n && p[i] != sep && isLineBlank(p[i])) ++i;
         if (i < n && p[i] == '"') {
             // A quoted field: "" stands for a quote inside it.
             std::size_t j = i + 1;
@@ -391,12 +383,12 @@ LineSplit splitSeparatedLine(const char* p, std::size_t n, int separator, LineFi
             }
             out[fields++] = trimmed(p + i + 1, j - i - 2, true);
             i = j;
-            while (i < n && isBlank(p[i]) && !(spaces || p[i] == sep)) ++i;
-            if (i < n && !(spaces ? isBlank(p[i]) : p[i] == sep)) return LineSplit::TextAfterQuote;
+            while (i < n && isLineBlank(p[i]) && !(spaces || p[i] == sep)) ++i;
+            if (i < n && !(spaces ? isLineBlank(p[i]) : p[i] == sep)) return LineSplit::TextAfterQuote;
         } else {
             std::size_t j = i;
             if (spaces) {
-                while (j < n && !isBlank(p[j])) ++j;
+                while (j < n && !isLineBlank(p[j])) ++j;
             } else {
                 const char* s = static_cast<const char*>(std::memchr(p + i, sep, n - i));
                 j = s ? static_cast<std::size_t>(s - p) : n;
@@ -405,7 +397,7 @@ LineSplit splitSeparatedLine(const char* p, std::size_t n, int separator, LineFi
             i = j;
         }
         if (spaces) {
-            while (i < n && isBlank(p[i])) ++i;
+            while (i < n && isLineBlank(p[i])) ++i;
             if (i >= n) break;
         } else {
             if (i >= n) break;
@@ -417,7 +409,7 @@ LineSplit splitSeparatedLine(const char* p, std::size_t n, int separator, LineFi
 
 std::size_t FieldSplitter::separatedLine(const char* p, std::size_t n, char* out) {
     std::size_t i = 0;
-    while (i < n && isBlank(p[i])) ++i;
+    while (i < n && isLineBlank(p[i])) ++i;
     if (i == n) return 0;  // a blank line is no record
     LineField fields[kMaxRecordFields + 1];
     int count = 0;

@@ -7,16 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
-#include <system_error>
 
 #include "data/compression.h"
+#include "data/fast_number.h"
+#include "data/grid_layout.h"
 #include "data/reader.h"
 
 namespace gridtint {
@@ -42,34 +42,29 @@ std::size_t readAt(int fd, long long offset, char* buf, std::size_t want) {
     return got;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
-
 struct Point {
     double x, y, z;
 };
 
-// The record of one line [p, e): exactly columnCount numbers. False for
-// fewer, more or anything that is not a number.
+// The record of one line [p, e): exactly columnCount numbers, each a whole
+// field between blanks by the reading's number rule. False for fewer, more
+// or anything that is not a number.
 bool parseLine(const AppState& s, const char* p, const char* e, Point& out) {
     double field[kMaxRecordFields + 1];
     int n = 0;
     while (true) {
-        while (p < e && isBlank(*p)) ++p;
+        while (p < e && isLineBlank(*p)) ++p;
         if (p == e) break;
         if (n == s.columnCount) return false;
-        if (*p == '+') ++p;
-        double v = 0;
-        const auto r = std::from_chars(p, e, v);
-        if (r.ec != std::errc() || (r.ptr < e && !isBlank(*r.ptr))) return false;
-        field[++n] = v;
-        p = r.ptr;
+        const char* end = p;
+        while (end < e && !isLineBlank(*end)) ++end;
+        if (!convertWholeNumber(std::string_view(p, static_cast<std::size_t>(end - p)), field[++n])) return false;
+        p = end;
     }
     if (n != s.columnCount) return false;
     out = {field[s.xColumn], field[s.yColumn], finiteOrMissing(recordZ(s, field[s.zColumn]))};
     return true;
 }
-
-bool differs(double a, double b) { return std::fabs(a - b) > 1e-10; }
 
 // The grid as the head shows it.
 struct Layout {
@@ -80,7 +75,8 @@ struct Layout {
 };
 
 // Finds the layout in the file's head: the first records, one a line,
-// until the first one off both the first row and the first column.
+// until the first one off both the first row and the first column, by the
+// survey's grid rule.
 bool findLayout(const AppState& s, const std::string& head, bool wholeFile, Layout& lay) {
     // The reading drops a byte-order mark before the text.
     std::size_t at = head.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
@@ -90,7 +86,9 @@ bool findLayout(const AppState& s, const std::string& head, bool wholeFile, Layo
         at = nl + 1;
     }
     lay.dataStart = static_cast<long long>(at);
-    std::vector<Point> recs;
+    GridScan scan{};
+    Point before{};  // the record before the one read last
+    long long records = 0;
     bool dxSet = false, dySet = false;
     while (at < head.size()) {
         std::size_t nl = head.find('\n', at);
@@ -101,32 +99,38 @@ bool findLayout(const AppState& s, const std::string& head, bool wholeFile, Layo
         const char* p = head.data() + at;
         const char* e = head.data() + nl;
         at = nl + 1;
-        if (std::all_of(p, e, isBlank)) continue;
+        if (std::all_of(p, e, isLineBlank)) continue;
         Point r;
         if (!parseLine(s, p, e, r)) return false;
-        recs.push_back(r);
-        if (recs.size() == 1) {
+        ++records;
+        if (records == 1) {
+            scan = GridScan::first(r.x, r.y, r.z, s.xFirst);
             lay.x1 = r.x;
             lay.y1 = r.y;
+            before = r;
             continue;
         }
-        if (recs.size() == 2) lay.xAlong = differs(r.x, lay.x1);
-        if (!dxSet && differs(r.x, lay.x1)) {
+        if (records == 2) scan.second(r.x);
+        // The first step of each coordinate places the samples, whichever
+        // way it goes.
+        if (!dxSet && coordinatesDiffer(r.x, lay.x1)) {
             lay.dx = r.x - lay.x1;
             dxSet = true;
         }
-        if (!dySet && differs(r.y, lay.y1)) {
+        if (!dySet && coordinatesDiffer(r.y, lay.y1)) {
             lay.dy = r.y - lay.y1;
             dySet = true;
         }
-        if (differs(r.x, lay.x1) && differs(r.y, lay.y1)) {
-            // Two past the end of the first row (or column), as the survey
-            // counts it; the record before starts the second one.
-            lay.along = static_cast<int>(recs.size()) - 2;
-            const Point& second = recs[recs.size() - 2];
-            const bool startsRow = lay.xAlong ? !differs(second.x, lay.x1) : !differs(second.y, lay.y1);
+        scan.place(r.x, r.y, records);
+        if (scan.hasGrid()) {
+            lay.xAlong = scan.xAlongFirst;
+            lay.along = lay.xAlong ? scan.gridNx : scan.gridNy;
+            // The record before starts the second row (or column).
+            const bool startsRow =
+                lay.xAlong ? !coordinatesDiffer(before.x, lay.x1) : !coordinatesDiffer(before.y, lay.y1);
             return startsRow && lay.along >= 2 && dxSet && dySet;
         }
+        before = r;
     }
     return false;
 }
@@ -144,7 +148,7 @@ bool lastRecord(const AppState& s, int fd, long long size, long long dataStart, 
         const char* p = tail.data() + begin;
         const char* e = tail.data() + end;
         lineAt = from + static_cast<long long>(begin);
-        if (!std::all_of(p, e, isBlank)) return parseLine(s, p, e, last);
+        if (!std::all_of(p, e, isLineBlank)) return parseLine(s, p, e, last);
         if (nl == std::string::npos) return false;
         end = nl;
     }

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <string_view>
 
 #include "data/fast_number.h"
+#include "data/grid_layout.h"
 #include "data/grid_loader.h"
 #include "data/reader.h"
 #include "data/repair.h"
@@ -22,9 +22,6 @@
 namespace gridtint {
 
 namespace {
-
-// As the survey: values count as different only beyond this tolerance.
-bool differs(double a, double b) { return std::fabs(a - b) > 1e-10; }
 
 // A file descriptor closed on every path.
 class OpenFile {
@@ -99,45 +96,22 @@ int ceilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b)
 }  // namespace
 
 void SurveyTracker::add(double x, double y, double z, bool takeLog) {
-    const double zz = finiteOrMissing(takeLog ? std::log10(std::fabs(z) + 1e-16) : z);
     ++count_;
     if (count_ == 1) {
-        x1_ = xMin_ = xMax_ = x;
-        y1_ = yMin_ = yMax_ = y;
-        zMin_ = std::numeric_limits<double>::infinity();
-        zMax_ = -zMin_;
-    } else {
-        // Which coordinate moves between the first two records decides
-        // whether the first row or the first column gives the grid size.
-        if (count_ == 2) xAlongFirst_ = differs(x, x1_);
-        if (dx_ < 0 && differs(x, x1_)) dx_ = x - x1_;
-        if (dy_ < 0 && differs(y, y1_)) dy_ = y - y1_;
-        if (x < xMin_) xMin_ = x;
-        if (x > xMax_) xMax_ = x;
-        if (y < yMin_) yMin_ = y;
-        if (y > yMax_) yMax_ = y;
-        if (gridNx_ == 0 && gridNy_ == 0 && differs(x, x1_) && differs(y, y1_)) {
-            if (xAlongFirst_) {
-                gridNx_ = count_ - 2;
-                xFirst_ = 1;
-            } else {
-                gridNy_ = count_ - 2;
-                xFirst_ = 0;
-            }
-        }
+        scan_ = GridScan::first(x, y, GridScan::surveyZ(z, takeLog), xFirstBefore_);
+        return;
     }
-    if (!isMissing(zz)) {
-        if (zz < zMin_) zMin_ = zz;
-        if (zz > zMax_) zMax_ = zz;
-    }
+    if (count_ == 2) scan_.second(x);
+    scan_.add(x, y, z, takeLog, count_);
 }
 
 SurveyTracker::Result SurveyTracker::result() const {
-    Result r{xMin_, xMax_, yMin_, yMax_, zMin_, zMax_, dx_, dy_, gridNx_, gridNy_, xFirst_, count_};
-    if (gridNx_ != 0)
-        r.gridNy = count_ / gridNx_;
-    else if (gridNy_ != 0)
-        r.gridNx = count_ / gridNy_;
+    const GridScan& g = scan_;
+    Result r{g.xMin, g.xMax, g.yMin, g.yMax, g.zMin, g.zMax, g.dx, g.dy, g.gridNx, g.gridNy, g.xFirst, count_};
+    if (g.gridNx != 0)
+        r.gridNy = static_cast<int>(rowsOf(count_, g.gridNx, false));
+    else if (g.gridNy != 0)
+        r.gridNx = static_cast<int>(rowsOf(count_, g.gridNy, false));
     return r;
 }
 

@@ -39,6 +39,7 @@
 
 #include "data/block_reader.h"
 #include "data/byte_digest.h"
+#include "data/grid_layout.h"
 #include "state/app_state.h"
 
 namespace gridtint {
@@ -50,14 +51,14 @@ class SurveyTracker {
 public:
     // xFirstBefore: the state's xFirst before the survey, which it keeps
     // while no grid dimension has been found.
-    explicit SurveyTracker(int xFirstBefore = 0) : xFirst_(xFirstBefore) {}
+    explicit SurveyTracker(int xFirstBefore = 0) : xFirstBefore_(xFirstBefore) {}
     // One record as read; z before takeLog (takeLog says whether to apply it).
     void add(double x, double y, double z, bool takeLog);
 
     int count() const { return count_; }
-    bool hasZ() const { return zMin_ <= zMax_; }
+    bool hasZ() const { return count_ >= 1 && scan_.hasZ(); }
     // True once the first row (or column) has given a dimension.
-    bool hasGrid() const { return gridNx_ != 0 || gridNy_ != 0; }
+    bool hasGrid() const { return count_ >= 1 && scan_.hasGrid(); }
 
     // The survey's results as surveyDataFile stores them.
     struct Result {
@@ -69,12 +70,8 @@ public:
 
 private:
     int count_ = 0;
-    double x1_ = 0, y1_ = 0;
-    bool xAlongFirst_ = false;
-    double xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;
-    double zMin_ = 0, zMax_ = 0;
-    double dx_ = -1, dy_ = -1;
-    int gridNx_ = 0, gridNy_ = 0, xFirst_ = 0;
+    int xFirstBefore_ = 0;
+    GridScan scan_{};
 };
 
 // The value a surveyed double has in the state once the "Data" dialog

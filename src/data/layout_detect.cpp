@@ -26,8 +26,6 @@ struct Field {
     double value = 0;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
 // A field as the splitter would read it: a number (with the decimal comma
 // read as a point when asked), a marker, or text.
 void classify(Field& f, bool decimalComma) {
@@ -37,7 +35,7 @@ void classify(Field& f, bool decimalComma) {
     }
     std::string t(f.text);
     if (decimalComma) std::replace(t.begin(), t.end(), ',', '.');
-    f.kind = convertWholeInCLocale(t, f.value) ? Kind::Number : Kind::Text;
+    f.kind = convertWholeNumber(t, f.value) ? Kind::Number : Kind::Text;
 }
 
 // Splits one line as the reading does (splitSeparatedLine); false for a
@@ -62,7 +60,7 @@ bool splitLine(std::string_view line, int separator, bool decimalComma, std::vec
 }
 
 bool blankLine(std::string_view line) {
-    return std::all_of(line.begin(), line.end(), [](char c) { return isBlank(c); });
+    return std::all_of(line.begin(), line.end(), [](char c) { return isLineBlank(c); });
 }
 
 // One way of splitting the sample, and what it made of it.
@@ -128,8 +126,8 @@ std::string lowerName(std::string_view t) {
         if (c == '(' || c == '[' || c == '{') break;
         n.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     }
-    while (!n.empty() && isBlank(n.back())) n.pop_back();
-    while (!n.empty() && (n.front() == '#' || isBlank(n.front()))) n.erase(n.begin());
+    while (!n.empty() && isLineBlank(n.back())) n.pop_back();
+    while (!n.empty() && (n.front() == '#' || isLineBlank(n.front()))) n.erase(n.begin());
     if (n.size() >= 2 && n.front() == '"' && n.back() == '"') n = n.substr(1, n.size() - 2);
     return n;
 }
@@ -169,7 +167,7 @@ bool namesOf(std::string_view line, const Split& s, std::vector<char>& roles, st
         any = any || r != 0;
         std::string_view name = field.text;
         if (c == 0 && !field.quoted && name.size() > 1 && name.front() == '#') name.remove_prefix(1);
-        while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+        while (!name.empty() && isLineBlank(name.front())) name.remove_prefix(1);
         names[static_cast<std::size_t>(c + shift)] = std::string(name);
     }
     return any;

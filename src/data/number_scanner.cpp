@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/number_scanner.h"
 
-#include <charconv>
-#include <system_error>
-
 #include "data/fast_number.h"
 
 namespace gridtint {
@@ -97,17 +94,9 @@ int scanNumber(BlockReader& in, std::string& tok, double& value) {
         }
         std::size_t prefix = (gotSign ? 1u : 0u) + (hex ? 2u : 0u);
         if (tok.size() == (gotSign ? 1u : 0u) || (hex && tok.size() == prefix)) return 0;
-        if (!hex) {
-            const char* b = tok.data() + (tok[0] == '+' ? 1 : 0);
-            double converted = 0;
-            auto r = std::from_chars(b, tok.data() + tok.size(), converted);
-            if (r.ec == std::errc()) {
-                value = converted;
-                return 1;
-            }
-            if (r.ec == std::errc::invalid_argument) return 0;
-        }
     }
+    // What was taken converts by the one number rule; a run that holds no
+    // number ("-.", ".e5") converts no character and fails.
     bool ok = false;
     double v = convertInCLocale(tok, ok);
     if (!ok) return 0;

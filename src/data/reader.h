@@ -15,6 +15,7 @@
 
 #include "data/data_stream.h"
 #include "data/field_splitter.h"
+#include "data/grid_layout.h"
 #include "platform/ui.h"
 #include "state/app_state.h"
 #include "state/stage_result.h"
@@ -144,7 +145,6 @@ inline int readDataFields(const AppState& s, DataStream& in, double& x, double& 
 
 // The z that a record read as z stands for under takeLog: logZ(z) when it
 // is set.
-inline double logZ(double z) { return std::log10(std::fabs(z) + 1e-16); }
 inline double recordZ(const AppState& s, double z) { return s.takeLog ? logZ(z) : z; }
 
 // Skips headerLines header lines of any length: stops after the

@@ -11,10 +11,6 @@ namespace gridtint {
 
 namespace {
 
-// What a separated file's splitter takes for blank: a line of these alone
-// is no record.
-bool isLineBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
 // Sets lines[i] for every records[i] equal to record.
 void note(const std::vector<long long>& records, long long record, long long line, std::vector<long long>& lines) {
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -49,7 +45,7 @@ std::vector<long long> recordLines(const AppState& s, const std::vector<long lon
                 lineCounted = false;
                 continue;
             }
-            if (lineCounted || isLineBlank(c)) continue;
+            if (lineCounted || isLineBlank(static_cast<char>(c))) continue;
             lineCounted = true;
             note(records, record, line, lines);
             if (record++ >= last) break;
@@ -61,7 +57,7 @@ std::vector<long long> recordLines(const AppState& s, const std::vector<long lon
     for (;;) {
         const int c = in.readChar();
         if (c < 0) break;
-        if (DataStream::isSpace(static_cast<char>(c))) {
+        if (isNumberSpace(static_cast<char>(c))) {
             inNumber = false;
             if (c == '\n') ++line;
             continue;

@@ -2,7 +2,9 @@
 // whole (up to the white space after it) and with strtod's value to the bit.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +91,44 @@ TEST(FastNumberTest, ANumberMustEndBeforeTheEndOfTheBlock) {
         const std::string bytes = std::string(token) + std::string(8, '\0');
         double v = 0;
         EXPECT_EQ(convertPlainNumber(bytes.data(), bytes.data() + std::strlen(token), v), nullptr) << token;
+    }
+}
+
+// A field read whole takes the C library's value when strtod takes all of
+// it, and is refused otherwise: the fast path and the long way alike.
+TEST(FastNumberTest, AWholeFieldIsStrtodsNumberToItsLastCharacter) {
+    const char* fields[] = {
+        "0", "-0", "+1.5", "1e5", ".5", "5.", "nan", "-nan", "+INF", "infinity", "0x1p3", "-0x1.8p1", "1e400",
+        "1e-400", "4.9e-324", "0.1000000000000000055511151231257827", "12345678901234567890123",
+        "3.14159265358979323846264338327950288419716939937510582097494459",  // longer than the fast path's copy
+        "1e", "1e+", "", " 1", "1 ", "1 2", "+-1", "1.5.3", "100ergs", "x", "nan(1)", "inf5",
+    };
+    for (const char* f : fields) {
+        char* end = nullptr;
+        const double want = std::strtod(f, &end);
+        const bool whole = *f != '\0' && *f != ' ' && *end == '\0';
+        double got = -77.5;
+        EXPECT_EQ(convertWholeNumber(f, got), whole) << f;
+        if (whole) {
+            EXPECT_EQ(bits(got), bits(want)) << f;
+        }
+    }
+}
+
+// The white space of every reader: the C locale's, in the 64-byte form the
+// converter finds token ends with, and without the line feed inside a line.
+TEST(FastNumberTest, WhiteSpaceIsTheCLocalesInEveryForm) {
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        EXPECT_EQ(isNumberSpace(c), std::isspace(b) != 0) << b;
+        EXPECT_EQ(isLineBlank(c), b != '\n' && std::isspace(b) != 0) << b;
+        for (int lane = 0; lane < 64; lane += 7) {
+            char bytes[64];
+            std::memset(bytes, 'x', sizeof bytes);
+            bytes[lane] = c;
+            const std::uint64_t want = std::uint64_t(isNumberSpace(c)) << lane;
+            EXPECT_EQ(numberSpaceBits(bytes), want) << b << " at " << lane;
+        }
     }
 }
 

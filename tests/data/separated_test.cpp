@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -196,8 +197,9 @@ double fieldValue(std::string f, bool decimalComma) {
     if (decimalComma)
         for (char& c : f)
             if (c == ',') c = '.';
-    double v = 0;
-    EXPECT_TRUE(convertWholeInCLocale(f, v)) << f;
+    char* end = nullptr;
+    const double v = std::strtod(f.c_str(), &end);  // the test's process keeps the C locale
+    EXPECT_TRUE(!f.empty() && end == f.c_str() + f.size()) << f;
     return v;
 }
 
