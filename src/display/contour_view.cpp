@@ -63,10 +63,19 @@ public:
     Pixel client(double j, double i) const {
         j = std::clamp(j, 0.0, lastColumn());
         i = std::clamp(i, 0.0, lastRow());
-        return {toCoord(left_ + std::llround(j)), toCoord(bottom_ - std::llround(i))};
+        return {toCoord(left_ + nearest(j)), toCoord(bottom_ - nearest(i))};
     }
 
 private:
+    // std::llround of a position on the map (0 or more, within an int):
+    // halves away from zero. The fraction left by the truncation is exact,
+    // and this is inline where the library's call is not; a drawing rounds
+    // four of them a segment.
+    static long long nearest(double v) {
+        const long long whole = static_cast<long long>(v);
+        return v - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
+    }
+
     double gx0_ = 0, gy0_ = 0, spanX_ = 0, spanY_ = 0;
     int width_ = 0, height_ = 0;
     long long left_ = 0, bottom_ = 0;
@@ -101,13 +110,22 @@ void lineRuns(const ContourLine& line, const MapPlacement& m, std::vector<Run>& 
         if (run.size() >= 2) runs.push_back(std::move(run));
         run.clear();
     };
+    if (line.points.empty()) return;
+    const double xMax = m.lastColumn(), yMax = m.lastRow();
+    // Each point's map position once, for both segments it ends.
+    double x1 = m.column(line.points[0].gx), y1 = m.row(line.points[0].gy);
     for (std::size_t k = 1; k < line.points.size(); ++k) {
-        const double x0 = m.column(line.points[k - 1].gx), y0 = m.row(line.points[k - 1].gy);
-        const double x1 = m.column(line.points[k].gx), y1 = m.row(line.points[k].gy);
-        double t0 = 0, t1 = 0;
-        // A view window narrower than any grid step can put positions
-        // beyond the doubles; nothing of such a piece shows.
-        const bool shows = clipSegment(x0, y0, x1, y1, m.lastColumn(), m.lastRow(), t0, t1);
+        const double x0 = x1, y0 = y1;
+        x1 = m.column(line.points[k].gx), y1 = m.row(line.points[k].gy);
+        double t0 = 0, t1 = 1;
+        // A segment with both ends on the map is whole, which the clipping
+        // would find too (t0 = 0 and t1 = 1 exactly); most are, and this
+        // spares them its divisions. A view window narrower than any grid
+        // step can put positions beyond the doubles; nothing of such a
+        // piece shows.
+        const bool inside = x0 >= 0 && x0 <= xMax && y0 >= 0 && y0 <= yMax && x1 >= 0 && x1 <= xMax && y1 >= 0 &&
+                            y1 <= yMax;
+        const bool shows = inside || clipSegment(x0, y0, x1, y1, xMax, yMax, t0, t1);
         const double ax = x0 + (x1 - x0) * t0, ay = y0 + (y1 - y0) * t0;
         const double bx = x0 + (x1 - x0) * t1, by = y0 + (y1 - y0) * t1;
         if (!shows || !std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
@@ -163,16 +181,14 @@ public:
     // One label for the value: of the places tried, the one that fits and
     // lies farthest from the labels already placed (the first such, so the
     // first label goes to the middle of the longest line).
-    void place(double value, const std::vector<Run>& runs, std::vector<ContourLabel>& labels) {
+    // `along` holds the distancesAlong of every run.
+    void place(double value, const std::vector<Run>& runs, const std::vector<std::vector<double>>& along,
+               std::vector<ContourLabel>& labels) {
         const std::string text = formatText("%g", value);
         const long long w = contourLabelWidth(text);
         const long long h = kContourLabelHeight;
-        std::vector<std::vector<double>> along(runs.size());
         std::vector<std::pair<double, std::size_t>> order;
-        for (std::size_t k = 0; k < runs.size(); ++k) {
-            along[k] = distancesAlong(runs[k]);
-            order.push_back({along[k].back(), k});
-        }
+        for (std::size_t k = 0; k < runs.size(); ++k) order.push_back({along[k].back(), k});
         std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         int tries = 0;
         bool found = false;
@@ -239,20 +255,24 @@ ContourDrawing drawingFor(const AppState& s, const MapPlacement& m, const std::v
     ContourDrawing d;
     if (cells.c0 >= cells.c1 || cells.r0 >= cells.r1) return d;
     const std::vector<ContourLevel> levels = traceContours(s.dataGrid, values, cells);
-    // Each level's pixels apart from the others, several levels at once;
-    // the labels then in order, each placed away from those before it.
+    // Each level's pixels and the distances along them apart from the
+    // others, several levels at once; the labels then in order, each placed
+    // away from those before it.
     std::vector<std::vector<Run>> runs(levels.size());
+    std::vector<std::vector<std::vector<double>>> along(levels.size());
     std::size_t points = 0;
     for (const ContourLevel& level : levels)
         for (const ContourLine& line : level.lines) points += line.points.size();
     const long long perLevel = static_cast<long long>(points / std::max<std::size_t>(levels.size(), 1)) * 8 + 1;
     forRowBands(static_cast<int>(levels.size()), perLevel, [&](int first, int end) {
-        for (int k = first; k < end; ++k)
+        for (int k = first; k < end; ++k) {
             for (const ContourLine& line : levels[k].lines) lineRuns(line, m, runs[k]);
+            for (const Run& r : runs[k]) along[k].push_back(distancesAlong(r));
+        }
     });
     LabelPlacer labels(s);
     for (std::size_t k = 0; k < levels.size(); ++k) {
-        labels.place(levels[k].value, runs[k], d.labels);
+        labels.place(levels[k].value, runs[k], along[k], d.labels);
         for (Run& r : runs[k]) d.runs.push_back(std::move(r));
     }
     return d;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -61,41 +60,48 @@ static_assert(kMaxContourLevels < 32767);
 // values at or below z, or -1 for a missing node, which breaks the lines.
 // A loaded grid holds no empty cells (the binned load repairs them all or
 // fails), so -9999 is a value like any other here.
+//
+// The nodes are those of crossed blocks, whose values all lie within the
+// blocks' least and greatest: every value below the least band's is at or
+// below each node and none above the greatest band's is, so only the few
+// values between are compared, with no search and no branch per node.
 class Bands {
 public:
     explicit Bands(const std::vector<double>& values) : values_(values) {}
 
-    void row(const double* z, std::size_t count, Band* band) const {
-        // Neighbouring nodes mostly share a band: a node inside the last
-        // one's bounds takes it without a search. NaN fails the test.
-        double low = kInf, high = -kInf;  // no band yet
-        int last = -1;
+    // Nodes whose values (NaN aside) have from `least` up to `most` values
+    // at or below them.
+    void row(const double* z, std::size_t count, int least, int most, Band* band) const {
+        const Band base = static_cast<Band>(least);
+        if (most - least == 1) {
+            // One value between: the usual block, crossed by one line.
+            const double v0 = values_[least];
+            for (std::size_t c = 0; c < count; ++c) {
+                const double v = z[c];
+                const Band b = static_cast<Band>(base + (v >= v0));
+                band[c] = isMissing(v) ? Band{-1} : b;
+            }
+            return;
+        }
+        const double* above = values_.data() + least;
+        const int between = most - least;
         for (std::size_t c = 0; c < count; ++c) {
             const double v = z[c];
-            if (v >= low && v < high) {
-                band[c] = static_cast<Band>(last);
-                continue;
-            }
-            last = of(v);
-            band[c] = static_cast<Band>(last);
-            low = kInf, high = -kInf;
-            if (last < 0) continue;
-            const int n = static_cast<int>(values_.size());
-            const double l = last > 0 ? values_[last - 1] : -kInf;
-            const double h = last < n ? values_[last] : kInf;
-            low = l, high = h;
+            int b = least;
+            for (int k = 0; k < between; ++k) b += v >= above[k];
+            band[c] = isMissing(v) ? Band{-1} : static_cast<Band>(b);
         }
     }
 
 private:
-    static constexpr double kInf = std::numeric_limits<double>::infinity();
-
-    int of(double z) const {
-        if (isMissing(z)) return -1;
-        return static_cast<int>(std::upper_bound(values_.begin(), values_.end(), z) - values_.begin());
-    }
-
     const std::vector<double>& values_;
+};
+
+// A run of cell columns [first, end) of one block row that some value
+// crosses, and the least and greatest band of its nodes.
+struct CrossedRun {
+    int first = 0, end = 0;
+    int least = 0, most = 0;
 };
 
 // The least and the greatest value of the nodes of every block of
@@ -139,20 +145,38 @@ struct BlockRanges {
         });
     }
 
-    // The runs of cell columns [first, end) within c0..c1 - 1 of block row
-    // `br` whose blocks some value crosses, in column order.
-    void crossed(int br, int c0, int c1, const std::vector<double>& values,
-                 std::vector<std::pair<int, int>>& runs) const {
+    // The runs of cell columns within c0..c1 - 1 of block row `br` whose
+    // blocks some value crosses, in column order.
+    void crossed(int br, int c0, int c1, const std::vector<double>& values, std::vector<CrossedRun>& runs) const {
         runs.clear();
-        auto bandOf = [&](double z) { return std::upper_bound(values.begin(), values.end(), z) - values.begin(); };
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        // Neighbouring blocks mostly lie within the same two values: a block
+        // inside the last one's bounds is passed over without a search.
+        double low = kInf, high = -kInf;
+        const int n = static_cast<int>(values.size());
+        auto bandOf = [&](double z) {
+            return static_cast<int>(std::upper_bound(values.begin(), values.end(), z) - values.begin());
+        };
         for (int bc = c0 / kBlock; bc * kBlock < c1 && bc < cols; ++bc) {
             const std::size_t k = static_cast<std::size_t>(br) * cols + bc;
-            if (!(lo[k] <= hi[k]) || bandOf(lo[k]) == bandOf(hi[k])) continue;
+            const double least = lo[k], most = hi[k];
+            if (!(least <= most)) continue;  // no node present
+            if (least >= low && most < high) continue;
+            const int a = bandOf(least), b = bandOf(most);
+            if (a == b) {
+                low = a > 0 ? values[a - 1] : -kInf;
+                high = a < n ? values[a] : kInf;
+                continue;
+            }
+            low = kInf, high = -kInf;
             const int first = std::max(c0, bc * kBlock), end = std::min(c1, bc * kBlock + kBlock);
-            if (!runs.empty() && runs.back().second == first) {
-                runs.back().second = end;
+            if (!runs.empty() && runs.back().end == first) {
+                CrossedRun& last = runs.back();
+                last.end = end;
+                last.least = std::min(last.least, a);
+                last.most = std::max(last.most, b);
             } else {
-                runs.emplace_back(first, end);
+                runs.push_back({first, end, a, b});
             }
         }
     }
@@ -175,15 +199,21 @@ std::shared_ptr<const BlockRanges> blockRangesOf(const Grid<double>& grid) {
     return found;
 }
 
+// Cell edges, counterclockwise from the bottom.
+enum Side { kBottom, kRight, kTop, kLeft };
+
 // A piece of a line inside one cell, between the value's points on two of
 // its edges. Edges are numbered over the whole grid so that the two cells
-// beside an edge name it alike; the points follow from the edges.
+// beside an edge name it alike; the points follow from the edges. Each end
+// also tells which side of its cell the edge is, in the top two bits: the
+// numbers stay far below them (two for each node of a grid in memory).
 struct Piece {
     std::uint64_t edge[2];
 };
-
-// Cell edges, counterclockwise from the bottom.
-enum Side { kBottom, kRight, kTop, kLeft };
+constexpr int kSideShift = 62;
+constexpr std::uint64_t kEdgeBits = (std::uint64_t{1} << kSideShift) - 1;
+inline std::uint64_t edgeOf(std::uint64_t end) { return end & kEdgeBits; }
+inline Side sideOf(std::uint64_t end) { return static_cast<Side>(end >> kSideShift); }
 
 // The pieces of each marching-squares case (bit 0 the bottom-left corner
 // above, then bottom-right, top-right, top-left), as pairs of sides. The
@@ -224,25 +254,41 @@ public:
         const std::size_t width = static_cast<std::size_t>(c1 - c0) + 1;
         std::vector<Band> lower(width), upper(width);
         std::vector<unsigned char> active(width);
-        std::vector<std::pair<int, int>> runs;
-        int blockRow = -1;
+        std::vector<CrossedRun> runs, nextRuns;
+        int blockRow = -1, nextRow = -1;
         for (int r = r0; r < r1; ++r) {
             // Within a row of blocks the runs stay, and each row's upper
             // nodes are the next row's lower ones.
             const bool sameRuns = r / kBlock == blockRow;
             if (!sameRuns) {
                 blockRow = r / kBlock;
-                blocks.crossed(blockRow, c0, c1, values_, runs);
+                if (nextRow == blockRow) {
+                    std::swap(runs, nextRuns);
+                } else {
+                    blocks.crossed(blockRow, c0, c1, values_, runs);
+                }
+                nextRow = blockRow + 1;
+                if (nextRow * kBlock < r1) blocks.crossed(nextRow, c0, c1, values_, nextRuns);
             } else {
                 std::swap(lower, upper);
             }
-            for (const auto& [first, end] : runs) {
-                const std::size_t nodes = static_cast<std::size_t>(end - first) + 1;
+            // The crossed runs are short and a grid row apart, which the
+            // processor does not foresee: the nodes a few rows on are asked
+            // for now, so that they are at hand when their row comes.
+            const int ahead = r + 1 + kFetchRows;
+            if (ahead <= r1) {
+                const int blockEnd = blockRow * kBlock + kBlock;  // its last node row, the next one's first
+                if (ahead <= blockEnd) fetchAhead(ahead, runs);
+                if (ahead >= blockEnd && nextRow * kBlock < r1) fetchAhead(ahead, nextRuns);
+            }
+            for (const CrossedRun& run : runs) {
+                const int first = run.first;
+                const std::size_t nodes = static_cast<std::size_t>(run.end - first) + 1;
                 const std::size_t at = static_cast<std::size_t>(first - c0);
                 Band* lo = lower.data() + at;
                 Band* up = upper.data() + at;
-                if (!sameRuns) bands.row(grid_[r] + first, nodes, lo);
-                bands.row(grid_[r + 1] + first, nodes, up);
+                if (!sameRuns) bands.row(grid_[r] + first, nodes, run.least, run.most, lo);
+                bands.row(grid_[r + 1] + first, nodes, run.least, run.most, up);
                 // Most cells hold no line: their four corners share a band.
                 // This pass finds the others without a branch per cell.
                 for (std::size_t c = 0; c + 1 < nodes; ++c)
@@ -316,6 +362,19 @@ public:
     }
 
 private:
+    // How many rows ahead of the scan fetchAhead asks for nodes.
+    static constexpr int kFetchRows = 3;
+
+    // Asks for the nodes of row r in the runs' columns (each run of cells
+    // takes the nodes to its end's), without waiting for them.
+    void fetchAhead(int r, const std::vector<CrossedRun>& runs) const {
+        const double* row = grid_[r];
+        for (const CrossedRun& run : runs) {
+            for (const double* p = row + run.first; p < row + run.end; p += 8) __builtin_prefetch(p);
+            __builtin_prefetch(row + run.end);
+        }
+    }
+
     std::uint64_t edgeId(int r, int c, Side side) const {
         // Horizontal edges even, vertical ones odd, by their first node.
         switch (side) {
@@ -328,34 +387,42 @@ private:
     }
 
     // For every piece end (2 * piece + side) the end that shares its edge,
-    // ~0 for none; found through an open-addressing table of the edges.
+    // ~0 for none. The pieces come in scan order (rows in order, columns in
+    // order within a row) and a cell holds each side at most once for
+    // one value, so the edges of the pieces' bottom sides rise along the
+    // list, as do those of their top sides: the two lists are joined by one
+    // walk through both, and so are the left and right sides.
     static std::vector<std::uint32_t> partners(const std::vector<Piece>& pieces) {
         const std::size_t ends = 2 * pieces.size();
         std::vector<std::uint32_t> partner(ends, ~0u);
-        std::size_t size = 16;
-        while (size < 2 * ends) size *= 2;
-        constexpr std::uint64_t kFree = ~0ull;
-        std::vector<std::uint64_t> keys(size, kFree);
-        std::vector<std::uint32_t> owner(size);
-        const int shift = 64 - std::countr_zero(size);
-        for (std::uint32_t e = 0; e < ends; ++e) {
-            const std::uint64_t id = pieces[e / 2].edge[e % 2];
-            std::size_t h = static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> shift);
-            while (keys[h] != kFree && keys[h] != id) h = (h + 1) & (size - 1);
-            if (keys[h] == id) {
-                partner[e] = owner[h];
-                partner[owner[h]] = e;
-            } else {
-                keys[h] = id;
-                owner[h] = e;
+        std::vector<std::uint32_t> of[4];
+        for (auto& list : of) list.reserve(pieces.size() / 2 + 1);
+        for (std::uint32_t e = 0; e < ends; ++e) of[sideOf(pieces[e / 2].edge[e % 2])].push_back(e);
+        auto join = [&](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+            std::size_t i = 0, j = 0;
+            while (i < a.size() && j < b.size()) {
+                const std::uint64_t x = edgeOf(pieces[a[i] / 2].edge[a[i] % 2]);
+                const std::uint64_t y = edgeOf(pieces[b[j] / 2].edge[b[j] % 2]);
+                if (x < y) {
+                    ++i;
+                } else if (y < x) {
+                    ++j;
+                } else {
+                    partner[a[i]] = b[j];
+                    partner[b[j]] = a[i];
+                    ++i, ++j;
+                }
             }
-        }
+        };
+        join(of[kBottom], of[kTop]);
+        join(of[kLeft], of[kRight]);
         return partner;
     }
 
     // The point of the value on an edge, from that edge's two nodes only,
     // so that both cells beside it find the same point.
-    ContourPoint edgePoint(std::uint64_t id, double v) const {
+    ContourPoint edgePoint(std::uint64_t end, double v) const {
+        const std::uint64_t id = edgeOf(end);
         const std::uint64_t node = id / 2;
         const int r = static_cast<int>(node / stride_);
         const int c = static_cast<int>(node % stride_);
@@ -365,7 +432,8 @@ private:
     }
 
     void add(int r, int c, Side a, Side b, std::vector<Piece>& out) const {
-        out.push_back({{edgeId(r, c, a), edgeId(r, c, b)}});
+        out.push_back({{edgeId(r, c, a) | static_cast<std::uint64_t>(a) << kSideShift,
+                        edgeId(r, c, b) | static_cast<std::uint64_t>(b) << kSideShift}});
     }
 
     void cell(int r, int c, int k, int kase, std::vector<Piece>& out) const {
