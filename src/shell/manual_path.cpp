@@ -7,11 +7,7 @@
 #include <climits>
 #include <filesystem>
 
-// Only this unit is compiled with the manual's places, so that a new build
-// folder or prefix rebuilds one file.
-#if !defined(GRIDTINT_MANUAL_FROM_PROGRAM) || !defined(GRIDTINT_MANUAL_BUILT)
-#error "GRIDTINT_MANUAL_FROM_PROGRAM and GRIDTINT_MANUAL_BUILT are set by the build"
-#endif
+#include "shell/build_info.h"
 
 namespace gridtint {
 

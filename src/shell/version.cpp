@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/version.h"
 
-// Only this unit is compiled with the version, so that a new version
-// rebuilds one file.
-#ifndef GRIDTINT_VERSION
-#error "GRIDTINT_VERSION is set by the build"
-#endif
+#include "shell/build_info.h"
 
 namespace gridtint {
 
