@@ -4,6 +4,8 @@
 //
 // Usage: gridtint-fontbake OUTPUT.cpp
 //
+// The source it makes is kept as src/platform/builtin_font.cpp.
+//
 // Every glyph of Basic Latin, Latin-1 and Latin Extended-A is drawn by Qt
 // alone; every pair of them is drawn by Qt together and compared with the
 // two baked glyphs set side by side after Qt's kerning. A pair that differs
@@ -77,8 +79,11 @@ bool bakeGlyph(char32_t code, const QFont& font, std::vector<unsigned char>& bit
 std::string sourceText(const BitmapFont& font, const std::vector<unsigned char>& bits,
                        const std::vector<BitmapGlyph>& glyphs, const std::vector<BitmapPair>& pairs) {
     std::ostringstream out;
-    out << "// Generated at build time by gridtint-fontbake from the label font as Qt\n"
-           "// draws it; not kept in the sources.\n"
+    out << "// SPDX-License-Identifier: GPL-3.0-or-later\n"
+           "// Made by gridtint-fontbake from the label font as Qt draws it: do not\n"
+           "// edit. Kept in the sources so that the batch renderer builds without Qt.\n"
+           "// `cmake --build build --target gridtint_bake_font` makes it again; the\n"
+           "// test builtin_font_current fails while it differs from what Qt draws.\n"
            "#include \"platform/bitmap_text.h\"\n\nnamespace gridtint {\n\nnamespace {\n\n"
            "const unsigned char kBits[] = {";
     for (std::size_t i = 0; i < bits.size(); ++i) out << (i % 40 == 0 ? "\n    " : "") << int(bits[i]) << ',';
