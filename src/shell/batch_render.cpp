@@ -82,9 +82,17 @@ DESCRIPTION
 OPTIONS
 )";
 
-const char* kHelpEnd = R"(    Options also take the form --option=VALUE; "--" ends the options.
+const char* kHelpOptionsEnd = R"(    Options also take the form --option=VALUE; "--" ends the options.
 
-EXIT STATUS
+SETTINGS
+    The fields --set takes, by the stage that reads them: what each holds,
+    what it takes, its start value and where the configuration file keeps
+    it (one of its seven lines, a "name = value" line of its own, or not at
+    all). --state lists them, and after them what the stages built.
+
+)";
+
+const char* kHelpEnd = R"(EXIT STATUS
     0   every stage succeeded and the outputs were written
     1   a stage failed (after its message), or an output could not be
         written; after a failed stage no output is written
@@ -416,6 +424,31 @@ std::string optionsHelp() {
     return out;
 }
 
+// The settings section: a heading line for each group, then a paragraph a
+// setting, laid out as the options are.
+std::string settingsHelp() {
+    std::string out;
+    for (const SettingGroup& group : settingGroups()) {
+        out += std::string(kHelpIndent, ' ') + group.title + ":\n";
+        for (const StateField& f : stateFields()) {
+            if (!f.settable || !f.group || std::string(f.group) != group.key) continue;
+            std::string left = std::string(kHelpIndent, ' ') + f.name;
+            if (left.size() + 2 > kHelpTextColumn) {
+                out += left + '\n';
+                left.clear();
+            }
+            left.resize(kHelpTextColumn, ' ');
+            const std::string where = f.configLine ? "on " + keptWhere(f) : f.kept ? "on a named line" : "not kept";
+            wrapInto(out, left,
+                     std::string(f.help) + " Takes " + fieldWants(f) + "; starts at " + startText(f) + "; " + where +
+                         ".",
+                     kHelpTextColumn);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
 std::string checkOutputs(const RenderOptions& o) {
     struct Named {
         std::string what;
@@ -562,7 +595,7 @@ std::vector<std::string> editBoxLines() {
     return lines;
 }
 
-std::string renderHelp() { return kHelpStart + optionsHelp() + kHelpEnd; }
+std::string renderHelp() { return kHelpStart + optionsHelp() + kHelpOptionsEnd + settingsHelp() + kHelpEnd; }
 
 std::vector<std::string> renderOptionNames() {
     std::vector<std::string> names;

@@ -27,82 +27,57 @@ namespace gridtint {
 
 namespace {
 
-// n whole numbers as "%d %d ... %d" reads them (saturated beyond the int
-// range); true when all of them converted.
-bool readInts(std::FILE* f, int* v, int n) {
-    for (int k = 0; k < n; ++k)
-        if (scanInt(f, v[k]) != 1) return false;
+// The fields of line n of the seven, in their order.
+std::vector<const StateField*> lineFields(int n) {
+    std::vector<const StateField*> fields;
+    for (const StateField& f : stateFields())
+        if (f.configLine == n) fields.push_back(&f);
+    return fields;
+}
+
+const std::vector<const StateField*>& sevenLine(int n) {
+    static const std::vector<std::vector<const StateField*>> lines = [] {
+        std::vector<std::vector<const StateField*>> all;
+        for (int line = 1; line <= 7; ++line) all.push_back(lineFields(line));
+        return all;
+    }();
+    return lines[n - 1];
+}
+
+// Reads one of the seven lines as "%d %d ... %lf" reads it (an integer
+// saturated beyond the int range) and stores its values once all of them
+// converted; false, with nothing stored, when one did not. The white space
+// after the line is passed over, as a closing "\n" would.
+bool readSevenLine(std::FILE* f, AppState& s, int n) {
+    const auto& fields = sevenLine(n);
+    struct Value {
+        int whole = 0;
+        double real = 0;
+    };
+    std::vector<Value> values(fields.size());
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const bool ok = fields[k]->type == FieldType::Double ? std::fscanf(f, "%lf", &values[k].real) == 1
+                                                               : scanInt(f, values[k].whole) == 1;
+        if (!ok) return false;
+    }
+    (void)std::fscanf(f, " ");
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (fields[k]->type == FieldType::Double)
+            s.*fields[k]->doubleField = values[k].real;
+        else
+            s.*fields[k]->intField = values[k].whole;
+    }
     return true;
 }
 
-// The white space a line's closing "\n" skips.
-void skipSpace(std::FILE* f) { (void)std::fscanf(f, " "); }
-
-// Reads one line's worth of values; true when all of them converted.
-bool readLine1(std::FILE* f, AppState& s) {
-    int v[5];
-    if (!readInts(f, v, 5)) return false;
-    skipSpace(f);
-    s.columnCount = v[0], s.xColumn = v[1], s.yColumn = v[2], s.zColumn = v[3], s.headerLines = v[4];
-    return true;
+// A double of the seven lines reads back from their "%f" text as the same
+// double; when it does not, a named line carries it exactly.
+bool sixDecimalsHold(double v) {
+    const double back = std::strtod(formatText("%f", v).c_str(), nullptr);
+    return std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(v);
 }
 
-bool readLine2(std::FILE* f, AppState& s) {
-    int v[6];
-    if (!readInts(f, v, 6)) return false;
-    skipSpace(f);
-    s.mapWidth = v[0], s.mapHeight = v[1], s.mapLeft = v[2], s.mapTop = v[3];
-    s.smoothing = v[4], s.invertLevels = v[5];
-    return true;
-}
-
-bool readLine3(std::FILE* f, AppState& s) {
-    double zmax, zmin;
-    if (std::fscanf(f, "%lf %lf", &zmax, &zmin) != 2) return false;
-    s.colorZmax = zmax, s.colorZmin = zmin;
-    return true;
-}
-
-bool readLine4(std::FILE* f, AppState& s) {
-    int v[5];
-    double balance;
-    if (!readInts(f, v, 5) || std::fscanf(f, "%lf\n", &balance) != 1) return false;
-    s.colorLevels = v[0], s.bwThreshold = v[1], s.displayMode = v[2], s.rgbOrder = v[3], s.rgbSlope = v[4];
-    s.colorBalance = balance;
-    return true;
-}
-
-bool readFour(std::FILE* f, int& a, int& b, int& c, int& d) {
-    int v[4];
-    if (!readInts(f, v, 4)) return false;
-    skipSpace(f);
-    a = v[0], b = v[1], c = v[2], d = v[3];
-    return true;
-}
-
-// The settings of the eighth line, in its order.
-constexpr const char* kScaleLineFields[] = {"scaleMode",   "useCentre",    "colorCentre", "autoRangePercent",
-                                            "noDataColor", "contourCount", "contourColor"};
-
-bool onScaleLine(const StateField& f) {
-    for (const char* name : kScaleLineFields)
-        if (std::strcmp(name, f.name) == 0) return true;
-    return false;
-}
-
-bool atStart(const AppState& s, std::initializer_list<const char*> names) {
-    static const AppState start;
-    for (const char* name : names)
-        if (!sameFieldValue(s, start, *findStateField(name))) return false;
-    return true;
-}
-
-bool contoursAtStart(const AppState& s) { return atStart(s, {"contourCount", "contourColor"}); }
-
-bool scaleLineAtStart(const AppState& s) {
-    return atStart(s, {"scaleMode", "useCentre", "colorCentre", "autoRangePercent", "noDataColor"}) &&
-           contoursAtStart(s);
-}
+bool sevenLineDouble(const StateField& f) { return f.configLine != 0 && f.type == FieldType::Double; }
 
 bool accepts(const char* name, double v) { return fieldAccepts(*findStateField(name), v); }
 
@@ -185,6 +160,20 @@ void skip(ConfigNotes* notes, const std::string& what, const std::string& why) {
     notes->skipped.emplace_back(what, why);
 }
 
+// The exact value of a double of the seven lines, which their six decimals
+// do not hold. It stands only while those decimals are still its own: a
+// line edited since it was written keeps what it says.
+void readExactValue(AppState& s, const StateField& f, const std::string& value, bool cut, ConfigNotes* notes) {
+    auto exact = std::make_unique<AppState>();
+    if (cut || !setFieldFromConfig(*exact, f, value)) {
+        skip(notes, quoted(f.name) + " = " + quoted(value), "a number is needed");
+    } else if (formatText("%f", (*exact).*f.doubleField) != formatText("%f", s.*f.doubleField)) {
+        skip(notes, quoted(f.name) + " = " + quoted(value), formatText("line %d holds another value", f.configLine));
+    } else {
+        s.*f.doubleField = (*exact).*f.doubleField;
+    }
+}
+
 // Everything after the seven lines: the eighth line, when the first line
 // with text is not a named one, then "name = value" lines in any order.
 // Every kept setting starts at its start value, so a file written at them
@@ -210,24 +199,15 @@ void readLaterLines(std::FILE* f, AppState& s, ConfigNotes* notes) {
             continue;
         }
         const StateField* field = findStateField(name);
-        if (!field || !field->kept) {
+        if (field && sevenLineDouble(*field)) {
+            readExactValue(s, *field, value, cut, notes);
+        } else if (!field || !field->kept) {
             skip(notes, quoted(name), "no such setting");
         } else if (cut || !setFieldFromConfig(s, *field, value)) {
             skip(notes, quoted(name) + " = " + quoted(value), fieldWants(*field) + " is needed");
             resetField(s, *field);
         }
     }
-}
-
-// A double of the seven lines: with the classic six decimals when they
-// read back as the same double, else the shortest text that does, which
-// the seven lines' "%lf" reads just as well.
-std::string sevenLineDouble(double v) {
-    std::string six = formatText("%f", v);
-    const double back = std::strtod(six.c_str(), nullptr);
-    if (std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(v)) return six;
-    char digits[32];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
 }
 
 }  // namespace
@@ -240,11 +220,8 @@ StageResult readConfig(AppState& s, ConfigNotes* notes) {
     if (!f) return StageResult::Failed;
     std::FILE* in = f.get();
     // Line by line; the first short line stops the read.
-    const bool whole = readLine1(in, s) && readLine2(in, s) && readLine3(in, s) && readLine4(in, s) &&
-                       readFour(in, s.hTickCount, s.vTickCount, s.hTickSize, s.vTickSize) &&
-                       readFour(in, s.hLabelShiftX, s.hLabelShiftY, s.vLabelShiftX, s.vLabelShiftY) &&
-                       readFour(in, s.scaleLength, s.scaleWidth, s.scaleLevels, s.scaleDecimals);
-    if (!whole) return StageResult::Failed;
+    for (int line = 1; line <= 7; ++line)
+        if (!readSevenLine(in, s, line)) return StageResult::Failed;
     readLaterLines(in, s, notes);
     return StageResult::Done;
 }
@@ -259,32 +236,21 @@ void showConfigNotes(Ui& ui, const ConfigNotes& notes) {
 
 std::string formatConfig(const AppState& s) {
     std::string out;
-    out += formatText("%d %d %d %d %d\n", s.columnCount, s.xColumn, s.yColumn, s.zColumn, s.headerLines);
-    out += formatText("%d %d %d %d %d %d\n", s.mapWidth, s.mapHeight, s.mapLeft, s.mapTop, s.smoothing,
-                      s.invertLevels);
-    out += sevenLineDouble(s.colorZmax) + " " + sevenLineDouble(s.colorZmin) + "\n";
-    out += formatText("%d %d %d %d %d ", s.colorLevels, s.bwThreshold, s.displayMode, s.rgbOrder, s.rgbSlope) +
-           sevenLineDouble(s.colorBalance) + "\n";
-    out += formatText("%d %d %d %d\n", s.hTickCount, s.vTickCount, s.hTickSize, s.vTickSize);
-    out += formatText("%d %d %d %d\n", s.hLabelShiftX, s.hLabelShiftY, s.vLabelShiftX, s.vLabelShiftY);
-    out += formatText("%d %d %d %d\n", s.scaleLength, s.scaleWidth, s.scaleLevels, s.scaleDecimals);
-    // Each later line is left out at its start value, so a file at the
-    // start settings is the seven lines alone.
-    if (!scaleLineAtStart(s)) {
-        char centre[32];
-        // The shortest text that reads back as the same double.
-        *std::to_chars(centre, centre + sizeof centre - 1, s.colorCentre).ptr = '\0';
-        out += formatText("%d %d %s %d %u", s.scaleMode, s.useCentre, centre, s.autoRangePercent,
-                          static_cast<unsigned>(s.noDataColor));
-        // Five values when the contours are at their start: the line a
-        // reader without contours wrote, and reads.
-        if (!contoursAtStart(s))
-            out += formatText(" %d %u", s.contourCount, static_cast<unsigned>(s.contourColor));
-        out += "\n";
+    for (int line = 1; line <= 7; ++line) {
+        const char* gap = "";
+        for (const StateField* f : sevenLine(line)) {
+            out += gap;
+            out += f->type == FieldType::Double ? formatText("%f", s.*f->doubleField) : formatText("%d", s.*f->intField);
+            gap = " ";
+        }
+        out += '\n';
     }
+    // A named line for each later setting not at its start value, so a
+    // file at the start settings is the seven lines alone; and for a double
+    // of the seven lines that their six decimals do not hold, its exact value.
     static const AppState start;
     for (const StateField& f : stateFields())
-        if (f.kept && !onScaleLine(f) && !sameFieldValue(s, start, f))
+        if ((f.kept && !sameFieldValue(s, start, f)) || (sevenLineDouble(f) && !sixDecimalsHold(s.*f.doubleField)))
             out += std::string(f.name) + " = " + fieldText(s, f) + "\n";
     return out;
 }

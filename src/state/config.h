@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration file: seven lines of numbers holding 32 fields of the
-// state record (file settings, map, colors, ticks, labels, scale), and an
-// eighth line with the color scale settings beyond them: scaleMode,
-// useCentre, colorCentre, autoRangePercent, noDataColor, then contourCount
-// and contourColor when the contours are not at their start. Every later
-// setting follows as a "name = value" line, for each field the state-field
-// table marks as kept that is not at its start value; they may stand in any
-// order, blank lines and lines starting with # are passed over. A reader
-// that knows seven lines stops before the eighth, and one that knows five
-// values of the eighth reads a file whose contours are at their start.
+// state record (file settings, map, colors, ticks, labels, scale), as the
+// settings' declaration places them (state/settings.h), then a
+// "name = value" line for each later setting that is not at its start
+// value, and for a double of the seven lines whose six decimals do not hold
+// it, its exact value. The named lines may stand in any order; blank lines
+// and lines starting with # are passed over. A reader that knows seven
+// lines stops before them.
+//
+// Files of earlier versions have an eighth line of numbers in place of
+// some named lines: scaleMode, useCentre, colorCentre, autoRangePercent,
+// noDataColor, then contourCount and contourColor when the contours were
+// not at their start. It is still read.
 //
 // The seven lines are not validated: whatever the file holds lands in the
 // fields, and the stages that use a field guard against values they cannot
 // handle. The eighth line and the named lines are held to each field's
-// range in the table.
+// range in the declaration.
 #pragma once
 
 #include <string>
@@ -43,13 +46,15 @@ struct ConfigNotes {
 // the int range reads as INT_MAX or INT_MIN.
 //
 // After seven whole lines every kept setting takes its start value, then
-// the value of its line: the eighth line's seven settings all together
+// the value of its line: an old eighth line's seven settings all together
 // (its five numbers, scaleMode 0 to 2, useCentre 0 or 1, a finite
 // colorCentre, autoRangePercent 0 to 49 and noDataColor 0 to 0xFFFFFF,
 // optionally followed by contourCount 0 or more and contourColor 0 to
 // 0xFFFFFF, and nothing else on the line), each named line alone. A line
 // that cannot be used leaves its settings at their start values and the
-// others as they read; notes, when given, tells which.
+// others as they read; notes, when given, tells which. The exact value of a
+// double of the seven lines is taken only while its line still gives the
+// same six decimals; a line edited since keeps what it says.
 [[nodiscard]] StageResult readConfig(AppState& s);
 [[nodiscard]] StageResult readConfig(AppState& s, ConfigNotes* notes);
 
@@ -69,12 +74,11 @@ void showConfigNotes(Ui& ui, const ConfigNotes& notes);
 // written (shown by the caller).
 [[nodiscard]] StageResult writeConfig(const AppState& s);
 
-// The text that writeConfig writes: the seven lines, the eighth when one of
-// its settings is not at its start value, and a named line for each other
-// kept setting that is not. The doubles of lines 3 and 4 keep the classic
-// six decimals when those read back as the same double, and are written in
-// the shortest text that does otherwise; every double reads back bit for
-// bit.
+// The text that writeConfig writes: the seven lines with the design's
+// printf formats ("%d", and "%f" for the color range and balance), then a
+// named line for each later setting that is not at its start value and for
+// each double of the seven lines that "%f" does not hold exactly. Every
+// double reads back bit for bit.
 std::string formatConfig(const AppState& s);
 
 // Where a desktop user keeps the configuration:

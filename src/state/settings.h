@@ -12,7 +12,8 @@
 //            lines accept (kNoLimit for none); an int also a whole number
 //   traits   kMustBeFinite (no nan or inf), kNamedLine (kept by the
 //            configuration file as a "name = value" line), onConfigLine(n)
-//            (kept on line n of the seven), kProgramSets (found by the
+//            (kept on line n of the seven; a line's fields are declared
+//            in its order), kProgramSets (found by the
 //            program; --set cannot set it); 0 for none of them
 //   help     one sentence, for --help and the README
 #pragma once
@@ -108,18 +109,18 @@ constexpr int configLineOf(unsigned traits) { return static_cast<int>((traits >>
 
 // How map values become colors, and the color range and scale.
 #define GRIDTINT_COLOR_SETTINGS(F)                                                                                 \
-    F(int, displayMode, 3, -kNoLimit, kNoLimit, onConfigLine(4), "0 palette, 1 black and white, 2 gray, 3 RGB.")   \
     F(int, colorLevels, 255, -kNoLimit, kNoLimit, onConfigLine(4), "Color levels in modes 1 to 3.")                \
     F(int, bwThreshold, 128, -kNoLimit, kNoLimit, onConfigLine(4), "First level painted white in mode 1.")         \
-    F(double, colorBalance, 1.0, -kNoLimit, kNoLimit, onConfigLine(4),                                             \
-      "Exponent applied to the normalised value (1: linear).")                                                    \
+    F(int, displayMode, 3, -kNoLimit, kNoLimit, onConfigLine(4), "0 palette, 1 black and white, 2 gray, 3 RGB.")   \
     F(int, rgbOrder, 0, -kNoLimit, kNoLimit, onConfigLine(4),                                                      \
       "Channel order in mode 3: 0 rgb, 1 rbg, 2 grb, 3 gbr, 4 bgr, 5 brg.")                                       \
     F(int, rgbSlope, 0, -kNoLimit, kNoLimit, onConfigLine(4), "Ramp shape of mode 3, set 1: 0, 1 or 2.")           \
+    F(double, colorBalance, 1.0, -kNoLimit, kNoLimit, onConfigLine(4),                                             \
+      "Exponent applied to the normalised value (1: linear).")                                                    \
     F(int, rgbSet, 1, -kNoLimit, kNoLimit, 0, "Color set of mode 3: 1 ramp, 2 four bands.")                        \
     F(int, autoColorRange, 1, -kNoLimit, kNoLimit, 0, "1: the Data dialog's OK takes the color range from the z range.") \
-    F(double, colorZmin, 0.0, -kNoLimit, kNoLimit, onConfigLine(3), "The value of the lowest color level.")       \
     F(double, colorZmax, 10.0, -kNoLimit, kNoLimit, onConfigLine(3), "The value of the highest color level.")     \
+    F(double, colorZmin, 0.0, -kNoLimit, kNoLimit, onConfigLine(3), "The value of the lowest color level.")       \
     F(double, maskValue, 31.0, -kNoLimit, kNoLimit, 0, "A map value painted maskColor (within 1e-8).")            \
     F(Color, maskColor, 0xFFFFFF, -kNoLimit, kNoLimit, 0, "The color of maskValue.")                               \
     F(Color, noDataColor, 0xFFFFFF, -kNoLimit, kNoLimit, kNamedLine, "The color of a missing value.")              \

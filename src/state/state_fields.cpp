@@ -429,4 +429,38 @@ void copyNamedFields(const AppState& from, AppState& to, bool settableOnly) {
     std::copy(std::begin(from.paletteColors), std::end(from.paletteColors), std::begin(to.paletteColors));
 }
 
+std::string startText(const StateField& f) {
+    static const AppState start;
+    return fieldText(start, f);
+}
+
+std::string keptWhere(const StateField& f) {
+    if (f.configLine != 0) return formatText("line %d", f.configLine);
+    return f.kept ? "named line" : "not kept";
+}
+
+std::string settingsMarkdown() {
+    // A table cell: its text with the pipes that would end it escaped.
+    auto cell = [](const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            if (c == '|') out += '\\';
+            out += c;
+        }
+        return out;
+    };
+    std::string out;
+    for (const SettingGroup& group : settingGroups()) {
+        out += std::string(out.empty() ? "" : "\n") + "#### " + group.title + "\n\n";
+        out += "| setting | takes | start | in the file | meaning |\n|---|---|---|---|---|\n";
+        for (const StateField& f : stateFields()) {
+            if (!f.group || std::string(f.group) != group.key) continue;
+            const std::string takes = f.settable ? fieldWants(f) : "set by the program";
+            out += "| `" + std::string(f.name) + "` | " + cell(takes) + " | `" + cell(startText(f)) + "` | " +
+                   keptWhere(f) + " | " + cell(f.help) + " |\n";
+        }
+    }
+    return out;
+}
+
 }  // namespace gridtint

@@ -89,6 +89,17 @@ bool sameFieldValue(const AppState& a, const AppState& b, const StateField& f);
 // Sets f in s to its start value.
 void resetField(AppState& s, const StateField& f);
 
+// A declared setting's start value as the configuration file's named line
+// writes it (fieldText of a fresh state).
+std::string startText(const StateField& f);
+// Where the configuration file keeps f: "line N" (of the seven), "named
+// line", or "not kept".
+std::string keptWhere(const StateField& f);
+// The README's table of every declared setting: for each group a heading
+// ("#### " and its title), then one Markdown table row a setting: name,
+// what it takes, start value, where the configuration file keeps it, help.
+std::string settingsMarkdown();
+
 // A double with 17 significant digits, exactly as printf's "%.17g", or
 // "nan", "inf", "-inf".
 std::string formatDouble17(double v);

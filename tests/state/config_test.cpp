@@ -76,8 +76,13 @@ TEST(Config, RoundTripKeepsEveryDoubleExactly) {
     EXPECT_EQ(r->colorZmax, 12.3456789);
     EXPECT_EQ(r->colorZmin, -0.0000004);
     EXPECT_EQ(r->colorBalance, 0.1234567);
-    EXPECT_NE(TempDir::read(s->configFileName).find("\n12.3456789 -4e-07\n64 9 0 5 2 0.1234567\n"),
-              std::string::npos);
+    // The seven lines as their printf formats write them; the exact values
+    // that six decimals lose follow on named lines.
+    const std::string text = TempDir::read(s->configFileName);
+    EXPECT_NE(text.find("\n12.345679 -0.000000\n64 9 0 5 2 0.123457\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n100 8 3 1\ncolorBalance = 0.1234567\ncolorZmax = 12.3456789\ncolorZmin = -4e-07\n"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(r->headerLines, -2);
     EXPECT_EQ(r->hTickCount, -1);
     EXPECT_EQ(r->scaleDecimals, 1);
@@ -410,9 +415,10 @@ TEST(ConfigScaleLine, RoundTripsAfterTheSevenLines) {
     s->scaleMode = 1, s->useCentre = 1, s->colorCentre = 0.1, s->autoRangePercent = 49, s->noDataColor = 0x123456;
     ASSERT_EQ(writeConfig(*s), StageResult::Done);
     const std::string text = TempDir::read(s->configFileName);
-    // The seven lines as before, then the eighth.
+    // The seven lines as before, then a named line for each setting.
     EXPECT_EQ(text.substr(0, std::string(kStartFile).size()), kStartFile);
-    EXPECT_EQ(text.substr(std::string(kStartFile).size()), "1 1 0.1 49 1193046\n");
+    EXPECT_EQ(text.substr(std::string(kStartFile).size()),
+              "noDataColor = 0x123456\nscaleMode = 1\nuseCentre = 1\ncolorCentre = 0.1\nautoRangePercent = 49\n");
 
     auto r = std::make_unique<AppState>();
     r->configFileName = s->configFileName;
@@ -449,19 +455,23 @@ TEST(ConfigScaleLine, SevenLinesOrAMalformedEighthGiveStartValues) {
     }
 }
 
-TEST(ConfigContours, RideOnTheEighthLineAndReadFromFiveOrSevenValues) {
+// Written as named lines; read from those, and from the eighth line of
+// numbers that earlier versions wrote, with five values or seven.
+TEST(ConfigContours, NamedLinesOrTheEighthLineOfFiveOrSevenValues) {
     struct Case {
         const char* name;
         int count;
         Color color;
         int scaleMode;
-        const char* eighth;  // as written
+        const char* named;   // as written
+        const char* eighth;  // as earlier versions wrote it
     };
     const Case cases[] = {
-        {"start values: no eighth line", 0, 0x000000, 0, ""},
-        {"scale only: five values", 0, 0x000000, 2, "2 0 0 0 16777215\n"},
-        {"contours only", 12, 0xFFFFFF, 0, "0 0 0 0 16777215 12 16777215\n"},
-        {"color only", 0, 0x0000FF, 1, "1 0 0 0 16777215 0 255\n"},
+        {"start values: no later line", 0, 0x000000, 0, "", ""},
+        {"scale only: five values", 0, 0x000000, 2, "scaleMode = 2\n", "2 0 0 0 16777215\n"},
+        {"contours only", 12, 0xFFFFFF, 0, "contourCount = 12\ncontourColor = 0xFFFFFF\n",
+         "0 0 0 0 16777215 12 16777215\n"},
+        {"color only", 0, 0x0000FF, 1, "scaleMode = 1\ncontourColor = 0x0000FF\n", "1 0 0 0 16777215 0 255\n"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -470,15 +480,20 @@ TEST(ConfigContours, RideOnTheEighthLineAndReadFromFiveOrSevenValues) {
         s->contourCount = c.count, s->contourColor = c.color, s->scaleMode = c.scaleMode;
         ASSERT_EQ(writeConfig(*s), StageResult::Done);
         const std::string text = TempDir::read(s->configFileName);
-        EXPECT_EQ(text, std::string(kStartFile) + c.eighth);
-        auto r = stateWithConfig(s->configFileName);
-        r->contourCount = 7, r->contourColor = 3;
-        ConfigNotes notes;
-        ASSERT_EQ(readConfig(*r, &notes), StageResult::Done);
-        EXPECT_FALSE(notes.scaleLineBad);
-        EXPECT_EQ(r->contourCount, c.count);
-        EXPECT_EQ(r->contourColor, c.color);
-        EXPECT_EQ(r->scaleMode, c.scaleMode);
+        EXPECT_EQ(text, std::string(kStartFile) + c.named);
+        for (const std::string& file : {text, std::string(kStartFile) + c.eighth}) {
+            SCOPED_TRACE(file);
+            auto r = stateWithConfig(dir.write("b.gcnf", file));
+            r->contourCount = 7, r->contourColor = 3;
+            ConfigNotes notes;
+            ASSERT_EQ(readConfig(*r, &notes), StageResult::Done);
+            EXPECT_FALSE(notes.scaleLineBad);
+            EXPECT_TRUE(notes.skipped.empty());
+            EXPECT_EQ(r->contourCount, c.count);
+            EXPECT_EQ(r->contourColor, c.color);
+            EXPECT_EQ(r->scaleMode, c.scaleMode);
+            EXPECT_EQ(formatConfig(*r), text);
+        }
     }
 }
 
@@ -646,6 +661,120 @@ TEST(ConfigLaterLines, SevenLineDoublesReadBackBitForBit) {
     auto s = stateWithConfig(dir.file("a.gcnf"));
     s->colorZmax = 2.5, s->colorZmin = -1e6;
     EXPECT_NE(formatConfig(*s).find("\n2.500000 -1000000.000000\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gridtint
+
+namespace gridtint {
+namespace {
+
+using testing::TempDir;
+
+// Every declared setting set away from its start value (the doubles of the
+// seven lines to values their six decimals do not hold), saved and read
+// into a fresh state: what the file keeps comes back bit for bit, and what
+// it does not keep stays at its start value.
+TEST(ConfigFile, EveryDeclaredSettingRoundTripsOrIsNotKept) {
+    TempDir dir;
+    auto s = stateWithConfig(dir.file("all.gcnf"));
+    const auto start = std::make_unique<AppState>();
+    int seed = 0, declared = 0;
+    for (const StateField& f : stateFields()) {
+        if (!f.help || !f.settable || f.name == std::string("configFileName")) continue;
+        ++declared;
+        ASSERT_TRUE(setStateField(*s, f, otherValue(f, seed++))) << f.name;
+        ASSERT_FALSE(sameFieldValue(*s, *start, f)) << f.name;
+    }
+    ASSERT_GT(declared, 0);
+    s->colorZmin = 1e-7, s->colorZmax = -2.5e-300, s->colorBalance = 1.0 / 3;
+    ASSERT_EQ(writeConfig(*s), StageResult::Done);
+    auto back = stateWithConfig(s->configFileName);
+    ConfigNotes notes;
+    ASSERT_EQ(readConfig(*back, &notes), StageResult::Done);
+    EXPECT_FALSE(notes.scaleLineBad);
+    EXPECT_TRUE(notes.skipped.empty());
+    for (const StateField& f : stateFields()) {
+        if (!f.help || f.name == std::string("configFileName")) continue;
+        SCOPED_TRACE(f.name);
+        const bool kept = f.kept || f.configLine != 0;
+        EXPECT_TRUE(sameFieldValue(*back, kept ? *s : *start, f)) << fieldText(*back, f);
+    }
+    EXPECT_EQ(formatConfig(*back), formatConfig(*s));
+    // The seven lines say what the design's printf formats say.
+    EXPECT_NE(TempDir::read(s->configFileName).find("\n-0.000000 0.000000\n"), std::string::npos);
+}
+
+// A file of the seven lines as the design's formats write them reads, and
+// is written again byte for byte, with nothing after the seven lines.
+TEST(ConfigFile, ASevenLineFileOfTheDesignsFormatsReadsAndWritesByteForByte) {
+    struct Case {
+        int line1[5], line2[6];
+        double zmax, zmin;
+        int line4[5];
+        double balance;
+        int ticks[4], shifts[4], scale[4];
+    };
+    const Case cases[] = {
+        {{4, 1, 2, 3, 1}, {512, 512, 400, 50, 0, 0}, 10, 0, {255, 128, 3, 0, 0}, 1, {5, 5, 15, 15}, {10, 15, 50, 5},
+         {250, 30, 5, 2}},
+        {{7, 3, 1, 7, -2}, {1024, 64, 0, 2048, 1, 1}, 1234.5, -0.25, {16, 4, 0, 5, 2}, 0.333333, {-1, 0, 3, 99},
+         {0, -15, 2147483647, -2147483647 - 1}, {1, 2, 3, 4}},
+        {{3, 1, 2, 3, 0}, {32, 4096, 7, 9, 0, 1}, 3.141593, -1e6, {2, 1, 1, 4, 1}, 2.718282, {1, 1, 1, 1},
+         {1, 1, 1, 1}, {0, 0, 0, 0}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      "%d %d %d %d %d\n%d %d %d %d %d %d\n%f %f\n%d %d %d %d %d %lf\n%d %d %d %d\n%d %d %d %d\n"
+                      "%d %d %d %d\n",
+                      c.line1[0], c.line1[1], c.line1[2], c.line1[3], c.line1[4], c.line2[0], c.line2[1], c.line2[2],
+                      c.line2[3], c.line2[4], c.line2[5], c.zmax, c.zmin, c.line4[0], c.line4[1], c.line4[2],
+                      c.line4[3], c.line4[4], c.balance, c.ticks[0], c.ticks[1], c.ticks[2], c.ticks[3],
+                      c.shifts[0], c.shifts[1], c.shifts[2], c.shifts[3], c.scale[0], c.scale[1], c.scale[2],
+                      c.scale[3]);
+        SCOPED_TRACE(text);
+        auto s = stateWithConfig(dir.write("design.gcnf", text));
+        ConfigNotes notes;
+        ASSERT_EQ(readConfig(*s, &notes), StageResult::Done);
+        EXPECT_FALSE(notes.scaleLineBad);
+        EXPECT_TRUE(notes.skipped.empty());
+        EXPECT_EQ(s->colorZmax, c.zmax);
+        EXPECT_EQ(s->vLabelShiftY, c.shifts[3]);
+        s->configFileName = dir.file("again.gcnf");
+        ASSERT_EQ(writeConfig(*s), StageResult::Done);
+        EXPECT_EQ(TempDir::read(s->configFileName), text);
+    }
+}
+
+// The exact value of a double of the seven lines stands only while the
+// line still says what was written with it; one edited since keeps what it
+// says, and the named line is reported. A bad contour value is skipped
+// alone, the scale settings beside it as they read.
+TEST(ConfigFile, AnExactValueStandsWithItsLineAndABadValueAlone) {
+    TempDir dir;
+    auto s = stateWithConfig(dir.file("a.gcnf"));
+    s->colorZmin = 1e-7, s->colorZmax = 2.5e-7;
+    const std::string written = formatConfig(*s);
+    ASSERT_NE(written.find("\n0.000000 0.000000\n"), std::string::npos) << written;
+    ASSERT_NE(written.find("\ncolorZmax = 2.5e-07\ncolorZmin = 1e-07\n"), std::string::npos) << written;
+
+    std::string edited = written;
+    edited.replace(edited.find("\n0.000000 0.000000\n"), 19, "\n5.000000 0.000000\n");
+    edited += "scaleMode = 2\ncontourCount = -1\nuseCentre = 1\ncontourColor = 0x0000FF\n";
+    auto r = stateWithConfig(dir.write("b.gcnf", edited));
+    ConfigNotes notes;
+    ASSERT_EQ(readConfig(*r, &notes), StageResult::Done);
+    EXPECT_EQ(r->colorZmax, 5.0);
+    EXPECT_EQ(r->colorZmin, 1e-7);
+    EXPECT_EQ(r->scaleMode, 2);
+    EXPECT_EQ(r->useCentre, 1);
+    EXPECT_EQ(r->contourCount, 0);
+    EXPECT_EQ(r->contourColor, 0x0000FFu);
+    using Skip = std::pair<std::string, std::string>;
+    EXPECT_EQ(notes.skipped, (std::vector<Skip>{{"colorZmax = 2.5e-07", "line 3 holds another value"},
+                                                {"contourCount = -1", "a whole number from 0 to 2147483647 is needed"}}));
 }
 
 }  // namespace
