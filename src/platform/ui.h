@@ -113,9 +113,15 @@ public:
     }
     // Asked before each block of a data file is read, whatever the file's
     // size: true stops that read, which then fails as a file that cannot be
-    // read further. A window lets its events run here while it shows a
-    // read's progress, so that a Cancel can come in. Must be cheap.
+    // read further. Must be cheap, and safe to ask from a chain's thread
+    // (runChain) while the Ui's own thread goes on.
     virtual bool cancelRequested() { return false; }
+
+    // Runs a chain of stages, work, to its end with the Ui it is to use. A
+    // window runs it on a thread of its own and stays live meanwhile,
+    // answering what the chain asks (platform/chain_thread.h); here it runs
+    // at once with this Ui.
+    virtual void runChain(const std::function<void(Ui&)>& work) { work(*this); }
 
     // A short note in the status bar's message pane, where there is one
     // ("Saved PATH"); an empty text puts the idle text back.

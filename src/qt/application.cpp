@@ -113,7 +113,7 @@ private:
         OpenOptions open;
         open.path = *dataFile_;
         open.detect = true;  // a file named to the program comes without settings of its own
-        frame_->runChain([&] { openDataFile(*state_, ui_, open); });
+        frame_->runChain([&](Ui& ui) { openDataFile(*state_, ui, open); });
     }
 
 public:

@@ -17,6 +17,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "platform/chain_thread.h"
 #include "qt/icons.h"
 
 namespace gridtint::qt {
@@ -278,8 +279,63 @@ DialogResult DialogWindow::run() {
     return dialog_.ended() ? dialog_.result() : DialogResult::Cancel;
 }
 
+namespace {
+
+// This window's controls as a chain's thread reaches them: each look and
+// change is made on the window's thread, the chain waiting for it.
+class RelayedControls : public Controls {
+public:
+    RelayedControls(Controls& window, Ui& ui) : window_(window), ui_(ui) {}
+    std::string text(int id) const override {
+        std::string r;
+        onAskingThread(ui_, [&] { r = window_.text(id); });
+        return r;
+    }
+    void setText(int id, const std::string& text) override {
+        onAskingThread(ui_, [&] { window_.setText(id, text); });
+    }
+    int checkState(int id) const override {
+        int r = 0;
+        onAskingThread(ui_, [&] { r = window_.checkState(id); });
+        return r;
+    }
+    void setCheckState(int id, int state) override {
+        onAskingThread(ui_, [&] { window_.setCheckState(id, state); });
+    }
+    void setFocus(int id) override {
+        onAskingThread(ui_, [&] { window_.setFocus(id); });
+    }
+    int focus() const override {
+        int r = 0;
+        onAskingThread(ui_, [&] { r = window_.focus(); });
+        return r;
+    }
+
+private:
+    Controls& window_;
+    Ui& ui_;
+};
+
+}  // namespace
+
 void DialogWindow::press(int id) {
-    dialog_.press(id);
+    // A button's handler may run a chain (the settings dialog's OK reads
+    // the file, with this dialog open behind the next): it runs as a chain,
+    // off this thread where the window runs one so, the dialog's controls
+    // reached through this thread.
+    ui_.runChain([&](Ui& chainUi) {
+        RelayedControls controls(*this, chainUi);
+        struct Attached {
+            DialogWindow& w;
+            ~Attached() {
+                w.dialog_.setControls(&w);
+                w.dialog_.attachUi(w.ui_);
+            }
+        } attached{*this};
+        dialog_.attachUi(chainUi);
+        dialog_.setControls(&controls);
+        dialog_.press(id);
+    });
     if (dialog_.ended()) done(dialog_.result() == DialogResult::Ok ? Accepted : Rejected);
 }
 

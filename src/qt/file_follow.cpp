@@ -10,7 +10,7 @@
 
 namespace gridtint::qt {
 
-FileFollowWatch::FileFollowWatch(AppState& s, QtUi& ui, std::function<void(const std::function<void()>&)> runChain,
+FileFollowWatch::FileFollowWatch(AppState& s, QtUi& ui, std::function<void(const std::function<void(Ui&)>&)> runChain,
                                  std::function<bool()> busy, QObject* parent)
     : QObject(parent), s_(s), ui_(ui), runChain_(std::move(runChain)), busy_(std::move(busy)) {
     gather_.setSingleShot(true);
@@ -131,7 +131,7 @@ void FileFollowWatch::update() {
     }
     FollowOutcome outcome;
     updating_ = true;
-    runChain_([&] { outcome = session_.update(s_, ui_, answers_); });
+    runChain_([&](Ui& chainUi) { outcome = session_.update(s_, chainUi, answers_); });
     updating_ = false;
     watchLoadedFile();
     switch (outcome.kind) {

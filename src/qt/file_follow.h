@@ -35,7 +35,7 @@ class FileFollowWatch : public QObject {
 public:
     // runChain runs a chain as a command does; busy says whether a chain or
     // a read runs now, when the update has to wait.
-    FileFollowWatch(AppState& s, QtUi& ui, std::function<void(const std::function<void()>&)> runChain,
+    FileFollowWatch(AppState& s, QtUi& ui, std::function<void(const std::function<void(Ui&)>&)> runChain,
                     std::function<bool()> busy, QObject* parent);
     ~FileFollowWatch() override;
 
@@ -71,7 +71,7 @@ private:
 
     AppState& s_;
     QtUi& ui_;
-    std::function<void(const std::function<void()>&)> runChain_;
+    std::function<void(const std::function<void(Ui&)>&)> runChain_;
     std::function<bool()> busy_;
     QFileSystemWatcher watcher_;
     QTimer gather_;

@@ -108,7 +108,7 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::createFileFollow() {
     follow_ = new FileFollowWatch(
-        s_, ui_, [this](const std::function<void()>& chain) { runChain(chain, Record::FileFollowed); },
+        s_, ui_, [this](const std::function<void(Ui&)>& chain) { runChain(chain, Record::FileFollowed); },
         [this] { return view_->held() || ui_.reading(); }, this);
     QAction* follow = action(cmd::kFollowFile);
     follow->setCheckable(true);
@@ -429,7 +429,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // The drop's own event loop is still running; the chain, with its
     // dialogs, starts once it has ended.
-    QTimer::singleShot(0, this, [this, paths] { runChain([&] { openDroppedFiles(s_, ui_, paths); }); });
+    QTimer::singleShot(0, this, [this, paths] { runChain([&](Ui& ui) { openDroppedFiles(s_, ui, paths); }); });
 }
 
 QString CMainFrame::messagePaneText() const {
@@ -457,16 +457,16 @@ void CMainFrame::runCommand(int id) {
         runHistoryCommand(id);
         return;
     }
-    runChain([&] { gridtint::runCommand(id, s_, ui_); });
+    runChain([&](Ui& ui) { gridtint::runCommand(id, s_, ui); });
 }
 
 void CMainFrame::runHistoryCommand(int id) {
     runChain(
-        [&] {
-            if (id == cmd::kUndo) std::ignore = settingsHistory_.undo(s_, ui_);
-            if (id == cmd::kRedo) std::ignore = settingsHistory_.redo(s_, ui_);
-            if (id == cmd::kViewBack) std::ignore = viewHistory_.back(s_, ui_);
-            if (id == cmd::kViewForward) std::ignore = viewHistory_.forward(s_, ui_);
+        [&](Ui& ui) {
+            if (id == cmd::kUndo) std::ignore = settingsHistory_.undo(s_, ui);
+            if (id == cmd::kRedo) std::ignore = settingsHistory_.redo(s_, ui);
+            if (id == cmd::kViewBack) std::ignore = viewHistory_.back(s_, ui);
+            if (id == cmd::kViewForward) std::ignore = viewHistory_.forward(s_, ui);
         },
         Record::Nothing);
     // The map sized to the window again, if it was: the settings brought
@@ -488,6 +488,10 @@ void CMainFrame::showHistoryState() {
     action(cmd::kRedo)->setEnabled(settingsHistory_.canRedo());
     action(cmd::kViewBack)->setEnabled(viewHistory_.canBack());
     action(cmd::kViewForward)->setEnabled(viewHistory_.canForward());
+}
+
+void CMainFrame::runChain(const std::function<void(Ui&)>& chain, Record record) {
+    runChain([&] { ui_.runChain(chain); }, record);
 }
 
 void CMainFrame::runChain(const std::function<void()>& chain, Record record) {

@@ -66,7 +66,11 @@ public:
     // nothing either but ends the settings history when the survey moved
     // (an older step would read the grown file with the old survey).
     // Another file loaded clears both.
+    // The chain runs through the Ui it is given (Ui::runChain: on a thread
+    // of its own, the window live); one that takes no Ui runs on this thread
+    // and must not read a file.
     enum class Record { Changes, Nothing, FileFollowed };
+    void runChain(const std::function<void(Ui&)>& chain, Record record = Record::Changes);
     void runChain(const std::function<void()>& chain, Record record = Record::Changes);
     // View > "Follow file": the watch on the loaded data file.
     FileFollowWatch* fileFollow() const { return follow_; }

@@ -21,18 +21,25 @@
 #include <QWindow>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <qguiapplication_platform.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <thread>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include "qt/child_view.h"
 #include "qt/dialog_window.h"
 #include "display/picture_file.h"
+#include "platform/chain_thread.h"
 #include "platform/png_encode.h"
 #include "platform/replace_file.h"
 #include "shell/file_chooser.h"
@@ -393,45 +400,41 @@ bool QtUi::exportViewImage(const std::string& path, const PictureChoice& choice)
 double QtUi::devicePixelScale() const { return view_ ? std::max(1.0, view_->devicePixelRatioF()) : 1.0; }
 
 void QtUi::progress(int percent) {
-    // The repaints let in below must not show the grid being read.
+    // The view shows the last picture while the grid is being read.
     if (view_) view_->readProgress(percent);
     if (percent < 0) {
+        // A report held back still shows, before the end.
+        if (unshownPercent_ >= 0 && onProgress) onProgress(unshownPercent_);
+        unshownPercent_ = -1;
         if (onProgress) onProgress(percent);
         endRead();
         return;
     }
     const bool first = !reading_;
     if (first) beginRead();
-    // Shown at the window's next turn, whichever call brings it.
     unshownPercent_ = percent;
-    letWindowIn(first);
-    holdWhileAsked();
+    showProgress(first);
 }
 
-// The window tests look at a read midway (its preview, its Cancel button)
-// and on a fast machine a read may end before their first screenshot. A
-// test that names a file in GRIDTINT_HOLD_READ holds every read at its
-// progress reports for as long as that file exists: the window stays live
-// and takes what stops a read, which ends the hold as well.
-void QtUi::holdWhileAsked() {
-    if (holdFile.isEmpty()) return;
-    while (QFileInfo::exists(holdFile) && !cancel_ && !quitting_) {
-        QEventLoop pause;
-        QTimer::singleShot(10, &pause, &QEventLoop::quit);
-        pause.exec();
-    }
-}
-
-// A read lets the window show its progress, repaint and take input no more
-// often than a 60 Hz screen shows pictures: the progress repaints at once
-// when shown, which costs the read several blocks' worth on a small file.
-// The first turn of a read comes at once, so that input waiting from before
-// it is seen.
-void QtUi::letWindowIn(bool now) {
+// The progress shows no more often than a 60 Hz screen shows pictures: it
+// repaints at once when shown, which costs several blocks' worth on a small
+// file. A report that comes sooner shows at the end of that frame. The
+// first report of a read shows at once, with the Cancel button.
+void QtUi::showProgress(bool now) {
     constexpr auto kFrame = std::chrono::microseconds(16667);
     const auto t = std::chrono::steady_clock::now();
-    if (!now && t - letIn_ < kFrame) return;
-    letIn_ = t;
+    if (!now && t - shownAt_ < kFrame) {
+        if (!showLater_ && main_) {
+            showLater_ = true;
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kFrame - (t - shownAt_));
+            QTimer::singleShot(std::max<long long>(1, wait.count()), main_, [this] {
+                showLater_ = false;
+                if (reading_ && unshownPercent_ >= 0) showProgress(true);
+            });
+        }
+        return;
+    }
+    shownAt_ = t;
     if (unshownPercent_ >= 0 && onProgress) onProgress(unshownPercent_);
     unshownPercent_ = -1;
     if (reading_ && !standIn_) {
@@ -439,10 +442,8 @@ void QtUi::letWindowIn(bool now) {
         // moment the button shows must not be lost. The button's place is
         // known once the status bar has been laid out.
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        placeStandIn(true);
     }
-    QApplication::processEvents();
-    // The dialog or the window may have moved meanwhile.
+    // The dialog or the window may have moved since the last report.
     placeStandIn(reading_);
 }
 
@@ -470,7 +471,7 @@ void QtUi::placeStandIn(bool wanted) {
 
 void QtUi::beginRead() {
     reading_ = true;
-    cancel_ = quitting_;
+    cancel_ = quitting_.load();
     readFilter_ = std::make_unique<ReadFilter>(*this);
 }
 
@@ -483,10 +484,12 @@ void QtUi::endRead() {
 }
 
 bool QtUi::cancelRequested() {
-    // Asked once a block: the window repaints and the progress shows while
-    // the read goes on (letWindowIn); of the input only a stop gets through
-    // (ReadFilter).
-    if (reading_) letWindowIn(false);
+    // Asked on the chain's thread, once a block. The window's thread is
+    // never held: nothing could stop the hold there.
+    if (!holdFile.isEmpty() && reading_ && QThread::currentThread() != qApp->thread()) {
+        while (!cancel_ && !quitting_ && QFileInfo::exists(holdFile))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     return cancel_ || quitting_;
 }
 
@@ -496,6 +499,84 @@ void QtUi::requestQuit() {
     // Every event loop running now ends once control comes back to it, and
     // none started later waits; a read stops at its next block.
     QCoreApplication::exit(0);
+}
+
+// The window's thread while a chain runs on its own: it serves what the
+// chain hands over from its event loop, so that it paints, resizes and
+// takes a stop meanwhile. The chain wakes it through an event counter that
+// the loop watches: what is handed over is only ever passed under the
+// run's own lock, never inside an event of Qt's.
+class QtUi::ChainWait : public ChainHost {
+public:
+    explicit ChainWait(QtUi& ui)
+        : ui_(ui),
+          fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+          notifier_(fd_, QSocketNotifier::Read) {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { turn(); });
+    }
+    ~ChainWait() override {
+        notifier_.setEnabled(false);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ChainWait(const ChainWait&) = delete;
+    ChainWait& operator=(const ChainWait&) = delete;
+    bool usable() const { return fd_ >= 0; }
+
+    void wake(ChainRun&) override {
+        const std::uint64_t one = 1;
+        // Full only after 2^64 - 1 wakes unread; the loop reads them all.
+        [[maybe_unused]] const ssize_t n = ::write(fd_, &one, sizeof one);
+    }
+
+    void wait(ChainRun& run) override {
+        run_ = &run;
+        while (!run.over()) {
+            if (ui_.quitting_) {
+                // Every event loop ends now; what the chain still asks is
+                // answered at once (quitting_), without one.
+                run.waitForWork();
+                run.serve();
+                continue;
+            }
+            // Before a read shows its progress the user's input waits for
+            // the chain's end, as it would behind a stage run on this
+            // thread; while the read runs only what stops it gets through.
+            QEventLoop loop;
+            loop_ = &loop;
+            loopReads_ = ui_.reading_;
+            // Woken before the loop began: served at its first turn.
+            turn();
+            if (!run.over()) loop.exec(loopReads_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            loop_ = nullptr;
+        }
+        run_ = nullptr;
+    }
+
+private:
+    void turn() {
+        std::uint64_t count = 0;
+        while (::read(fd_, &count, sizeof count) > 0) {
+        }
+        if (!run_) return;
+        run_->serve();
+        if (loop_ && (run_->over() || ui_.reading_ != loopReads_ || ui_.quitting_)) loop_->exit();
+    }
+
+    QtUi& ui_;
+    int fd_;
+    QSocketNotifier notifier_;
+    ChainRun* run_ = nullptr;
+    QEventLoop* loop_ = nullptr;
+    bool loopReads_ = false;
+};
+
+void QtUi::runChain(const std::function<void(Ui&)>& work) {
+    // The view paints the last picture, never the state the chain writes.
+    const CChildView::Hold hold(view_);
+    ChainWait wait(*this);
+    // Without an event counter (none left to the process) the window
+    // only serves the chain.
+    runChainThread(*this, work, wait.usable() ? &wait : nullptr);
 }
 
 DialogResult QtUi::runModal(Dialog& dialog) {

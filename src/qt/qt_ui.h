@@ -6,16 +6,20 @@
 // It holds no program state. The main frame tells it which widgets are the
 // main window and the view once they exist.
 //
-// While a long read runs (from its first progress report to its end) the
-// window repaints and shows the progress, and of the user's input only what
-// stops the read is taken: Escape, the Cancel button, the close box. The
-// rest is dropped, so no command or dialog button runs halfway through a
-// stage. A quit asked for meanwhile (the close box of the main window, a
+// A chain (runChain: a command, a dialog button's handler) runs on a thread
+// of its own; the window's thread answers what it asks and paints the last
+// picture meanwhile. Until a read shows its progress the user's input waits
+// for the chain's end; while a long read runs (from its first progress
+// report to its end) the window repaints and shows the progress, and of the
+// user's input only what stops the read is taken: Escape, the Cancel
+// button, the close box. The rest is dropped, so no command or dialog
+// button runs halfway through a stage. A quit asked for meanwhile (the close box of the main window, a
 // signal) stops the read and ends the program once the chain has unwound;
 // from then on no box, chooser, dialog or editor is opened. The close box
 // quits the same way while a dialog blocks the main window.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -55,14 +59,19 @@ public:
     void progress(int percent) override;
     bool chooseColor(const std::string& title, Color& color) override;
     bool cancelRequested() override;
+    // On a thread of its own; meanwhile the window paints, and takes the
+    // user's input only while a read shows its progress (and then only
+    // what stops it): until then the input waits for the chain's end.
+    void runChain(const std::function<void(Ui&)>& work) override;
     void showStatus(const std::string& text) override;
     long long previewFromBytes() const override { return previewFrom; }
     void showPreview(PreviewPaint paint) override;
     // The size from which data files get a preview (kPreviewFromBytes).
     long long previewFrom;
-    // While a file of this name exists, every read waits at its progress
-    // reports, the window live, until it goes or the read is stopped: for
-    // tests that look at a read midway (GRIDTINT_HOLD_READ).
+    // While a file of this name exists, every read run by runChain waits
+    // before its blocks once it has shown its progress, the window live,
+    // until the file goes or the read is stopped: for tests that look at a
+    // read midway (GRIDTINT_HOLD_READ). Set before the chain starts.
     QString holdFile;
 
     // Shows how far a long read has come; null shows nothing.
@@ -97,21 +106,24 @@ private:
     class CancelStandIn;
     class CloseWatch;
     friend class CloseWatch;
+    class ChainWait;
+    friend class ChainWait;
     void beginRead();
     void endRead();
-    void letWindowIn(bool now);
-    void holdWhileAsked();
+    void showProgress(bool now);
     void placeStandIn(bool wanted);
 
     QWidget* main_ = nullptr;
     CChildView* view_ = nullptr;
     QWidget* cancelButton_ = nullptr;
     bool busy_ = false;
-    bool reading_ = false;
-    bool cancel_ = false;
-    bool quitting_ = false;
-    std::chrono::steady_clock::time_point letIn_;  // the window's last turn during a read
-    int unshownPercent_ = -1;  // reported since that turn
+    // Set on the window's thread, asked on a chain's as well.
+    std::atomic<bool> reading_ = false;
+    std::atomic<bool> cancel_ = false;
+    std::atomic<bool> quitting_ = false;
+    std::chrono::steady_clock::time_point shownAt_;  // the progress last shown
+    int unshownPercent_ = -1;  // reported since
+    bool showLater_ = false;   // a turn to show it is on its way
     std::unique_ptr<ReadFilter> readFilter_;  // installed while a read runs
     QPointer<CancelStandIn> standIn_;  // over the Cancel button while a dialog blocks the window
     std::unique_ptr<CloseWatch> closeWatch_;  // from setMainWindow on

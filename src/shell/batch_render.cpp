@@ -19,6 +19,7 @@
 #include "display/picture_file.h"
 #include "display/point_inspection.h"
 #include "display/profile.h"
+#include "platform/chain_thread.h"
 #include "platform/file_identity.h"
 #include "platform/replace_file.h"
 #include "shell/dlg_data.h"
@@ -748,8 +749,16 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
         };
     if (!o.edits.empty()) open.beforeDataOk = [&o](DlgData& d) { typeEdits(d, o); };
     open.detect = o.detect;
-    open.disagreement = [&io](const std::string& line) { io.errorLine("gridtint: note: " + line); };
-    if (!openDataFile(s, ui, open)) return kExitFailed;
+    // On a thread of its own, as in the window; the messages and the
+    // progress reach the streams from this one.
+    bool opened = false;
+    runChainThread(ui, [&](Ui& chainUi) {
+        open.disagreement = [&](const std::string& line) {
+            onAskingThread(chainUi, [&] { io.errorLine("gridtint: note: " + line); });
+        };
+        opened = openDataFile(s, chainUi, open);
+    });
+    if (!opened) return kExitFailed;
     if (o.hasView && !showWindow(s, ui, {o.view[0], o.view[1], o.view[2], o.view[3]})) return kExitFailed;
 
     if (o.hasClick) {

@@ -749,14 +749,14 @@ TEST(MainFrame, TheCancelButtonAndEscapeStopALongRead) {
         });
         user.start(5);
         StageResult surveyed = StageResult::Done;
-        f.frame.runChain([&] {
+        {
             // As the settings dialog stays open in front while its OK reads.
             QDialog settings(&f.frame);
             settings.setModal(true);
             settings.resize(200, 100);
             if (c.dialogInFront) settings.show();
-            surveyed = surveyDataFile(*f.s, f.ui);
-        });
+            f.frame.runChain([&](Ui& ui) { surveyed = surveyDataFile(*f.s, ui); });
+        }
         user.stop();
         EXPECT_TRUE(stopped);
         EXPECT_EQ(surveyed, StageResult::Failed);

@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -72,6 +74,51 @@ TEST(QtUi, AReadShowsItsProgressAtAScreensPace) {
 // A box shown inside a stage must be usable: the arrow shows while it is
 // open, and the wait cursor comes back after it until the outermost guard
 // closes.
+// A chain runs off the window's thread, which goes on meanwhile (its timers
+// fire, as its paints and a Cancel would come); the box the chain asks for
+// is opened by the window's thread, and its answer goes back to the chain;
+// a stop asked on the window's thread reaches the chain's next look.
+TEST(QtUi, AChainRunsOnAThreadOfItsOwnWhileTheWindowGoesOn) {
+    QtUi ui;
+    QWidget window;
+    ui.setMainWindow(&window);
+    window.show();
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::atomic<bool> ticked = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ticked = true;
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            EXPECT_EQ(std::this_thread::get_id(), windowThread);
+            box->done(QMessageBox::No);
+        }
+    });
+    tick.start(5);
+    std::thread::id chainThread;
+    Answer answer = Answer::Yes;
+    bool stopSeen = false;
+    std::atomic<bool> stopAsked = false;
+    ui.runChain([&](Ui& chainUi) {
+        chainThread = std::this_thread::get_id();
+        // Nothing but the window's own loop can set this.
+        while (!ticked) std::this_thread::yield();
+        answer = chainUi.messageBox("Keep going?", Buttons::YesNo);
+        chainUi.progress(0);
+        QMetaObject::invokeMethod(&window, [&] {
+            ui.requestCancel();
+            stopAsked = true;
+        }, Qt::QueuedConnection);
+        while (!stopAsked) std::this_thread::yield();
+        stopSeen = chainUi.cancelRequested();
+        chainUi.progress(-1);
+    });
+    EXPECT_NE(chainThread, windowThread);
+    EXPECT_EQ(answer, Answer::No);
+    EXPECT_TRUE(stopSeen);
+    EXPECT_FALSE(ui.reading());
+    EXPECT_FALSE(ui.cancelRequested()) << "the next read starts unstopped";
+}
+
 TEST(QtUi, BoxesInsideNestedGuardsShowTheArrow) {
     QtUi ui;
     ASSERT_EQ(cursorShape(), Qt::ArrowCursor);
