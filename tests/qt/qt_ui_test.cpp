@@ -104,6 +104,8 @@ TEST(QtUi, AChainRunsOnAThreadOfItsOwnWhileTheWindowGoesOn) {
         while (!ticked) std::this_thread::yield();
         answer = chainUi.messageBox("Keep going?", Buttons::YesNo);
         chainUi.progress(0);
+        // A read shows its Cancel button with its first report.
+        while (!ui.reading()) std::this_thread::yield();
         QMetaObject::invokeMethod(&window, [&] {
             ui.requestCancel();
             stopAsked = true;
