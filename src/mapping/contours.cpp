@@ -324,7 +324,11 @@ public:
     // order, through their shared edges: every edge is shared by at most two
     // pieces, one in each cell beside it.
     void joinLevel(const std::vector<LevelPieces>& bands, std::size_t k, std::vector<ContourLine>& lines) const {
+        std::size_t total = 0;
+        for (const LevelPieces& band : bands)
+            if (!band.empty()) total += band[k].size();
         std::vector<Piece> pieces;
+        pieces.reserve(total);
         for (const LevelPieces& band : bands)
             if (!band.empty()) pieces.insert(pieces.end(), band[k].begin(), band[k].end());
         const std::size_t n = pieces.size();
@@ -370,9 +374,19 @@ private:
     void fetchAhead(int r, const std::vector<CrossedRun>& runs) const {
         const double* row = grid_[r];
         for (const CrossedRun& run : runs) {
-            for (const double* p = row + run.first; p < row + run.end; p += 8) __builtin_prefetch(p);
-            __builtin_prefetch(row + run.end);
+            for (const double* p = row + run.first; p < row + run.end; p += 8) fetch(p);
+            fetch(row + run.end);
         }
+    }
+
+    // A loop of nothing but __builtin_prefetch has no effect the compiler
+    // must keep, and it drops the loop; the instruction itself it keeps.
+    static void fetch(const double* p) {
+#if defined(__x86_64__) || defined(__i386__)
+        __asm__ __volatile__("prefetcht0 %0" : : "m"(*p));
+#else
+        __builtin_prefetch(p);
+#endif
     }
 
     std::uint64_t edgeId(int r, int c, Side side) const {
