@@ -63,6 +63,25 @@ bool BlockReader::open(const std::string& path) {
     else
         start = readFileHead(path, 3).bytes;
     markLeft_ = start == kByteOrderMark ? start.size() : 0;
+    resetReading();
+    return true;
+}
+
+void BlockReader::openText(const char* text, std::size_t n, bool atFileStart) {
+    close();
+    // Never null while open, even for an empty text.
+    static const char kNone = 0;
+    text_ = n ? text : &kNone;
+    textLeft_ = n;
+    aheadDepth_ = kAhead;
+    problem_.clear();
+    markLeft_ = atFileStart && std::string_view(text_, textLeft_).substr(0, kByteOrderMark.size()) == kByteOrderMark
+                    ? kByteOrderMark.size()
+                    : 0;
+    resetReading();
+}
+
+void BlockReader::resetReading() {
     at_ = nullptr;
     current_ = 0;
     pos_ = end_ = 0;
@@ -78,7 +97,6 @@ bool BlockReader::open(const std::string& path) {
         splitter_.reset();
         for (LargeArray<char>& slot : slots_) slot = {};
     }
-    return true;
 }
 
 std::size_t BlockReader::slotBytes() const {
@@ -106,11 +124,13 @@ void BlockReader::splitFields(const FieldLayout& layout) {
 void BlockReader::close() {
     stopAhead();
     // The thread ahead has stopped: what it read is the reader's to see.
-    if (file_) lastRead_ = decompressor_ || readFailed_ ? FileRead{} : FileRead{digest_.size(), digest_.value()};
+    if (isOpen()) lastRead_ = decompressor_ || readFailed_ ? FileRead{} : FileRead{digest_.size(), digest_.value()};
     decompressor_.reset();
     compression_ = Compression::None;
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    text_ = nullptr;
+    textLeft_ = 0;
     fd_ = -1;
     at_ = nullptr;
     pos_ = end_ = 0;
@@ -327,6 +347,14 @@ BlockReader::Filled BlockReader::fillPlain(char* base, std::size_t want) {
                 readFailed_ = decompressor_->failed();
             }
             fileBytes_ = decompressor_->compressedBytes();
+        } else if (!fileDone_ && text_) {
+            got = std::min(want, textLeft_);
+            std::memcpy(base + end, text_, got);
+            text_ += got;
+            textLeft_ -= got;
+            fileDone_ = textLeft_ == 0;
+            fileBytes_ += static_cast<long long>(got);
+            digest_.add(base + end, got);
         } else if (!fileDone_) {
             got = std::fread(base + end, 1, want, file_);
             if (got < want) {
@@ -390,7 +418,8 @@ void BlockReader::readAhead() {
 // Has the blocks after the one at hand read ahead, when the slots and a
 // thread can be had; without them every refill reads its block itself.
 void BlockReader::startAhead() {
-    if (aheadRefused_ || ahead_.joinable()) return;
+    // A text in memory is copied faster than a thread is woken for it.
+    if (aheadRefused_ || ahead_.joinable() || !file_) return;
     if (block_ < kAheadMinBlock) {
         aheadRefused_ = true;
         return;
@@ -441,7 +470,7 @@ void BlockReader::stopAhead() {
 // to give.
 bool BlockReader::refill() {
     beforeRefill_();
-    if (!file_) return false;
+    if (!isOpen()) return false;
     if (cancelUi_ && cancelUi_->cancelRequested()) {
         // Stopped as a file that cannot be read further: the readers fail
         // where they stand, without taking it for the end of the file.

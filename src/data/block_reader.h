@@ -75,7 +75,13 @@ public:
     // Opens the file for reading from its start; false when it cannot be
     // opened or is a folder.
     bool open(const std::string& path);
-    bool isOpen() const { return file_ != nullptr; }
+    // Opens text[0..n) that the caller read from a data file (at an offset
+    // it chose) in place of a file: it is read as a file of those bytes
+    // would be, without compression, progress or reading ahead. atFileStart:
+    // the text is the file's start, where a byte-order mark is dropped. The
+    // bytes must stay as they are until the next open or close.
+    void openText(const char* text, std::size_t n, bool atFileStart);
+    bool isOpen() const { return file_ != nullptr || text_ != nullptr; }
     // Closes the file (reporting the end of progress, when reports were on).
     void close();
     // The stamp of the open file; false when none is open or it is not a
@@ -190,11 +196,16 @@ private:
     void readAhead();
     void startAhead();
     void stopAhead();
+    // The state of a reading from the start, for both kinds of open.
+    void resetReading();
 
     std::size_t block_;
     std::function<void()> beforeRefill_;
     std::FILE* file_ = nullptr;
     int fd_ = -1;  // file_'s, looked at while blocks may be read ahead
+    // The text that openText gave, in place of file_: what is left of it.
+    const char* text_ = nullptr;
+    std::size_t textLeft_ = 0;
     Compression compression_ = Compression::None;
     // Reads file_ in place of fread when it is compressed; used by fill alone.
     std::unique_ptr<Decompressor> decompressor_;

@@ -62,19 +62,37 @@ int DataStream::readDoubleFresh(double& value) {
     }
     // The common case the run missed: a plain number inside the current
     // block, ended by white space. Everything else takes the careful path.
+    if (convertInBlock(value)) return 1;
+    return scanNumber(blocks_, token_, value);
+}
+
+bool DataStream::convertInBlock(double& value) {
+    std::size_t& pos = blocks_.pos();
     const char* base = blocks_.data();
     const std::size_t end = blocks_.end();
     while (pos < end && isNumberSpace(base[pos])) ++pos;
-    if (pos + 1 < end) {
-        // The block has 8 readable bytes past its end.
-        double converted = 0;
-        if (const char* q = convertPlainNumber(base + pos, base + end, converted)) {
-            pos = static_cast<std::size_t>(q - base);
-            value = converted;
+    if (pos + 1 >= end) return false;
+    // The block has 8 readable bytes past its end.
+    double converted = 0;
+    const char* q = convertPlainNumber(base + pos, base + end, converted);
+    if (!q) return false;
+    pos = static_cast<std::size_t>(q - base);
+    value = converted;
+    return true;
+}
+
+int DataStream::readPlainFresh(double& value) {
+    std::size_t& pos = blocks_.pos();
+    for (;;) {
+        if (bulk_.nextPart() ||
+            (bulk_.convertAhead(blocks_.data(), pos, blocks_.end(), blocks_.holdsFields()) > 0 && bulk_.nextPart())) {
+            bulk_.take(value, pos);
             return 1;
         }
+        if (convertInBlock(value)) return 1;
+        if (pos < blocks_.end()) return kNotPlain;  // a token stands here, of another kind
+        if (blocks_.peek() < 0) return -1;  // white space to the end
     }
-    return scanNumber(blocks_, token_, value);
 }
 
 }  // namespace gridtint

@@ -46,6 +46,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "data/block_reader.h"
 #include "data/bulk_converter.h"
@@ -67,6 +68,14 @@ public:
     // Opens the file for reading from its start; false when it cannot be
     // opened or is a folder.
     bool open(const std::string& path);
+    // Opens bytes the caller read from a data file at an offset of its
+    // choice (a grown file's new bytes, one line of a large one) in place
+    // of the file: they are read as a file of those bytes would be, by
+    // the same rules (see BlockReader::openText). Nothing is read ahead.
+    void openText(std::string_view text, bool atFileStart) {
+        close();
+        blocks_.openText(text.data(), text.size(), atFileStart);
+    }
     bool isOpen() const { return blocks_.isOpen(); }
     void close();
 
@@ -83,6 +92,16 @@ public:
     int readDouble(double& value) {
         if (bulk_.take(value, blocks_.pos())) return 1;
         return readDoubleFresh(value);
+    }
+
+    // readDouble for plain numbers (see convertPlainNumber) alone: 1 with
+    // value set for one, -1 at the end of the text, and kNotPlain, with
+    // nothing taken, where any other token stands, or a number that the
+    // block does not end (the careful scanner's, which this leaves alone).
+    static constexpr int kNotPlain = -2;
+    int readPlainDouble(double& value) {
+        if (bulk_.take(value, blocks_.pos())) return 1;
+        return readPlainFresh(value);
     }
 
     // Reads the lines of the open file through a FieldSplitter (see
@@ -151,6 +170,10 @@ public:
 
 private:
     int readDoubleFresh(double& value);
+    int readPlainFresh(double& value);
+    // Takes the plain number at the block position (after white space)
+    // when white space ends it inside the block, with value set.
+    bool convertInBlock(double& value);
 
     // Declared first, destroyed last: the helpers stop before the block goes.
     BlockReader blocks_;

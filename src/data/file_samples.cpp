@@ -15,6 +15,7 @@
 #include <string>
 
 #include "data/compression.h"
+#include "data/data_stream.h"
 #include "data/fast_number.h"
 #include "data/grid_layout.h"
 #include "data/reader.h"
@@ -46,25 +47,30 @@ struct Point {
     double x, y, z;
 };
 
-// The record of one line [p, e): exactly columnCount numbers, each a whole
-// field between blanks by the reading's number rule. False for fewer, more
-// or anything that is not a number.
-bool parseLine(const AppState& s, const char* p, const char* e, Point& out) {
-    double field[kMaxRecordFields + 1];
-    int n = 0;
-    while (true) {
-        while (p < e && isLineBlank(*p)) ++p;
-        if (p == e) break;
-        if (n == s.columnCount) return false;
-        const char* end = p;
-        while (end < e && !isLineBlank(*end)) ++end;
-        if (!convertWholeNumber(std::string_view(p, static_cast<std::size_t>(end - p)), field[++n])) return false;
-        p = end;
+// The records of single lines, read as the loads read the file: the same
+// stream over the line's bytes, the same record reader, the same rules.
+class LineRecords {
+public:
+    explicit LineRecords(const AppState& s) : s_(s), records_(s) {}
+
+    // The record of the line [p, e): exactly one, the line holding nothing
+    // after it. False for fewer numbers, more, or anything that is not a
+    // number.
+    bool read(const char* p, const char* e, Point& out) {
+        in_.openText(std::string_view(p, static_cast<std::size_t>(e - p)), false);
+        in_.setRecordWidth(recordWidth(s_));
+        double x = 0, y = 0, z = 0, after = 0;
+        if (records_.read(in_, x, y, z) != 0 || in_.readDouble(after) != -1) return false;
+        out = {x, y, finiteOrMissing(recordZ(s_, z))};
+        return true;
     }
-    if (n != s.columnCount) return false;
-    out = {field[s.xColumn], field[s.yColumn], finiteOrMissing(recordZ(s, field[s.zColumn]))};
-    return true;
-}
+
+private:
+    const AppState& s_;
+    const RecordReader records_;
+    // A line of a sample is read whole into a block this long.
+    DataStream in_{std::size_t(1) << 12};
+};
 
 // The grid as the head shows it.
 struct Layout {
@@ -77,7 +83,7 @@ struct Layout {
 // Finds the layout in the file's head: the first records, one a line,
 // until the first one off both the first row and the first column, by the
 // survey's grid rule.
-bool findLayout(const AppState& s, const std::string& head, bool wholeFile, Layout& lay) {
+bool findLayout(const AppState& s, LineRecords& lines, const std::string& head, bool wholeFile, Layout& lay) {
     // The reading drops a byte-order mark before the text.
     std::size_t at = head.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
     for (int h = 0; h < s.headerLines; ++h) {
@@ -101,7 +107,7 @@ bool findLayout(const AppState& s, const std::string& head, bool wholeFile, Layo
         at = nl + 1;
         if (std::all_of(p, e, isLineBlank)) continue;
         Point r;
-        if (!parseLine(s, p, e, r)) return false;
+        if (!lines.read(p, e, r)) return false;
         ++records;
         if (records == 1) {
             scan = GridScan::first(r.x, r.y, r.z, s.xFirst);
@@ -136,7 +142,7 @@ bool findLayout(const AppState& s, const std::string& head, bool wholeFile, Layo
 }
 
 // The last whole record of the file, read from its tail.
-bool lastRecord(const AppState& s, int fd, long long size, long long dataStart, Point& last, long long& lineAt) {
+bool lastRecord(LineRecords& lines, int fd, long long size, long long dataStart, Point& last, long long& lineAt) {
     const long long from = std::max(dataStart, size - 65536);
     std::string tail(static_cast<std::size_t>(size - from), '\0');
     tail.resize(readAt(fd, from, tail.data(), tail.size()));
@@ -148,7 +154,7 @@ bool lastRecord(const AppState& s, int fd, long long size, long long dataStart, 
         const char* p = tail.data() + begin;
         const char* e = tail.data() + end;
         lineAt = from + static_cast<long long>(begin);
-        if (!std::all_of(p, e, isLineBlank)) return parseLine(s, p, e, last);
+        if (!std::all_of(p, e, isLineBlank)) return lines.read(p, e, last);
         if (nl == std::string::npos) return false;
         end = nl;
     }
@@ -260,10 +266,11 @@ bool sampleDataFile(const AppState& s, FileSamples& out, const FileSampleLimits&
     std::string head(static_cast<std::size_t>(std::min<long long>(size, static_cast<long long>(limits.headBytes))), '\0');
     head.resize(readAt(file.fd, 0, head.data(), head.size()));
     Layout lay;
-    if (!findLayout(s, head, static_cast<long long>(head.size()) == size, lay)) return false;
+    LineRecords lines(s);
+    if (!findLayout(s, lines, head, static_cast<long long>(head.size()) == size, lay)) return false;
     Point last;
     long long lastAt = 0;
-    if (!lastRecord(s, file.fd, size, lay.dataStart, last, lastAt)) return false;
+    if (!lastRecord(lines, file.fd, size, lay.dataStart, last, lastAt)) return false;
 
     // The extent along the other axis from the last record; a row (column)
     // it leaves short is not part of the grid, as the survey counts it.
@@ -314,7 +321,7 @@ bool sampleDataFile(const AppState& s, FileSamples& out, const FileSampleLimits&
         const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
         if (!nl && at + static_cast<long long>(got) < size) return false;  // a line longer than the buffer
         lineAt = at + (p - buf);
-        return parseLine(s, p, nl ? nl : e, r);
+        return lines.read(p, nl ? nl : e, r);
     };
     for (int ci : spreadOrder(g.rows)) {
         if (Clock::now() > deadline) break;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "data/data_stream.h"
 #include "data/fast_number.h"
 #include "data/grid_layout.h"
 #include "data/grid_loader.h"
@@ -187,7 +188,8 @@ bool FileFollower::takeNumber(double v) {
     return true;
 }
 
-bool FileFollower::take(const char* p, const char* e) {
+bool FileFollower::take(DataStream& numbers, const char* p, const char* e, long long at) {
+    const char* const start = p;
     // The header's line feeds first: anything may stand in a header line.
     while (headerLeft_ > 0 && p < e) {
         const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
@@ -204,15 +206,21 @@ bool FileFollower::take(const char* p, const char* e) {
     while (cut > p && !isNumberSpace(cut[-1])) --cut;
     if (static_cast<std::size_t>(e - cut) > kLongestToken || !mayGrowIntoPlainNumber(cut, e)) return false;
     std::string rest(cut, e);
-    double v = 0;
-    while (p < cut) {
-        while (p < cut && isNumberSpace(*p)) ++p;
-        if (p == cut) break;
-        // One that is not plain is left to a full load.
-        const char* q = convertPlainNumber(p, cut, v);
-        if (!q) return false;
+    // The numbers before it, read by the stream the survey and the loads
+    // read with; one that is not plain is left to a full load.
+    numbers.openText(std::string_view(p, static_cast<std::size_t>(cut - p)), at + (p - start) == 0);
+    for (;;) {
+        const double* ready = nullptr;
+        if (const std::size_t n = numbers.readyValues(ready)) {
+            for (std::size_t k = 0; k < n; ++k) takeNumber(ready[k]);
+            numbers.takeValues(n);
+            continue;
+        }
+        double v = 0;
+        const int got = numbers.readPlainDouble(v);
+        if (got == -1) break;
+        if (got != 1) return false;
         takeNumber(v);
-        p = q;
     }
     partial_ = std::move(rest);
     return true;
@@ -220,19 +228,28 @@ bool FileFollower::take(const char* p, const char* e) {
 
 FileFollower::Read FileFollower::readOn(int fd, long long to, long long& counted) {
     std::string buf;
+    // Each piece, with the number cut at its end before, is one block of
+    // the stream: no plain number is then cut in two. An append is a few
+    // hundred KB at most times: waking helper threads for it would cost
+    // more than they save.
+    BulkOptions oneThread;
+    oneThread.threads = 1;
+    DataStream numbers(static_cast<std::size_t>(std::min<long long>(static_cast<long long>(kPiece), std::max(0LL, to - readEnd_))) +
+                           kLongestToken + 8,
+                       oneThread);
     while (readEnd_ < to) {
         if (cancel_ && cancel_->load(std::memory_order_relaxed)) return Read::Stopped;
         const std::size_t n = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(kPiece), to - readEnd_));
-        buf.reserve(partial_.size() + n + 8);
+        buf.reserve(partial_.size() + n);
         buf = partial_;
         const std::size_t kept = buf.size();
+        const long long at = readEnd_ - static_cast<long long>(kept);
         if (!readAt(fd, readEnd_, n, buf)) return Read::Failed;
         if (!compareWithLoad(buf.data() + kept, n)) return Read::Changed;
         counted += static_cast<long long>(n);
         readEnd_ += static_cast<long long>(n);
         keepTail(buf.data() + kept, n);
-        buf.append(8, '\0');  // the number converter may look 8 bytes ahead
-        if (!take(buf.data(), buf.data() + buf.size() - 8)) return Read::Careful;
+        if (!take(numbers, buf.data(), buf.data() + buf.size(), at)) return Read::Careful;
     }
     return Read::Done;
 }

@@ -7,9 +7,10 @@
 //
 // It does not build the map or the image, decide the color range, run
 // dialogs or watch the file for changes; the shell and the window do. It
-// reads the file with plain positioned reads of its own (no DataStream),
-// a few MB at a time, so that an append costs the appended bytes and
-// nothing else, and counts every byte it reads.
+// reads the file with positioned reads, a few MB at a time, so that an
+// append costs the appended bytes and nothing else, and counts every byte
+// it reads; the numbers in those bytes are read by the DataStream that the
+// survey and the loads read with (DataStream::openText).
 //
 // What is shown must be what a fresh open of the file shows: the first read
 // of following compares its bytes with those the survey and the load took
@@ -39,6 +40,7 @@
 
 #include "data/block_reader.h"
 #include "data/byte_digest.h"
+#include "data/data_stream.h"
 #include "data/grid_layout.h"
 #include "state/app_state.h"
 
@@ -191,10 +193,11 @@ private:
     // Reads the file from readEnd_ up to to, a piece at a time, counting
     // the bytes into counted and taking each piece.
     Read readOn(int fd, long long to, long long& counted);
-    // Takes text (partial_ and the bytes read after it, 8 readable bytes
-    // beyond e): the header's line feeds, then every number white space
-    // ends; what follows the last white space becomes partial_.
-    bool take(const char* p, const char* e);
+    // Takes text (partial_ and the bytes read after it, from the file's
+    // byte at on): the header's line feeds, then every number white space
+    // ends, through numbers; what follows the last white space becomes
+    // partial_.
+    bool take(DataStream& numbers, const char* p, const char* e, long long at);
     void keepTail(const char* bytes, std::size_t n);
     bool takeNumber(double v);
     bool gridHoldsPlaced(const AppState& s) const;

@@ -5,6 +5,7 @@
 // stream does on the platform the readers stand in for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -202,10 +203,15 @@ struct Pair {
 
 // Runs a random mix of number and character reads on both sides; returns
 // an empty string or the first difference.
-std::string compareRawReads(const std::string& bytes, Gen& g, std::size_t block, BulkOptions bulk = {}) {
+// asText: the stream reads the bytes as a text in memory instead of the file.
+std::string compareRawReads(const std::string& bytes, Gen& g, std::size_t block, BulkOptions bulk = {},
+                            bool asText = false) {
     Pair files(bytes);
     DataStream fast(block, bulk);
-    if (!fast.open(files.original)) return "cannot open";
+    if (asText)
+        fast.openText(bytes, true);
+    else if (!fast.open(files.original))
+        return "cannot open";
     CReader ref(files.reference);
     int extra = 0;
     for (int op = 0; op < 100000 && extra < 3; ++op) {
@@ -337,6 +343,53 @@ TEST(DataStreamTest, RawReadsMatchFscanfOnEveryHostileTokenAlone) {
             std::string diff = compareRawReads(bytes, g, 1 + static_cast<std::size_t>(k % 4));
             ASSERT_EQ(diff, "") << "file \"" << visible(bytes) << "\"";
         }
+    }
+}
+
+// Bytes read at an offset of the caller's (a grown file's new bytes, one
+// line of a large file) go through the same stream: they read as a file of
+// them reads.
+TEST(DataStreamTest, ATextReadsAsTheFileOfItsBytes) {
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        Gen g(seed * 31);
+        std::string bytes = seed % 50 == 0 ? std::string() : g.body(1 + g.below(40), seed % 4 == 0 ? 5 : 45);
+        if (g.chance(50)) bytes += g.plainNumber();
+        const std::size_t block = g.blockSize();
+        const std::string diff = compareRawReads(bytes, g, block, g.bulk(), true);
+        ASSERT_EQ(diff, "") << "seed " << seed << ", block " << block << ", text \"" << visible(bytes) << "\"";
+    }
+}
+
+// The plain numbers alone: each one has readDouble's value, and the reading
+// stops, taking nothing, at the first token that is not one.
+TEST(DataStreamTest, PlainReadsAreTheReadingUpToTheFirstOtherToken) {
+    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+        Gen g(seed * 131);
+        const std::string bytes = g.body(1 + g.below(40), seed % 3 == 0 ? 5 : 60) + " ";
+        Pair files(bytes);
+        DataStream plain(std::max<std::size_t>(bytes.size(), 1) + 8, g.bulk());
+        plain.openText(bytes, true);
+        DataStream all(4096);
+        ASSERT_TRUE(all.open(files.original));
+        for (int k = 0;; ++k) {
+            double a = -77.5, b = -77.5;
+            const int ra = plain.readPlainDouble(a);
+            if (ra == DataStream::kNotPlain) break;
+            const int rb = all.readDouble(b);
+            ASSERT_EQ(ra, rb) << "seed " << seed << ", number " << k << ", text \"" << visible(bytes) << "\"";
+            if (ra != 1) break;
+            ASSERT_EQ(bits(a), bits(b)) << "seed " << seed << ", number " << k;
+        }
+    }
+    // What stops it: every token the careful scanner is for, none taken.
+    for (const char* text : {"1 0x1p3 2 ", "5.5.0 ", "1e ", "infin ", "- ", "1e400 "}) {
+        DataStream plain(64);
+        plain.openText(text, true);
+        double v = 0;
+        int got = plain.readPlainDouble(v);
+        if (text[0] == '1' && text[1] == ' ') got = plain.readPlainDouble(v);
+        EXPECT_EQ(got, DataStream::kNotPlain) << text;
+        EXPECT_EQ(plain.readPlainDouble(v), DataStream::kNotPlain) << text;
     }
 }
 

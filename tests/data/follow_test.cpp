@@ -146,6 +146,39 @@ TEST(FileFollower, TellsAppendsFromReplacements) {
     }
 }
 
+// A file a spreadsheet wrote starts with a byte-order mark, which the
+// survey and the loads drop; the follower reads the same records, so that
+// it follows such a file without a header too, and its grid is a fresh
+// load's.
+TEST(FileFollower, FollowsAFileThatStartsWithAByteOrderMark) {
+    testing::TempDir dir;
+    auto s = std::make_unique<AppState>();
+    s->columnCount = 3;
+    s->headerLines = 0;
+    const std::string path = dir.write("marked.dat", "\xEF\xBB\xBF" + Loaded::rows(4, 0, 3));
+    s->dataFileName = path;
+    HeadlessUi ui;
+    ASSERT_EQ(surveyDataFile(*s, ui), StageResult::Done);
+    ASSERT_EQ(loadGridOrdered(*s, ui), StageResult::Done);
+    FileFollower follower;
+    ASSERT_TRUE(follower.mark(*s)) << follower.problem();
+    std::ofstream(path, std::ios::binary | std::ios::app) << Loaded::rows(4, 3, 5);
+    ASSERT_EQ(follower.check(), FollowChange::Appended);
+    std::string note;
+    ASSERT_EQ(follower.apply(*s, note), FollowApplied::Updated);
+
+    auto fresh = std::make_unique<AppState>();
+    fresh->columnCount = 3;
+    fresh->headerLines = 0;
+    fresh->dataFileName = path;
+    ASSERT_EQ(surveyDataFile(*fresh, ui), StageResult::Done);
+    ASSERT_EQ(loadGridOrdered(*fresh, ui), StageResult::Done);
+    ASSERT_EQ(s->gridNx, fresh->gridNx);
+    ASSERT_EQ(s->gridNy, fresh->gridNy);
+    for (int row = 0; row < fresh->gridNy; ++row)
+        for (int col = 0; col < fresh->gridNx; ++col) EXPECT_EQ(s->dataGrid[row][col], fresh->dataGrid[row][col]);
+}
+
 // Records the load did not take yet (a row still short when it ran) are
 // the first an update takes.
 TEST(FileFollower, RecordsBeyondTheLoadedGridComeWithTheFirstUpdate) {
