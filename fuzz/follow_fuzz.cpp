@@ -75,7 +75,7 @@ bool openAs(AppState& s, const Settings& k, unsigned typed, const std::string& p
         if (typed & kTypedGridNx) user.type(DlgData::kGridNxBox, std::to_string(k.typedNx));
         if (typed & kTypedGridNy) user.type(DlgData::kGridNyBox, std::to_string(k.typedNy));
     };
-    return openDataFile(s, ui, o) && s.dataLoaded && s.imageReady;
+    return openDataFile(s, ui, o) && dataLoaded(s) && imageReady(s);
 }
 
 bool sameBits(const void* a, const void* b, std::size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; }
@@ -95,7 +95,7 @@ void expectSame(const AppState& followed, const AppState& fresh) {
         same = same && (followed.gridOrigin == nullptr) == (fresh.gridOrigin == nullptr) &&
                (!fresh.gridOrigin || followed.gridOrigin->origin == fresh.gridOrigin->origin);
         const std::size_t pixels = std::size_t(fresh.mapWidth) * std::size_t(fresh.mapHeight);
-        same = same && followed.imageReady && fresh.imageReady &&
+        same = same && imageReady(followed) && imageReady(fresh) &&
                sameBits(followed.imageGrid.data(), fresh.imageGrid.data(), pixels * sizeof(Color));
     }
     if (!same) {

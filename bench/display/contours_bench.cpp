@@ -70,7 +70,7 @@ std::unique_ptr<AppState> surfaceState(bool rough) {
             if (rough) z += 0.05 * std::sin(97 * x + 13 * y) * std::cos(89 * y);
             s->dataGrid[r][c] = z;
         }
-    s->dataLoaded = 1;
+    stampDataLoaded(*s);
     s->zMin = -1, s->zMax = 4.6;
     s->colorZmin = -1, s->colorZmax = 4.6;
     HeadlessUi ui;

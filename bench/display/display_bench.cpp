@@ -39,8 +39,8 @@ std::unique_ptr<AppState> readyState() {
     ensureImageGrid(*s);
     for (int i = 0; i < s->mapHeight; ++i)
         for (int j = 0; j < s->mapWidth; ++j) s->imageGrid[i][j] = static_cast<Color>(i * 512 + j);
-    s->imageReady = 1;
-    s->dataLoaded = 1;
+    stampImageBuilt(*s);
+    stampDataLoaded(*s);
     s->colorFn = ColorFn::ColorGray;
     s->displayMode = 2;
     s->xMax = 100;

@@ -59,7 +59,7 @@ void loadSmoothGrid(AppState& s) {
     ensureDataGrid(s);
     for (int r = 0; r < s.gridNy; ++r)
         for (int c = 0; c < s.gridNx; ++c) s.dataGrid[r][c] = 5 + 5 * std::sin(c * 0.013) * std::cos(r * 0.017);
-    s.dataLoaded = 1;
+    stampDataLoaded(s);
 }
 
 // Every pixel through pow and the color function, one call each.

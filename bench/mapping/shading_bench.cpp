@@ -43,7 +43,7 @@ void loadTerrain(AppState& s, int n) {
             s.dataGrid[r][c] = 300 * std::sin(c / 97.0) * std::cos(r / 61.0) + 40 * std::sin((c + 2 * r) / 13.0);
     s.xMin = s.yMin = 0, s.dx = s.dy = 30;
     s.xMax = s.yMax = (n - 1) * 30.0;
-    s.dataLoaded = 1;
+    stampDataLoaded(s);
     s.autoColorRange = 0, s.colorZmin = -340, s.colorZmax = 340;
     resetViewWindow(s);
     noteDataGridChanged(s);

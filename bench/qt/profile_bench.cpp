@@ -44,7 +44,7 @@ std::unique_ptr<AppState> rippleState(int mapSide, int smoothing) {
     for (int r = 0; r < 2000; ++r)
         for (int c = 0; c < 2000; ++c)
             s->dataGrid[r][c] = (r * 7 + c * 13) % 1001 == 0 ? NAN : std::sin(c * 0.01) * std::cos(r * 0.013) * 100;
-    s->dataLoaded = 1;
+    stampDataLoaded(*s);
     s->colorZmin = -100;
     s->colorZmax = 100;
     s->smoothing = smoothing;

@@ -204,7 +204,7 @@ bool windowChain(const std::string& file, WindowTimes& t) {
     tellMemory("window: painted");
     if (ui.previewed) t.preview = msBetween(ui.settingsOk, ui.previewShown);
     t.survey = msBetween(ui.settingsOk, ui.dataOk);
-    return ok && s->imageReady && !frame.view()->held();
+    return ok && imageReady(*s) && !frame.view()->held();
 }
 
 bool rendererStages(const std::string& file, double& ms, double& survey, double& beforePaint) {

@@ -152,7 +152,7 @@ bool windowSteps(const std::string& file, int smoothing, int mapWidth, int mapHe
     };
     for (const auto& step : steps) {
         const auto t0 = Clock::now();
-        if (!step() || !s->imageReady) return false;
+        if (!step() || !imageReady(*s)) return false;
         paintView(*s, surface);
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
@@ -170,7 +170,7 @@ bool openView(const std::string& file, int smoothing, int mapWidth, int mapHeigh
     s->mapWidth = mapWidth;
     s->mapHeight = mapHeight;
     ui.scriptFiles({file});
-    return openDataFile(*s, ui) && s->imageReady;
+    return openDataFile(*s, ui) && imageReady(*s);
 }
 
 // Contours... accepted with one count after another, each followed by the

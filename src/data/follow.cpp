@@ -265,7 +265,7 @@ void FileFollower::keepTail(const char* bytes, std::size_t n) {
 }
 
 bool FileFollower::mark(const AppState& s) {
-    if (s.dataLoaded && (s.gridNx < 1 || s.gridNy < 1 || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx)) {
+    if (dataLoaded(s) && (s.gridNx < 1 || s.gridNy < 1 || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx)) {
         *this = FileFollower{};
         return fail("the grid does not match its settings");
     }
@@ -279,7 +279,7 @@ bool FileFollower::markSettings(const AppState& s) {
     counts_ = counts;
     cancel_ = cancel;
     marked_ = true;
-    if (!s.dataLoaded || s.loadedFileName.empty()) return fail("no data file is loaded");
+    if (!dataLoaded(s) || s.loadedFileName.empty()) return fail("no data file is loaded");
     path_ = s.loadedFileName;
     OpenFile file(path_);
     if (!file.ok() || !stampOfOpenFile(file.fd(), id_)) return fail("the file cannot be read as a regular file");
@@ -496,10 +496,8 @@ FollowApplied FileFollower::applyOrdered(AppState& s) {
     }
     pending_.clear();
     followSurvey(s, r);
-    s.dataLoaded = 1;
     noteDataGridChanged(s);
-    s.mapReady = 0;
-    s.imageReady = 0;
+    stampDataLoaded(s);
     return FollowApplied::Updated;
 }
 
@@ -517,10 +515,8 @@ FollowApplied FileFollower::applyBinned(AppState& s, std::string& repairText) {
     followSurvey(s, r);
     if (empty == 0) {
         s.dataCount = r.dataCount;
-        s.dataLoaded = 1;
         noteDataGridChanged(s);
-        s.mapReady = 0;
-        s.imageReady = 0;
+        stampDataLoaded(s);
         return FollowApplied::Updated;
     }
     // The repair runs again from the placed values, as the load runs it.
@@ -535,14 +531,12 @@ FollowApplied FileFollower::applyBinned(AppState& s, std::string& repairText) {
     if (left != 0) {
         // The load would fail here; the picture built before stays.
         repairText = formatText("%d empty points after %d repair loops", left, passes);
-        s.dataLoaded = 0;
+        dropDataStamp(s);
         return FollowApplied::RepairFailed;
     }
     s.dataCount = s.gridNx * s.gridNy;
-    s.dataLoaded = 1;
     noteDataGridChanged(s);
-    s.mapReady = 0;
-    s.imageReady = 0;
+    stampDataLoaded(s);
     return FollowApplied::Updated;
 }
 

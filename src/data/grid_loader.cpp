@@ -23,9 +23,9 @@ namespace {
 // the view's header names from here on, whatever later choices of a file
 // that were not loaded put into dataFileName.
 void markLoaded(AppState& s) {
-    s.dataLoaded = 1;
     s.loadedFileName = s.dataFileName;
     noteDataGridChanged(s);
+    stampDataLoaded(s);
 }
 
 // The settings both loads depend on. Failed after the message.
@@ -289,9 +289,9 @@ StageResult startPlacedLoad(AppState& s, Ui& ui) {
     s.surveyValues.reset();
     s.loadedReads.grid = {};
     s.gridOrigin.reset();
-    s.dataLoaded = 0;
-    s.mapReady = 0;
-    s.imageReady = 0;
+    // The grid is written from here on: what was built from it is stale.
+    dropDataStamp(s);
+    noteDataGridChanged(s);
     return prepareGrid(s, ui);
 }
 
@@ -338,7 +338,8 @@ StageResult loadGridScattered(AppState& s, Ui& ui) {
 }
 
 StageResult loadGridOrdered(AppState& s, Ui& ui) {
-    s.dataLoaded = 0;
+    // The picture built before stays current until this load succeeds.
+    dropDataStamp(s);
     s.loadedReads.grid = {};
     s.gridOrigin.reset();
     // The values of the survey serve only while the settings and the file
@@ -388,8 +389,6 @@ StageResult loadGridOrdered(AppState& s, Ui& ui) {
     s.loadedReads.grid = takenOver || cache ? s.loadedReads.survey : in.lastRead();
     orientToAxes(s);
     markLoaded(s);
-    s.mapReady = 0;
-    s.imageReady = 0;
     return StageResult::Done;
 }
 

@@ -100,7 +100,7 @@ void mapCanvasSize(const AppState& s, long long& width, long long& height) {
 
 void canvasSizeFor(const AppState& s, int& width, int& height) {
     ExtentSurface extent;
-    if (s.dataLoaded) paintHeader(s, extent);
+    if (dataLoaded(s)) paintHeader(s, extent);
     coverMap(s, extent);
     paintFrameAndAxes(s, extent);
     if (s.showScale) paintScale(s, extent);

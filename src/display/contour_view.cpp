@@ -283,7 +283,7 @@ ContourDrawing drawingFor(const AppState& s, const MapPlacement& m, const std::v
 // this one) draws it again without tracing or placing anything.
 std::shared_ptr<const ContourDrawing> keptDrawing(const AppState& s) {
     static const auto none = std::make_shared<const ContourDrawing>();
-    if (s.contourCount <= 0 || !s.imageReady) return none;
+    if (s.contourCount <= 0 || !imageReady(s)) return none;
     MapPlacement m;
     if (!m.set(s)) return none;
     const CellRange cells = viewCells(s);

@@ -180,8 +180,8 @@ void paintRoundAxis(const AppState& s, Surface& surface, const Axis& a) {
 }  // namespace
 
 void paintView(const AppState& s, Surface& surface) {
-    if (s.dataLoaded) paintHeader(s, surface);
-    if (s.imageReady) {
+    if (dataLoaded(s)) paintHeader(s, surface);
+    if (imageReady(s)) {
         paintImage(s, surface);
         if (s.contourCount > 0) paintContours(s, surface);
         paintFrameAndAxes(s, surface);
@@ -219,7 +219,7 @@ void paintHeader(const AppState& s, Surface& surface) {
 }
 
 void paintImage(const AppState& s, Surface& surface) {
-    if (!s.imageReady || !s.imageGrid.present()) return;
+    if (!imageReady(s) || !s.imageGrid.present()) return;
     const long long rows = std::min(s.mapHeight, s.imageGrid.rows());
     const long long cols = std::min(s.mapWidth, s.imageGrid.cols());
     // Only the rows and columns that land on the surface: the rest would be

@@ -22,9 +22,9 @@ constexpr long long kMaxPicturePixels = 1LL << 31;
 }  // namespace
 
 FigureState::FigureState(AppState& s, bool on, TextRenderer* text, int& width, int& height)
-    : s_(s), on_(on), dataLoaded_(s.dataLoaded), pickValid_(s.pickValid), mapLeft_(s.mapLeft), mapTop_(s.mapTop) {
+    : s_(s), on_(on), dataStamp_(s.stamps.data), pickValid_(s.pickValid), mapLeft_(s.mapLeft), mapTop_(s.mapTop) {
     if (!on_) return;
-    s_.dataLoaded = 0;
+    dropDataStamp(s_);
     s_.pickValid = 0;
     int w = 0, h = 0;
     canvasSizeFor(s_, w, h);
@@ -51,14 +51,14 @@ FigureState::FigureState(AppState& s, bool on, TextRenderer* text, int& width, i
 
 FigureState::~FigureState() {
     if (!on_) return;
-    s_.dataLoaded = dataLoaded_;
+    s_.stamps.data = dataStamp_;
     s_.pickValid = pickValid_;
     s_.mapLeft = mapLeft_;
     s_.mapTop = mapTop_;
 }
 
 void paintDataLine(const AppState& s, Surface& surface, const DataLine& line) {
-    if (!line.shown || !s.imageReady || s.mapWidth <= 0 || s.mapHeight <= 0) return;
+    if (!line.shown || !imageReady(s) || s.mapWidth <= 0 || s.mapHeight <= 0) return;
     double mx0, my0, mx1, my1;
     if (!dataToMap(s, line.x0, line.y0, mx0, my0) || !dataToMap(s, line.x1, line.y1, mx1, my1)) return;
     const double base = static_cast<double>(s.mapTop) + s.mapHeight;

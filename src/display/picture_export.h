@@ -8,6 +8,7 @@
 // It does not write files and does not encode PNG.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "display/picture_file.h"
@@ -45,7 +46,10 @@ public:
 private:
     AppState& s_;
     bool on_;
-    int dataLoaded_, pickValid_, mapLeft_, mapTop_;
+    // The header is painted only with data loaded: the data stamp is put
+    // aside while the figure is painted.
+    std::optional<unsigned long long> dataStamp_;
+    int pickValid_, mapLeft_, mapTop_;
 };
 
 // line over the map, clipped to the map's pixels: black on a white edge

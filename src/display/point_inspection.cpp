@@ -84,7 +84,7 @@ void findPickLines(AppState& s) {
 void onLButtonDown(AppState& s, Ui& ui, int x, int y) {
     s.pickValid = 0;
     s.pickLines.clear();
-    if (!s.imageReady) return;
+    if (!imageReady(s)) return;
     s.pickScreenX = x;
     s.pickScreenY = y;
     if (screenToMap(s, x, y, s.pickMapX, s.pickMapY)) {
@@ -167,7 +167,7 @@ PointBox describePick(const AppState& s) {
 }
 
 std::string readoutText(const AppState& s, int sx, int sy) {
-    if (!s.imageReady) return {};
+    if (!imageReady(s)) return {};
     int mapX = 0;
     int mapY = 0;
     if (!screenToMap(s, sx, sy, mapX, mapY)) return {};

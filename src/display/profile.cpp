@@ -28,7 +28,7 @@ int clampInto(int v, int count) { return std::clamp(v, 0, std::max(count - 1, 0)
 bool sampleProfile(const AppState& s, double mx0, double my0, double mx1, double my1, double x0, double y0,
                    double x1, double y1, Profile& out, std::string& why) {
     out = {};
-    if (!s.imageReady) {
+    if (!imageReady(s)) {
         why = "no map is shown to take a profile from";
         return false;
     }

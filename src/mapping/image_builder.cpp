@@ -61,10 +61,10 @@ void colorPixels(AppState& s, const LevelFinder& levels) {
 }  // namespace
 
 StageResult buildImage(AppState& s, Ui& ui) {
-    s.imageReady = 0;
+    dropImageStamp(s);
     // A map whose shape is not the current map size is not current either,
     // and reading it as if it were would run past its end.
-    bool current = s.mapGrid.present() && s.mapReady && s.mapGrid.rows() == s.mapHeight &&
+    bool current = s.mapGrid.present() && mapReady(s) && s.mapGrid.rows() == s.mapHeight &&
                    s.mapGrid.cols() == s.mapWidth;
     if (!current) {
         showMessage(ui, "Error : No Map file");
@@ -84,7 +84,7 @@ StageResult buildImage(AppState& s, Ui& ui) {
     LevelFinder levels;
     levels.prepare(s);
     colorPixels(s, levels);
-    s.imageReady = 1;
+    stampImageBuilt(s);
     return StageResult::Done;
 }
 

@@ -301,14 +301,13 @@ bool prepareShade(AppState& s) {
 }  // namespace
 
 StageResult buildMap(AppState& s, Ui& ui) {
-    s.mapReady = 0;
-    s.imageReady = 0;
+    startMapBuild(s);
     s.shadeMapReady = 0;
     s.mapBounds.reset();
     s.sampleFn = samplerFor(s);
     // A grid whose shape differs from the description (the grid settings
     // were edited after the load) is not the data the map would claim to be.
-    if (!s.dataLoaded || !dataGridMatches(s)) {
+    if (!dataLoaded(s) || !dataGridMatches(s)) {
         showMessage(ui, "Error : No data");
         return StageResult::Failed;
     }
@@ -330,8 +329,7 @@ StageResult buildMap(AppState& s, Ui& ui) {
         return StageResult::Failed;
     }
     if (!fillPlanned(s) && fillPixelByPixel(s, ui) == StageResult::Failed) return StageResult::Failed;
-    s.mapReady = 1;
-    s.imageReady = 0;
+    stampMapBuilt(s);
     s.shadeMapReady = s.shadeMap.present() ? 1 : 0;
     // The pick stays on its data point in the map just built.
     followPick(s);

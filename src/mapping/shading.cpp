@@ -253,7 +253,7 @@ bool slopeAspectAt(const AppState& s, int row, int col, double& slope, double& a
 }
 
 bool shadingWanted(const AppState& s) {
-    return s.shading != 0 && s.dataLoaded && s.dataGrid.present() && s.dataGrid.rows() == s.gridNy &&
+    return s.shading != 0 && dataLoaded(s) && s.dataGrid.present() && s.dataGrid.rows() == s.gridNy &&
            s.dataGrid.cols() == s.gridNx;
 }
 

@@ -372,7 +372,7 @@ QRect CChildView::mapRect() const {
 // The line's ends where its data points lie on the map now (client pixels,
 // fractional; outside the map when the view shows only part of the line).
 bool CChildView::profileLineEnds(QPointF& a, QPointF& b) const {
-    if (!hasLine_ || !s_.imageReady) return false;
+    if (!hasLine_ || !imageReady(s_)) return false;
     double mx0, my0, mx1, my1;
     if (!dataToMap(s_, line_.x0, line_.y0, mx0, my0) || !dataToMap(s_, line_.x1, line_.y1, mx1, my1)) return false;
     const double base = static_cast<double>(s_.mapTop) + s_.mapHeight;
@@ -399,7 +399,7 @@ void CChildView::clearProfileLine() {
 // A line whose ends are no longer in the data (another file was opened)
 // describes nothing there: it goes, and whoever plots it is told.
 void CChildView::dropLineOutsideData() {
-    if (!hasLine_ || !s_.dataLoaded) return;
+    if (!hasLine_ || !dataLoaded(s_)) return;
     if (insideData(s_, line_.x0, line_.y0) && insideData(s_, line_.x1, line_.y1)) return;
     hasLine_ = false;
     if (onProfileDropped) onProfileDropped();
@@ -441,7 +441,7 @@ void CChildView::mousePressEvent(QMouseEvent* event) {
     zoomDrag_ = event->modifiers() & Qt::ControlModifier;
     pressAt_ = lastAt_ = event->position().toPoint() - contentsRect().topLeft();
     int mapX = 0, mapY = 0;
-    profileDrag_ = !zoomDrag_ && (event->modifiers() & Qt::ShiftModifier) && s_.imageReady &&
+    profileDrag_ = !zoomDrag_ && (event->modifiers() & Qt::ShiftModifier) && imageReady(s_) &&
                    screenToMap(s_, pressAt_.x(), pressAt_.y(), mapX, mapY);
 }
 
@@ -498,7 +498,7 @@ void CChildView::wheelEvent(QWheelEvent* event) {
     const QPoint p = event->position().toPoint() - contentsRect().topLeft();
     int mapX = 0, mapY = 0;
     // Off the map the wheel scrolls, as it does in any scroll area.
-    if (held() || !s_.imageReady || !screenToMap(s_, p.x(), p.y(), mapX, mapY)) return event->ignore();
+    if (held() || !imageReady(s_) || !screenToMap(s_, p.x(), p.y(), mapX, mapY)) return event->ignore();
     const double notches = event->angleDelta().y() / 120.0;
     if (notches != 0) {
         const DataWindow before = viewWindow(s_);
@@ -512,7 +512,7 @@ void CChildView::wheelEvent(QWheelEvent* event) {
 }
 
 void CChildView::startKeyboardPick() {
-    if (!s_.imageReady || s_.mapWidth <= 0 || s_.mapHeight <= 0) {
+    if (!imageReady(s_) || s_.mapWidth <= 0 || s_.mapHeight <= 0) {
         ui_.showStatus("There is no map to pick from");
         return;
     }
@@ -608,7 +608,7 @@ bool CChildView::keyboardPickKey(QKeyEvent* event) {
 void CChildView::keyPressEvent(QKeyEvent* event) {
     if (keyPick_ && !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) {
         // The map may have gone or shrunk since the pick started.
-        if (!s_.imageReady) endKeyboardPick();
+        if (!imageReady(s_)) endKeyboardPick();
         else if (keyboardPickKey(event)) return event->accept();
     }
     // With Alt or Ctrl an arrow is another command's key (Back, Forward),

@@ -264,7 +264,7 @@ void CMainFrame::fillRecentMenu() {
 }
 
 void CMainFrame::noteRecentFile() {
-    if (s_.loadedFileName.empty() || !s_.dataLoaded || s_.loadedFileName == lastRecorded_) return;
+    if (s_.loadedFileName.empty() || !dataLoaded(s_) || s_.loadedFileName == lastRecorded_) return;
     lastRecorded_ = s_.loadedFileName;
     const QString path = QFileInfo(QString::fromStdString(s_.loadedFileName)).absoluteFilePath();
     QStringList files = recentFiles();

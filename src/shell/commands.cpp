@@ -149,8 +149,8 @@ void onOpenDataFile(AppState& s, Ui& ui) { openDataFile(s, ui); }
 void onLoadConfig(AppState& s, Ui& ui) {
     std::string path = s.configFileName;
     if (!chooseFile(ui, 0, "Open config file", configFilter(), path)) return;
-    s.mapReady = 0;
-    s.imageReady = 0;
+    // Whatever the file holds, the map and the image are built again.
+    noteSettingsStored(s, SettingsGroup::Map);
     s.configFileName = path;
     ConfigNotes notes;
     if (readConfig(s, &notes) == StageResult::Failed) {
@@ -158,7 +158,7 @@ void onLoadConfig(AppState& s, Ui& ui) {
         return;
     }
     showConfigNotes(ui, notes);
-    if (s.dataLoaded == 0) return;
+    if (dataLoaded(s) == 0) return;
     {
         DlgMapCnf map(s, ui);
         // autoProcess is read after the dialog closed: its own check box
@@ -199,7 +199,7 @@ void onCreateImage(AppState& s, Ui& ui) {
 }
 
 void onDataSettings(AppState& s, Ui& ui) {
-    if (s.dataLoaded == 0) {
+    if (dataLoaded(s) == 0) {
         showMessage(ui, kDataNotLoaded);
         return;
     }
@@ -207,12 +207,11 @@ void onDataSettings(AppState& s, Ui& ui) {
         DlgData data(s, ui);
         if (!closedWithOk(ui, data)) return;
     }
-    const StageResult loaded = loadGrid(s, ui);
-    s.imageReady = 0;
-    s.mapReady = 0;
-    s.dataLoaded = loaded == StageResult::Done ? 1 : 0;
-    if (s.dataLoaded) followPick(s);
-    if (s.dataLoaded && s.autoColorRange) deriveColorRange(s, true);
+    // The dialog's OK stored the grid description: the map and image are
+    // stale, and a failed load leaves no data loaded (which buildMap says).
+    const bool loaded = loadGrid(s, ui) == StageResult::Done;
+    if (loaded) followPick(s);
+    if (loaded && s.autoColorRange) deriveColorRange(s, true);
     if (!s.autoProcess) return;
     if (buildMap(s, ui) == StageResult::Failed) return;
     if (buildImage(s, ui) == StageResult::Failed) return;
@@ -251,7 +250,7 @@ void onContours(AppState& s, Ui& ui) {
 void onShading(AppState& s, Ui& ui) {
     DlgShading shading(s, ui);
     if (!closedWithOk(ui, shading)) return;
-    if (s.mapReady || s.imageReady) onMapAndImage(s, ui);
+    if (mapReady(s) || imageReady(s)) onMapAndImage(s, ui);
     else ui.invalidate();
 }
 
@@ -328,7 +327,7 @@ void onNoDataColor(AppState& s, Ui& ui) {
     if (!ui.chooseColor("No-data color", color) || color == s.noDataColor) return;
     s.noDataColor = color;
     // The map stays; only its colors change.
-    if (s.mapReady && buildImage(s, ui) == StageResult::Done) ui.invalidate();
+    if (mapReady(s) && buildImage(s, ui) == StageResult::Done) ui.invalidate();
 }
 
 const std::vector<FileFilter>& pictureFilter() {

@@ -108,7 +108,7 @@ void DlgColor::OnOK() {
     s_.rgbSlope = rgbSlope;
     s_.autoProcess = autoProcess;
     s_.rgbSet = rgbSet;
-    s_.imageReady = 0;
+    noteSettingsStored(s_, SettingsGroup::Image);
     endDialog(DialogResult::Ok);
 }
 

@@ -48,7 +48,7 @@ public:
     void DoDataExchange(ExchangeTable& t) override;
     const DialogTemplate* dialogTemplate() const override;
     // Read; refuse Palette mode while the copy's palette count is 0; else
-    // store the eight settings, clear imageReady and close with OK.
+    // store the eight settings (the image is then stale) and close with OK.
     void OnOK() override;
     // Browse, Load and Edit; each reads the controls first and does nothing
     // more when the read fails.

@@ -286,8 +286,7 @@ void DlgData::OnOK() {
     s_.repairFn = repairMode == 1   ? RepairFn::FillAverage
                   : repairMode == 2 ? RepairFn::FillRandom
                                     : RepairFn::FillFirstFound;
-    s_.mapReady = 0;
-    s_.imageReady = 0;
+    noteSettingsStored(s_, SettingsGroup::Grid);
     endDialog(DialogResult::Ok);
 }
 

@@ -65,8 +65,7 @@ const DialogTemplate* DlgMapCnf::dialogTemplate() const {
 void DlgMapCnf::OnOK() {
     if (!updateData(Exchange::Read)) return;
     // A new map or image is needed whether or not a value changed.
-    s_.mapReady = 0;
-    s_.imageReady = 0;
+    noteSettingsStored(s_, SettingsGroup::Map);
     s_.mapWidth = mapWidth;
     s_.mapHeight = mapHeight;
     if (!ensureMapGrid(s_) || !ensureImageGrid(s_)) {

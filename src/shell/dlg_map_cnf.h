@@ -32,10 +32,10 @@ public:
 
     void DoDataExchange(ExchangeTable& t) override;
     const DialogTemplate* dialogTemplate() const override;
-    // Read; clear mapReady and imageReady (also when nothing changed); store
-    // the size and make both grids that size. When a grid cannot be made,
-    // "Memory allocation error" keeps the dialog open with the new size and
-    // the flags cleared in the state; otherwise the position, inversion,
+    // Read; the map settings count as stored (the map and image are stale)
+    // also when nothing changed; store the size and make both grids that
+    // size. When a grid cannot be made, "Memory allocation error" keeps the
+    // dialog open with the new size and the map and image stale; otherwise the position, inversion,
     // smoothing and autoProcess are stored and the dialog closes with OK.
     void OnOK() override;
 

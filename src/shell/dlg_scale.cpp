@@ -112,8 +112,8 @@ void DlgScale::OnOK() {
     // a configuration file keeps only what differs.
     s_.autoRangeKind = autoRangeKind == 2 && autoRangePercent > 0 ? 0 : autoRangeKind;
     s_.markClipping = markClipping;
-    if (s_.autoColorRange && rangeChanges) deriveColorRange(s_, s_.dataLoaded != 0);
-    s_.imageReady = 0;
+    if (s_.autoColorRange && rangeChanges) deriveColorRange(s_, dataLoaded(s_) != 0);
+    noteSettingsStored(s_, SettingsGroup::Image);
     endDialog(DialogResult::Ok);
 }
 

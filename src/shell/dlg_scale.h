@@ -44,8 +44,8 @@ public:
     const DialogTemplate* dialogTemplate() const override;
     // Read; in the logarithmic mode refuse a centre at or below zero (when
     // used) and a fixed color range not above zero; else store the four
-    // settings, derive the automatic range again when it applies, clear
-    // imageReady and close with OK.
+    // settings, derive the automatic range again when it applies (the
+    // image is then stale) and close with OK.
     void OnOK() override;
 
     // The dialog copy.

@@ -31,7 +31,7 @@ DlgShading::DlgShading(AppState& s, Ui& ui)
       s_(s) {}
 
 bool looksLikeDegrees(const AppState& s) {
-    if (!s.dataLoaded) return false;
+    if (!dataLoaded(s)) return false;
     const double width = s.xMax - s.xMin, height = s.yMax - s.yMin, rise = s.zMax - s.zMin;
     if (!(s.xMin >= -180 && s.xMax <= 360 && s.yMin >= -90 && s.yMax <= 90)) return false;
     const double wider = std::max(width, height);

@@ -23,15 +23,17 @@ namespace gridtint {
 namespace {
 
 // Every setting and result of from that the state field table names, the
-// palette, the strategies, the equalized edges and what the data were read
-// from, copied into to.
+// palette, the strategies, what the data were read from and whether they
+// are loaded, copied into to.
 void copyScalars(const AppState& from, AppState& to) {
     copyNamedFields(from, to, false);
     to.loadedReads = from.loadedReads;
     to.repairFn = from.repairFn;
     to.sampleFn = from.sampleFn;
     to.colorFn = from.colorFn;
-    to.equalEdges = from.equalEdges;
+    // Whether data are loaded, which marking what the state shows asks
+    // (its products stay where they are).
+    to.stamps.data = from.stamps.data;
 }
 
 struct Pick {
@@ -155,7 +157,7 @@ ReloadResult reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, 
     // The document's generator goes on through the reload, as it does
     // through any load of the document.
     fresh->random = s.random;
-    const bool ok = openDataFile(*fresh, unattended, open) && fresh->dataLoaded;
+    const bool ok = openDataFile(*fresh, unattended, open) && dataLoaded(*fresh);
     s.random = fresh->random;
     notes = unattended.notes();
     if (!untyped.empty()) {
@@ -179,15 +181,12 @@ ReloadResult reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, 
     const DataWindow before = viewWindow(s);
     const Pick pick = pickOf(s);
     copyScalars(*fresh, s);
-    s.dataGrid = std::move(fresh->dataGrid);
-    s.mapGrid = std::move(fresh->mapGrid);
-    s.imageGrid = std::move(fresh->imageGrid);
-    s.gridOrigin = std::move(fresh->gridOrigin);
+    adoptProducts(s, *fresh);
     s.surveyValues.reset();
     restorePick(s, pick);
     followPick(s);  // onto its data point in the reloaded data
     // A followed file is shown, whatever autoProcess says about loads.
-    if (keepView(s, wasWhole, before) || !s.mapReady || !s.imageReady) {
+    if (keepView(s, wasWhole, before) || !mapReady(s) || !imageReady(s)) {
         std::ignore = buildMap(s, unattended);
         std::ignore = buildImage(s, unattended);
     }
@@ -217,7 +216,7 @@ void FollowSession::markLoaded(const AppState& s) {
     if (pending_) pending_->cancel();
     pending_.reset();
     // A grid that does not match its settings fails at once.
-    if (!runMark || !s.dataLoaded || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx) {
+    if (!runMark || !dataLoaded(s) || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx) {
         std::ignore = follower_.mark(s);
         return;
     }
@@ -240,7 +239,7 @@ bool FollowSession::finishMark(const std::shared_ptr<PendingMark>& mark) {
 }
 
 FollowSession::LoadMark FollowSession::loadMarkOf(const AppState& s) {
-    return {s.dataGrid.data(), s.loadedFileName, s.gridNx, s.gridNy, s.useRepair, s.dataLoaded};
+    return {s.dataGrid.data(), s.loadedFileName, s.gridNx, s.gridNy, s.useRepair, dataLoaded(s)};
 }
 
 bool FollowSession::afterChain(const AppState& s) {

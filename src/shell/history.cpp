@@ -88,20 +88,18 @@ bool SettingsSnapshot::changesLoadOf(const AppState& s) const {
 void SettingsSnapshot::applyTo(AppState& s) const { copySettings(*kept_, s); }
 
 bool restoreSettings(AppState& s, Ui& ui, const SettingsSnapshot& to) {
-    const bool reload = s.dataLoaded && to.changesLoadOf(s);
-    const bool hadMap = s.mapReady != 0, hadImage = s.imageReady != 0;
+    const bool reload = dataLoaded(s) && to.changesLoadOf(s);
+    const bool hadMap = mapReady(s) != 0, hadImage = imageReady(s) != 0;
     to.applyTo(s);
-    if (!s.dataLoaded) {
+    if (!dataLoaded(s)) {
         ui.invalidate();
         return true;
     }
     if (reload) {
-        // As after OK in the data settings.
-        const StageResult loaded = loadGrid(s, ui);
-        s.imageReady = 0;
-        s.mapReady = 0;
-        s.dataLoaded = loaded == StageResult::Done ? 1 : 0;
-        if (!s.dataLoaded) {
+        // As after OK in the data settings, which stores the grid
+        // description: the map and image are stale whatever the load gives.
+        noteSettingsStored(s, SettingsGroup::Grid);
+        if (loadGrid(s, ui) != StageResult::Done) {
             ui.invalidate();
             return false;
         }

@@ -13,7 +13,7 @@ StageResult choosePalette(AppState& s, Ui& ui, const std::string& fileName) {
         return StageResult::Failed;
     }
     s.displayMode = 0;
-    s.imageReady = 0;
+    noteSettingsStored(s, SettingsGroup::Image);
     return StageResult::Done;
 }
 

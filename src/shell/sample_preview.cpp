@@ -50,8 +50,8 @@ std::unique_ptr<AppState> buildSamplePreview(const AppState& s, const FileSample
     if (!ensureDataGrid(*p)) return nullptr;
     for (int r = 0; r < g.rows; ++r)
         std::copy_n(g.z.begin() + static_cast<std::ptrdiff_t>(r) * g.cols, g.cols, p->dataGrid[r]);
-    p->dataLoaded = 1;
     noteDataGridChanged(*p);
+    stampDataLoaded(*p);
     p->loadedFileName = s.dataFileName;
     resetViewWindow(*p);
     if (p->autoColorRange) deriveColorRange(*p, true);

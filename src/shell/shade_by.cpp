@@ -76,7 +76,7 @@ std::string reliefGridDiffersText(const std::string& path, const AppState& relie
 }
 
 StageResult loadRelief(AppState& s, Ui& ui, const std::string& path) {
-    if (!s.dataLoaded || !s.dataGrid.present() || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx) {
+    if (!dataLoaded(s) || !s.dataGrid.present() || s.dataGrid.rows() != s.gridNy || s.dataGrid.cols() != s.gridNx) {
         showMessage(ui, kDataNotLoaded);
         return StageResult::Failed;
     }
@@ -87,7 +87,6 @@ StageResult loadRelief(AppState& s, Ui& ui, const std::string& path) {
     auto r = std::make_unique<AppState>();
     copyNamedFields(s, *r, false);
     r->dataFileName = path;
-    r->dataLoaded = 0;
     if (surveyDataFile(*r, relief) == StageResult::Failed) return StageResult::Failed;
     const double sx = nodeStep(s.xMin, s.xMax, s.gridNx), sy = nodeStep(s.yMin, s.yMax, s.gridNy);
     // A grid in file order takes its size from the file; a binned or
@@ -130,7 +129,7 @@ void rebuild(AppState& s, Ui& ui) {
 }  // namespace
 
 void onShadeBy(AppState& s, Ui& ui) {
-    if (!s.dataLoaded) {
+    if (!dataLoaded(s)) {
         showMessage(ui, kDataNotLoaded);
         return;
     }
@@ -144,7 +143,7 @@ void onShadeBy(AppState& s, Ui& ui) {
 void onShadeByShownData(AppState& s, Ui& ui) {
     if (!s.reliefGrid.present()) return;
     dropRelief(s);
-    if (s.dataLoaded && s.shading) rebuild(s, ui);
+    if (dataLoaded(s) && s.shading) rebuild(s, ui);
 }
 
 }  // namespace gridtint

@@ -25,7 +25,7 @@ void rebuild(AppState& s, Ui& ui, bool hadMap, bool hadImage) {
 // to date again; a map or image not yet built stays unbuilt.
 bool applyWindow(AppState& s, Ui& ui, const DataWindow& w) {
     if (!setViewWindow(s, w)) return false;
-    rebuild(s, ui, s.mapReady != 0, s.imageReady != 0);
+    rebuild(s, ui, mapReady(s) != 0, imageReady(s) != 0);
     return true;
 }
 
@@ -83,10 +83,10 @@ bool zoomToScreenRect(AppState& s, Ui& ui, int sx0, int sy0, int sx1, int sy1) {
 }
 
 bool showWindow(AppState& s, Ui& ui, const DataWindow& w) {
-    const bool hadMap = s.mapReady != 0;
-    const bool hadImage = s.imageReady != 0;
+    const bool hadMap = mapReady(s) != 0;
+    const bool hadImage = imageReady(s) != 0;
     applyWindow(s, ui, w);
-    return s.mapReady >= (hadMap ? 1 : 0) && s.imageReady >= (hadImage ? 1 : 0);
+    return mapReady(s) >= (hadMap ? 1 : 0) && imageReady(s) >= (hadImage ? 1 : 0);
 }
 
 namespace {
@@ -144,8 +144,8 @@ bool fitMapToView(AppState& s, Ui& ui, int width, int height, int scaleLength) {
         ui.invalidate();
         return true;
     }
-    const bool hadMap = s.mapReady != 0;
-    const bool hadImage = s.imageReady != 0;
+    const bool hadMap = mapReady(s) != 0;
+    const bool hadImage = imageReady(s) != 0;
     // The narrowest window depends on the map's size.
     std::ignore = setViewWindow(s, viewWindow(s));
     rebuild(s, ui, hadMap, hadImage);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one process-wide record every stage reads and writes: the settings
 // (state/settings.h, each group with its start values), the three working
-// grids, the palette, readiness flags, strategy selectors and the last pick.
+// grids, the palette, the stamps of what each product was built from
+// (whence its readiness), strategy selectors, the random generator and the
+// last pick.
 //
 // It does not load, build or paint anything; the stages in data/, mapping/
 // and display/ do, and talk to each other only through this record.
@@ -98,6 +100,48 @@ struct ShadeStamp {
     unsigned long long reliefVersion = 0;
 };
 
+// The settings a dialog stores as a whole, each with a count of the times
+// it was stored: a product built from a group is stale once the group was
+// stored again, whatever values it was given (as accepting a dialog has
+// always asked for its stages to run again).
+enum class SettingsGroup { Grid, Map, Image };
+struct SettingsVersions {
+    unsigned long long grid = 0;   // the grid description ("Data" dialog)
+    unsigned long long map = 0;    // map size, place and sampling
+    unsigned long long image = 0;  // colors, scale and palette
+    bool operator==(const SettingsVersions&) const = default;
+};
+
+// What a map is built from: the data grid's values (dataVersion) and the
+// grid description and map settings as last stored.
+struct MapInputs {
+    unsigned long long data = 0;
+    unsigned long long grid = 0;
+    unsigned long long map = 0;
+    bool operator==(const MapInputs&) const = default;
+};
+
+// What an image is built from: the map (its inputs and which build of it)
+// and the color settings as last stored.
+struct ImageInputs {
+    MapInputs map;
+    unsigned long long mapBuild = 0;
+    unsigned long long image = 0;
+    bool operator==(const ImageInputs&) const = default;
+};
+
+// Each product's stamp: what it was built from, or nothing while there is
+// none (before its first build, or from the start of a build until the
+// build succeeded). A product is current when its stamp equals what it
+// would be built from now (dataLoaded, mapReady, imageReady below); only
+// the stage that builds a product writes its stamp.
+struct ProductStamps {
+    std::optional<unsigned long long> data;  // dataVersion the load left
+    std::optional<MapInputs> map;
+    unsigned long long mapBuilds = 0;  // buildMap runs started
+    std::optional<ImageInputs> image;
+};
+
 // The map size equal scale fits within, and the size it last set.
 struct EqualScaleBox {
     int boxWidth = 0, boxHeight = 0;
@@ -184,10 +228,11 @@ struct AppState : Settings {
     // all data points (or missing values). Every load replaces it.
     std::shared_ptr<const GridOrigin> gridOrigin;
 
-    // Readiness flags.
-    int dataLoaded = 0;
-    int mapReady = 0;
-    int imageReady = 0;
+    // What the products were built from, and how often each settings
+    // group was stored; readiness follows from them (dataLoaded, mapReady,
+    // imageReady below).
+    ProductStamps stamps;
+    SettingsVersions settingsVersions;
 
     // Strategies in force.
     RepairFn repairFn = RepairFn::None;
@@ -233,6 +278,38 @@ int ensureImageGrid(AppState& s);  // mapHeight x mapWidth
 // Records that dataGrid's values changed: whatever was computed from the
 // grid before is stale.
 inline void noteDataGridChanged(AppState& s) { ++s.dataVersion; }
+
+// Records that a dialog (or what stands for one) stored a settings group:
+// the products built from it are stale.
+void noteSettingsStored(AppState& s, SettingsGroup group);
+
+// Readiness, 1 or 0, from the stamps. dataLoaded: dataGrid holds the data
+// the survey fields describe, as the last load (or Follow) left it (a value
+// changed since, noted by noteDataGridChanged, makes what was built from
+// the grid stale, not the grid). mapReady: mapGrid was built from the grid
+// as it is and the grid and map settings as last stored. imageReady:
+// imageGrid was built from the map of the last buildMap under the color
+// settings as last stored, and that map's inputs still hold.
+int dataLoaded(const AppState& s);
+int mapReady(const AppState& s);
+int imageReady(const AppState& s);
+
+// The stamps, written by the stage that builds each product: the grid
+// loads and Follow for the data, buildMap for the map, buildImage for the
+// image. A build drops its product's stamp when it starts, and stamps the
+// product with what it was built from when it succeeds.
+void dropDataStamp(AppState& s);
+void stampDataLoaded(AppState& s);
+void startMapBuild(AppState& s);
+void stampMapBuilt(AppState& s);
+void dropImageStamp(AppState& s);
+void stampImageBuilt(AppState& s);
+
+// Moves the products of from (its data grid with where each node came
+// from, its map with its bounds, its image with its equalized edges) into
+// to, each current in to as it was in from: a chain run on a state of its
+// own hands over what it built. from holds none of them afterwards.
+void adoptProducts(AppState& to, AppState& from);
 
 // Sets the view window to the survey's bounds (xMin..xMax, yMin..yMax).
 void resetViewWindow(AppState& s);

@@ -25,6 +25,12 @@ StateField intField(const char* name, int AppState::*m, bool settable = true) {
     f.intField = m;
     return f;
 }
+StateField derivedIntField(const char* name, int (*value)(const AppState&)) {
+    StateField f{name, FieldType::Int, false};
+    f.derivedInt = value;
+    return f;
+}
+int intOf(const AppState& s, const StateField& f) { return f.intField ? s.*f.intField : f.derivedInt(s); }
 StateField textField(const char* name, std::string AppState::*m, bool settable = true) {
     StateField f{name, FieldType::Text, settable};
     f.textField = m;
@@ -176,8 +182,8 @@ const std::vector<StateField>& stateFields() {
         // Then what the stages built: listed by --state, not set by --set,
         // apart from the pick, which a test may place.
         for (StateField f : {intField("paletteCount", &S::paletteCount, false),
-                             intField("dataLoaded", &S::dataLoaded, false), intField("mapReady", &S::mapReady, false),
-                             intField("imageReady", &S::imageReady, false), selector("repairFn"),
+                             derivedIntField("dataLoaded", dataLoaded), derivedIntField("mapReady", mapReady),
+                             derivedIntField("imageReady", imageReady), selector("repairFn"),
                              selector("sampleFn"), selector("colorFn"),
                              textField("loadedFileName", &S::loadedFileName, false),
                              intField("pickValid", &S::pickValid), intField("pickScreenX", &S::pickScreenX),
@@ -301,7 +307,7 @@ std::string stateJson(const AppState& s) {
         const StateField& f = fields[i];
         out += "  " + jsonString(f.name) + ": ";
         switch (f.type) {
-            case FieldType::Int: out += formatText("%d", s.*f.intField); break;
+            case FieldType::Int: out += formatText("%d", intOf(s, f)); break;
             case FieldType::Double: out += jsonDouble(s.*f.doubleField); break;
             case FieldType::Text: out += jsonString(s.*f.textField); break;
             case FieldType::ColorWord: out += formatText("%u", static_cast<unsigned>(s.*f.colorField)); break;
@@ -314,7 +320,7 @@ std::string stateJson(const AppState& s) {
 
 std::string fieldText(const AppState& s, const StateField& f) {
     switch (f.type) {
-        case FieldType::Int: return formatText("%d", s.*f.intField);
+        case FieldType::Int: return formatText("%d", intOf(s, f));
         case FieldType::Double: {
             char digits[32];
             // Without a precision, to_chars writes the shortest text that
@@ -398,7 +404,7 @@ bool setFieldFromConfig(AppState& s, const StateField& f, const std::string& tex
 
 bool sameFieldValue(const AppState& a, const AppState& b, const StateField& f) {
     switch (f.type) {
-        case FieldType::Int: return a.*f.intField == b.*f.intField;
+        case FieldType::Int: return intOf(a, f) == intOf(b, f);
         case FieldType::Double:
             return std::bit_cast<std::uint64_t>(a.*f.doubleField) == std::bit_cast<std::uint64_t>(b.*f.doubleField);
         case FieldType::ColorWord: return a.*f.colorField == b.*f.colorField;

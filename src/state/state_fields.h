@@ -28,6 +28,9 @@ struct StateField {
     double AppState::*doubleField = nullptr;
     std::string AppState::*textField = nullptr;
     Color AppState::*colorField = nullptr;
+    // An Int the program derives rather than holds (the readiness of the
+    // products, from their stamps): written, never set.
+    int (*derivedInt)(const AppState&) = nullptr;
     // The values the program works with (Int and Double): setStateField
     // refuses the rest, so that whatever can be set can also be saved and
     // read back. A Double that must be finite refuses nan and inf.

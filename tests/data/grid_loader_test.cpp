@@ -66,14 +66,15 @@ TEST_F(LoaderTest, OrderedLoadFollowsXFirst) {
     for (bool xFastest : {true, false}) {
         SCOPED_TRACE(xFastest ? "rows" : "columns");
         s.xFirst = xFastest ? 1 : 0;
-        s.mapReady = s.imageReady = 1;
+        stampMapBuilt(s);
+        stampImageBuilt(s);
         // Surplus records are ignored.
         useFile(smallGrid(xFastest) + "9 9 99\n");
         ASSERT_EQ(loadGridOrdered(s, ui), StageResult::Done);
         EXPECT_EQ(grid(), (std::vector<double>{5, 6, 7, 8, 9, 10}));
-        EXPECT_EQ(s.dataLoaded, 1);
-        EXPECT_EQ(s.mapReady, 0);
-        EXPECT_EQ(s.imageReady, 0);
+        EXPECT_EQ(dataLoaded(s), 1);
+        EXPECT_EQ(mapReady(s), 0);
+        EXPECT_EQ(imageReady(s), 0);
         EXPECT_EQ(s.dataCount, 6);
         EXPECT_TRUE(ui.texts().empty());
         EXPECT_GE(ui.busyOnCount(), 1);
@@ -309,15 +310,16 @@ TEST_F(LoaderTest, OrderedLoadUsesALastRecordThatEndsTheFile) {
 TEST_F(LoaderTest, OrderedLoadFailsOnMissingRecords) {
     bool busyAtMessage = false;
     ui.onMessage = [&](const RecordedMessage&) { busyAtMessage = ui.busy(); };
-    s.dataLoaded = 1;
-    s.mapReady = s.imageReady = 1;
+    stampDataLoaded(s);
+    stampMapBuilt(s);
+    stampImageBuilt(s);
     useFile("x y z\n0 0 5\n1 0 6\n2 0 7\n0 1 8\n1 1 9\n");
     EXPECT_EQ(loadGridOrdered(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"Data reading error"});
     EXPECT_EQ(s.dataCount, 0);
-    EXPECT_EQ(s.dataLoaded, 0);
-    EXPECT_EQ(s.mapReady, 1);  // an ordered load leaves the later stages alone
-    EXPECT_EQ(s.imageReady, 1);
+    EXPECT_EQ(dataLoaded(s), 0);
+    EXPECT_EQ(mapReady(s), 1);  // an ordered load leaves the later stages alone
+    EXPECT_EQ(imageReady(s), 1);
     EXPECT_TRUE(busyAtMessage);
     expectCursorRestored();
 }
@@ -374,11 +376,11 @@ TEST_F(LoaderTest, BothLoadsReportTheirFailures) {
             s.gridNy = c.gridNy;
             s.columnCount = c.columnCount;
             s.dataCount = 6;
-            s.dataLoaded = 1;
+            stampDataLoaded(s);
             EXPECT_EQ(load(s, ui), StageResult::Failed);
             EXPECT_EQ(ui.texts(), std::vector<std::string>{c.message});
             EXPECT_EQ(s.dataCount, 0);
-            EXPECT_EQ(s.dataLoaded, 0);
+            EXPECT_EQ(dataLoaded(s), 0);
             expectCursorRestored();
         }
     }
@@ -401,7 +403,8 @@ TEST_F(LoaderTest, BinnedLoadAsksThenRepairsInOnePass) {
         seedRandom(s.random, 12345);
         HeadlessUi fresh;
         s.repairFn = c.fn;
-        s.mapReady = s.imageReady = 1;
+        stampMapBuilt(s);
+        stampImageBuilt(s);
         s.dataCount = 5;
         // Column 1 has no record; the first point of each row is written twice.
         useFile("x y z\n0 0 50\n0 0 5\n2 0 7\n0 1 80\n0 1 8\n2 1 10\n");
@@ -412,9 +415,9 @@ TEST_F(LoaderTest, BinnedLoadAsksThenRepairsInOnePass) {
         EXPECT_EQ(fresh.messages()[1].text, "0 empty points after 1 repair loops");
         EXPECT_EQ(fresh.messages()[1].buttons, Buttons::Ok);
         EXPECT_EQ(grid(), (std::vector<double>{5, c.filled01, 7, 8, c.filled11, 10}));
-        EXPECT_EQ(s.dataLoaded, 1);
-        EXPECT_EQ(s.mapReady, 0);
-        EXPECT_EQ(s.imageReady, 0);
+        EXPECT_EQ(dataLoaded(s), 1);
+        EXPECT_EQ(mapReady(s), 0);
+        EXPECT_EQ(imageReady(s), 0);
         EXPECT_EQ(s.dataCount, 6);
         EXPECT_EQ(fresh.busyOnCount(), 2);  // placing, then repairing
         EXPECT_FALSE(fresh.busy());
@@ -545,7 +548,7 @@ TEST_F(LoaderTest, BinnedLoadAnsweredNoKeepsThePlacedValues) {
     EXPECT_EQ(s.dataGrid[0][1], 7);
     EXPECT_EQ(s.dataGrid[1][1], 10);
     EXPECT_TRUE(isEmptyCell(s.dataGrid[0][2]));
-    EXPECT_EQ(s.dataLoaded, 0);
+    EXPECT_EQ(dataLoaded(s), 0);
     EXPECT_EQ(s.dataCount, 6);
 }
 
@@ -557,7 +560,7 @@ TEST_F(LoaderTest, BinnedLoadWithoutEmptyCellsNeedsNoRepair) {
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"GridPoints(Empty,Overwitten,Total)=(0,0,6), Continue"});
     EXPECT_EQ(grid(), (std::vector<double>{5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(s.dataCount, 17);
-    EXPECT_EQ(s.dataLoaded, 1);
+    EXPECT_EQ(dataLoaded(s), 1);
 }
 
 TEST_F(LoaderTest, BinnedLoadSkipsOutsidePointsAndTheRecordThatEndsTheFile) {
@@ -581,7 +584,7 @@ TEST_F(LoaderTest, BinnedLoadFailsWhenNoPointFallsInside) {
     EXPECT_EQ(loadGridBinned(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), (std::vector<std::string>{"GridPoints(Empty,Overwitten,Total)=(6,0,6), Continue",
                                                     "6 empty points after 2 repair loops"}));
-    EXPECT_EQ(s.dataLoaded, 0);
+    EXPECT_EQ(dataLoaded(s), 0);
     EXPECT_EQ(s.dataCount, 6);
     expectCursorRestored();
 }
@@ -608,13 +611,13 @@ TEST_F(LoaderTest, RepairPassesAreBoundedByRepairLoopsPlusTwo) {
             EXPECT_EQ(result, StageResult::Done);
             EXPECT_EQ(ui.texts()[1], "0 empty points after 34 repair loops");
             EXPECT_EQ(s.dataCount, 70);
-            EXPECT_EQ(s.dataLoaded, 1);
+            EXPECT_EQ(dataLoaded(s), 1);
         } else {
             EXPECT_EQ(result, StageResult::Failed);
             EXPECT_EQ(ui.texts()[1], "2 empty points after 34 repair loops");
             EXPECT_TRUE(isEmptyCell(s.dataGrid[0][0]));
             EXPECT_EQ(s.dataGrid[1][0], 4);
-            EXPECT_EQ(s.dataLoaded, 0);
+            EXPECT_EQ(dataLoaded(s), 0);
         }
     }
 }
@@ -759,7 +762,7 @@ TEST(CancelledReadTest, EndsTheStageAsAFailedReadWithItsOwnMessage) {
         EXPECT_FALSE(ui.busy());
         EXPECT_EQ(s.loadedFileName, small);
         if (!c.survey) {
-            EXPECT_EQ(s.dataLoaded, 0);
+            EXPECT_EQ(dataLoaded(s), 0);
         }
     }
 }
@@ -808,13 +811,13 @@ TEST_F(LoaderTest, TheScatteredLoadGridsThePointsAndSaysWhatItLeftOut) {
         EXPECT_EQ(fresh.texts(), c.texts);
         EXPECT_FALSE(fresh.busy());
         if (c.result == StageResult::Failed) {
-            EXPECT_EQ(s.dataLoaded, 0);
+            EXPECT_EQ(dataLoaded(s), 0);
             EXPECT_EQ(s.dataCount, 0);
             EXPECT_FALSE(s.gridOrigin);
             s.dataCount = 6;
             continue;
         }
-        EXPECT_EQ(s.dataLoaded, 1);
+        EXPECT_EQ(dataLoaded(s), 1);
         EXPECT_EQ(s.dx, 1.0);  // the node steps
         EXPECT_EQ(s.dy, 1.0);
         ASSERT_TRUE(s.gridOrigin);

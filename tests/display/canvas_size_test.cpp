@@ -22,7 +22,7 @@ constexpr Color kGray = 0x808080;
 
 TEST(CanvasSize, StartLayoutHoldsMapAxesAndScale) {
     auto s = stateWithImage(kGreen);
-    s->dataLoaded = 1;
+    stampDataLoaded(*s);
     s->xMax = 100;
     int width = 0;
     int height = 0;
@@ -60,7 +60,7 @@ TEST(CanvasSize, NothingIsPaintedBeyondIt) {
     for (std::size_t n = 0; n < changes.size(); ++n) {
         SCOPED_TRACE(n);
         auto s = stateWithImage(kGreen, 512, 512);
-        s->dataLoaded = 1;
+        stampDataLoaded(*s);
         s->dataFileName = "a-rather-long-data-file-name-for-the-header.dat";
         s->colorFn = ColorFn::ColorGray;
         changes[n](*s);

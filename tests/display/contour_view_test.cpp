@@ -32,7 +32,7 @@ std::unique_ptr<AppState> paraboloidView(int mapSize, int contours) {
     EXPECT_EQ(ensureDataGrid(*s), 1);
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) s->dataGrid[r][c] = std::pow(-10 + c * 0.5, 2) + std::pow(-10 + r * 0.5, 2);
-    s->dataLoaded = 1;
+    stampDataLoaded(*s);
     s->smoothing = 1;
     s->displayMode = 2;
     s->colorZmin = 0;
@@ -158,7 +158,8 @@ TEST(ContourView, LabelsLieInsideTheMapApartOnTheirLinesOncePerValue) {
     }
     // The labels are the paint's texts.
     auto s = paraboloidView(300, 20);
-    s->showLabels = s->showScale = s->dataLoaded = 0;
+    s->showLabels = s->showScale = 0;
+    dropDataStamp(*s);
     auto painted = testing::paintAll(*s, 500, 400);
     const ContourDrawing d = contourDrawing(*s);
     ASSERT_EQ(painted->surface.textCalls().size(), d.labels.size());
@@ -231,7 +232,7 @@ TEST(ContourView, NothingWithoutImageGridOrRoom) {
         void (*change)(AppState&);
     };
     const Case cases[] = {
-        {"no image", [](AppState& s) { s.imageReady = 0; }},
+        {"no image", [](AppState& s) { dropImageStamp(s); }},
         {"grid of another shape", [](AppState& s) { s.gridNx = 40; }},
         {"no grid", [](AppState& s) { s.dataGrid.release(); }},
         {"no map width", [](AppState& s) { s.mapWidth = 0; }},

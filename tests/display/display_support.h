@@ -27,7 +27,7 @@ inline std::unique_ptr<AppState> stateWithImage(Color fill, int width = 512, int
     for (int i = 0; i < height; ++i) {
         for (int j = 0; j < width; ++j) s->imageGrid[i][j] = fill;
     }
-    s->imageReady = 1;
+    stampImageBuilt(*s);
     return s;
 }
 

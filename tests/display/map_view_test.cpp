@@ -37,7 +37,7 @@ TEST(PaintView, NothingLoadedLeavesOnlyTheBackground) {
 
 TEST(PaintView, DataWithoutImageShowsOnlyTheHeaderLines) {
     auto s = std::make_unique<AppState>();
-    s->dataLoaded = 1;
+    stampDataLoaded(*s);
     auto painted = paintAll(*s, 1100, 700);
     const RecordingSurface& surface = painted->surface;
     EXPECT_EQ(surface.textCalls(), (std::vector<TextCall>{
@@ -219,7 +219,7 @@ TEST(PaintView, SettingsAtTheIntLimitsPaintWithoutFault) {
         s->hLabelShiftX = s->hLabelShiftY = s->vLabelShiftX = s->vLabelShiftY = v;
         s->scaleWidth = 3;
         s->scaleLength = v == INT_MAX ? 1000 : v;
-        s->dataLoaded = 1;
+        stampDataLoaded(*s);
         auto painted = paintAll(*s, 64, 64);
         const RecordingSurface& surface = painted->surface;
         EXPECT_EQ(pixelsOf(surface, kGreen).size(), 0u);
@@ -404,7 +404,7 @@ TEST(PaintPicture, TheScreenOrderOnAReusedBufferIsTheSamePicture) {
     auto s = stateWithImage(kGreen, 96, 64);
     for (int i = 0; i < 64; ++i)
         for (int j = 0; j < 96; ++j) s->imageGrid[i][j] = rgbColor(j * 2, i * 3, (i + j) & 0xFF);
-    s->dataLoaded = 1;
+    stampDataLoaded(*s);
     s->dataFileName = "survey.dat";
     s->mapLeft = 70;
     s->mapTop = 60;

@@ -77,7 +77,7 @@ TEST(PictureFile, NoDocumentForPngOrAnEmptyView) {
 // page, still give a whole document.
 TEST(PictureFile, StrayBytesAndFarPlacesKeepTheDocumentWhole) {
     auto s = testing::stateWithImage(kWhite, 8, 8);
-    s->dataLoaded = 1;
+    stampDataLoaded(*s);
     s->loadedFileName = "bad\xff\xfe name\x01\xc3";
     s->mapLeft = 2000000000;
     s->hTickCount = 3;

@@ -76,7 +76,7 @@ std::unique_ptr<AppState> pickedState(int xFirst) {
     for (int r = 0; r < 51; ++r) {
         for (int c = 0; c < 101; ++c) s->dataGrid[r][c] = c + 1000.0 * r;
     }
-    s->dataLoaded = 1;
+    stampDataLoaded(*s);
     s->sampleFn = SampleFn::SampleNearest;
     s->colorFn = ColorFn::ColorGray;
     s->colorZmin = 0;
@@ -126,7 +126,7 @@ TEST(Readout, ReadsWhatAClickThereWouldShow) {
     s->sampleFn = SampleFn::None;
     EXPECT_EQ(readoutText(*s, 656, 300), "");
     s->sampleFn = SampleFn::SampleNearest;
-    s->imageReady = 0;
+    dropImageStamp(*s);
     EXPECT_EQ(readoutText(*s, 656, 300), "");
 }
 

@@ -32,7 +32,7 @@ std::unique_ptr<AppState> slopeState(SampleFn sampler) {
     ensureDataGrid(*s);
     for (int r = 0; r < 51; ++r)
         for (int c = 0; c < 101; ++c) s->dataGrid[r][c] = s->xMin + c * s->dx;
-    s->dataLoaded = 1;
+    stampDataLoaded(*s);
     s->sampleFn = sampler;
     s->colorFn = ColorFn::ColorGray;
     s->colorZmin = 10;
@@ -171,7 +171,7 @@ TEST(Profile, RefusesWithoutAPictureOrAPlaceOrForAnEndlessLine) {
         double x0, y0, x1, y1;
         const char* why;
     } cases[] = {
-        {"no image", [](AppState& s) { s.imageReady = 0; }, 20, 0, 30, 4, "no map is shown"},
+        {"no image", [](AppState& s) { dropImageStamp(s); }, 20, 0, 30, 4, "no map is shown"},
         {"one column", [](AppState& s) { s.gridNx = 1; }, 20, 0, 30, 4, "the line's ends cannot be placed"},
         {"no map", [](AppState& s) { s.mapWidth = 0; }, 20, 0, 30, 4, "the line's ends cannot be placed"},
         {"too long", [](AppState&) {}, 20, 0, 1e9, 4, "the line would take more than 1000000 samples"},

@@ -16,7 +16,7 @@ inline void loadGrid(AppState& s, int nx, int ny, const std::function<double(int
     ensureDataGrid(s);
     for (int r = 0; r < ny; ++r)
         for (int c = 0; c < nx; ++c) s.dataGrid[r][c] = value(r, c);
-    s.dataLoaded = 1;
+    stampDataLoaded(s);
     noteDataGridChanged(s);
 }
 

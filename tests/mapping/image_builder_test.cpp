@@ -22,7 +22,7 @@ void setMap(AppState& s, const std::vector<double>& values) {
     s.mapHeight = 1;
     ensureMapGrid(s);
     for (std::size_t j = 0; j < values.size(); ++j) s.mapGrid[0][j] = values[j];
-    s.mapReady = 1;
+    stampMapBuilt(s);
 }
 
 TEST(BuildImage, MaskComesFirstWithinItsTolerance) {
@@ -40,7 +40,7 @@ TEST(BuildImage, MaskComesFirstWithinItsTolerance) {
     s.displayMode = 0;  // the palette too
     ASSERT_EQ(buildImage(s, ui), StageResult::Done);
     EXPECT_EQ(s.imageGrid[0][0], 0x123456u);
-    EXPECT_EQ(s.imageReady, 1);
+    EXPECT_EQ(imageReady(s), 1);
     EXPECT_FALSE(ui.busy());
     EXPECT_TRUE(ui.messages().empty());
 }
@@ -70,20 +70,20 @@ TEST(BuildImage, ColorFunctionFollowsModeAndSet) {
 TEST(BuildImage, WithoutACurrentMap) {
     AppState s;
     HeadlessUi ui;
-    s.imageReady = 1;
+    stampImageBuilt(s);
     EXPECT_EQ(buildImage(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), Texts{"Error : No Map file"});
-    EXPECT_EQ(s.imageReady, 0);
+    EXPECT_EQ(imageReady(s), 0);
     EXPECT_EQ(s.colorFn, ColorFn::None);
 
     setMap(s, {1, 2});
-    s.mapReady = 0;
+    s.stamps.map.reset();
     ui.clear();
     EXPECT_EQ(buildImage(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), Texts{"Error : No Map file"});
 
     // A map size changed since the map was built: the map is not current.
-    s.mapReady = 1;
+    stampMapBuilt(s);
     s.mapWidth = 50;
     ui.clear();
     EXPECT_EQ(buildImage(s, ui), StageResult::Failed);
@@ -115,7 +115,7 @@ TEST(BuildImage, EveryPixelIsTheLiteralColorOfItsValue) {
             for (int j = 0; j < s.mapWidth; ++j) s.mapGrid[i][j] = value(rng);
         s.mapGrid[0][0] = std::numeric_limits<double>::quiet_NaN();
         s.mapGrid[1][1] = 31;
-        s.mapReady = 1;
+        stampMapBuilt(s);
         s.displayMode = setting.mode;
         s.rgbSet = setting.set;
         s.colorLevels = setting.levels;

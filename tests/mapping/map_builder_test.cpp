@@ -43,7 +43,7 @@ TEST(BuildMap, RecordsTheMapsFiniteBounds) {
         EXPECT_EQ(s.mapBounds->count, pass.count);
         EXPECT_LT(pass.count, 300LL * 250);
     }
-    s.dataLoaded = 0;
+    dropDataStamp(s);
     EXPECT_EQ(buildMap(s, ui), StageResult::Failed);
     EXPECT_FALSE(s.mapBounds.has_value());
 }
@@ -99,8 +99,8 @@ TEST(BuildMap, NearestAndWeightedAlongAThreeColumnGrid) {
     // One row: the upper neighbours stand in for themselves with weight 0.
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 4; ++j) EXPECT_EQ(s.mapGrid[i][j], weighted[j]);
-    EXPECT_EQ(s.mapReady, 1);
-    EXPECT_EQ(s.imageReady, 0);
+    EXPECT_EQ(mapReady(s), 1);
+    EXPECT_EQ(imageReady(s), 0);
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_FALSE(ui.busy());
     EXPECT_EQ(ui.busyOnCount(), 2);
@@ -126,7 +126,7 @@ TEST(BuildMap, ZeroWidthMapIsBuiltWithoutSampling) {
     loadGrid(s, 2, 2, [](int, int) { return 1.0; });
     s.mapWidth = 0;
     EXPECT_EQ(buildMap(s, ui), StageResult::Done);
-    EXPECT_EQ(s.mapReady, 1);
+    EXPECT_EQ(mapReady(s), 1);
     EXPECT_TRUE(ui.messages().empty());
 }
 
@@ -163,20 +163,20 @@ TEST(BuildMap, EveryPixelIsTheSamplerAtItsPosition) {
 TEST(BuildMap, NoDataChoosesTheSamplerAndLeavesTheMapAlone) {
     AppState s;
     HeadlessUi ui;
-    s.mapReady = 1;
-    s.imageReady = 1;
+    stampMapBuilt(s);
+    stampImageBuilt(s);
     s.smoothing = 1;
     EXPECT_EQ(buildMap(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), Texts{"Error : No data"});
     EXPECT_EQ(s.sampleFn, SampleFn::SampleWeighted);
-    EXPECT_EQ(s.mapReady, 0);
-    EXPECT_EQ(s.imageReady, 0);
+    EXPECT_EQ(mapReady(s), 0);
+    EXPECT_EQ(imageReady(s), 0);
     EXPECT_FALSE(s.mapGrid.present());
     EXPECT_EQ(ui.busyOnCount(), 0);
 
     // A held grid with dataLoaded 0 is no data either.
     loadGrid(s, 2, 2, [](int, int) { return 0.0; });
-    s.dataLoaded = 0;
+    dropDataStamp(s);
     s.smoothing = 0;
     ui.clear();
     EXPECT_EQ(buildMap(s, ui), StageResult::Failed);
@@ -211,7 +211,7 @@ TEST(BuildMap, GridWithoutColumnsFailsAtTheFirstPixel) {
     s.mapHeight = 3;
     EXPECT_EQ(buildMap(s, ui), StageResult::Failed);
     EXPECT_EQ(ui.texts(), Texts{"Error in position map"});
-    EXPECT_EQ(s.mapReady, 0);
+    EXPECT_EQ(mapReady(s), 0);
     EXPECT_FALSE(ui.busy());  // the arrow is back
     EXPECT_EQ(ui.busyOnCount(), 1);
 }

@@ -72,7 +72,7 @@ TEST(FileFollowWatch, FollowsWhileCheckedAndStopsWhenCleared) {
     f.append(rows(4, 6));
     EXPECT_TRUE(waitFor([&] { return f.s->gridNy == 6; }));
     EXPECT_TRUE(f.status().startsWith("Updated ")) << f.status().toStdString();
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
 
     item->trigger();
     EXPECT_FALSE(f.frame.fileFollow()->on());
@@ -97,7 +97,7 @@ TEST(FileFollowWatch, AFileGoneKeepsThePictureAndSaysSo) {
     f.frame.action(cmd::kFollowFile)->trigger();
     std::filesystem::remove(f.path);
     EXPECT_TRUE(waitFor([&] { return f.status().startsWith("Cannot read"); })) << f.status().toStdString();
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
     EXPECT_EQ(f.s->gridNy, 4);
     // Back under its name (a rename, as editors save): followed again.
     f.dir.write("new.dat", "new x y z\n" + rows(0, 7));

@@ -667,7 +667,7 @@ TEST(MainFrame, APaintWhileAStageRunsShowsTheLastPicture) {
     for (const QImage& shot : during) EXPECT_TRUE(shot == before);
 
     // Once the stage has ended, the view shows the state again: no image.
-    EXPECT_EQ(f.s->imageReady, 0);
+    EXPECT_EQ(imageReady(*f.s), 0);
     EXPECT_FALSE(clientShot(view) == before);
 }
 
@@ -882,7 +882,7 @@ TEST(MainFrame, WheelDragKeysAndHomeMoveTheViewWindow) {
     };
     wheel(240);
     EXPECT_LT(f.s->viewX2 - f.s->viewX1, (whole[1] - whole[0]) / 1.5);
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
     const std::vector<double> zoomed = window();
     // A small press and release is still the click; a longer drag pans.
     QTest::mousePress(view, Qt::LeftButton, {}, over);
@@ -1137,7 +1137,7 @@ TEST(MainFrame, ScrollBarsReachALargePictureAndFitToWindowSizesTheMap) {
     EXPECT_LE(w + 2, room.width());
     EXPECT_LE(h + 2, room.height());
     EXPECT_LT(f.s->mapWidth, 512);
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
     // It follows the window.
     const int before = f.s->mapWidth;
     f.frame.resize(1000, 700);

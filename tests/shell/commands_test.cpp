@@ -46,7 +46,7 @@ struct Loaded {
         if (!load) return;
         ui.scriptFiles({dir.write("grid.dat", kGrid)});
         EXPECT_TRUE(openDataFile(*s, ui));
-        EXPECT_EQ(s->imageReady, 1);
+        EXPECT_EQ(imageReady(*s), 1);
         ui.clear();
         repaints = ui.invalidateCount();
     }
@@ -136,7 +136,7 @@ TEST(Commands, CancelledChoosersChangeNothing) {
         Loaded f;
         f.s->configFileName = f.dir.write("a.gcnf", "junk");
         ASSERT_TRUE(runCommand(id, *f.s, f.ui));
-        EXPECT_EQ(f.s->imageReady, 1) << id;
+        EXPECT_EQ(imageReady(*f.s), 1) << id;
         EXPECT_EQ(f.s->configFileName, f.dir.file("a.gcnf"));
         EXPECT_EQ(f.s->dataFileName, f.dir.file("grid.dat"));
         EXPECT_TRUE(f.ui.messages().empty()) << id;
@@ -153,7 +153,7 @@ TEST(Commands, OpenThenCancelKeepsThePathAndPaintsNothing) {
     runCommand(cmd::kLoadDataFile, *f.s, f.ui);
     EXPECT_EQ(user.dialogs, 1);
     EXPECT_EQ(f.s->dataFileName, f.dir.file("other.dat"));
-    EXPECT_EQ(f.s->mapReady, 0);
+    EXPECT_EQ(mapReady(*f.s), 0);
     EXPECT_EQ(f.newRepaints(), 0);
 }
 
@@ -163,7 +163,7 @@ TEST(Commands, OpenWithAGivenPathSkipsTheChooserAndKeepsItsLengthRule) {
     o.path = f.dir.write("grid.dat", kGrid);
     EXPECT_TRUE(openDataFile(*f.s, f.ui, o));
     EXPECT_TRUE(f.ui.chooserTitles().empty());
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
 
     o.path = std::string(255, 'x');
     EXPECT_FALSE(openDataFile(*f.s, f.ui, o));
@@ -188,16 +188,16 @@ TEST(Commands, DataSettingsReloadsAndRebuilds) {
     f.s->mapWidth = 20;  // the rebuild must follow the state, not the old map
     runCommand(cmd::kDataSettings, *f.s, f.ui);
     EXPECT_TRUE(f.ui.messages().empty());
-    EXPECT_EQ(f.s->dataLoaded, 1);
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(dataLoaded(*f.s), 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
     EXPECT_EQ(f.s->imageGrid.cols(), 20);
     EXPECT_EQ(f.newRepaints(), 1);
 
     // A failed reload leaves no data; the chain stops at the map stage.
     std::remove(f.dir.file("grid.dat").c_str());
     runCommand(cmd::kDataSettings, *f.s, f.ui);
-    EXPECT_EQ(f.s->dataLoaded, 0);
-    EXPECT_EQ(f.s->imageReady, 0);
+    EXPECT_EQ(dataLoaded(*f.s), 0);
+    EXPECT_EQ(imageReady(*f.s), 0);
     EXPECT_EQ(f.newRepaints(), 1);
 }
 
@@ -232,9 +232,9 @@ TEST(Stages, LeaveTheCursorAsTheyFoundItWhateverTheirEnd) {
          },
          loadGrid, StageResult::Failed},
         {"map", [](AppState&, HeadlessUi&) {}, buildMap, StageResult::Done},
-        {"map without data", [](AppState& s, HeadlessUi&) { s.dataLoaded = 0; }, buildMap, StageResult::Failed},
+        {"map without data", [](AppState& s, HeadlessUi&) { dropDataStamp(s); }, buildMap, StageResult::Failed},
         {"image", [](AppState&, HeadlessUi&) {}, buildImage, StageResult::Done},
-        {"image without a map", [](AppState& s, HeadlessUi&) { s.mapReady = 0; }, buildImage,
+        {"image without a map", [](AppState& s, HeadlessUi&) { s.stamps.map.reset(); }, buildImage,
          StageResult::Failed},
     };
     for (const Case& c : cases) {
@@ -272,10 +272,10 @@ TEST(Commands, CreateMapAndImageMessages) {
     Loaded f;
     runCommand(cmd::kCreateMap, *f.s, f.ui);
     EXPECT_EQ(f.ui.texts(), std::vector<std::string>{kMapIsReady});
-    EXPECT_EQ(f.s->imageReady, 0);
+    EXPECT_EQ(imageReady(*f.s), 0);
     EXPECT_EQ(f.newRepaints(), 0);
     runCommand(cmd::kCreateImage, *f.s, f.ui);
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
     EXPECT_EQ(f.newRepaints(), 1);
 }
 
@@ -286,7 +286,7 @@ TEST(Commands, TogglesAndCyclesRebuildAndRepaint) {
     EXPECT_EQ(f.s->sampleFn, SampleFn::SampleWeighted);
     runCommand(cmd::kInvert, *f.s, f.ui);
     EXPECT_EQ(f.s->invertLevels, 1);
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
     EXPECT_EQ(f.newRepaints(), 2);
 
     // Six presses bring the order back; from 5 the next is 0, also from a
@@ -320,13 +320,14 @@ TEST(Commands, LoadConfig) {
     Loaded none(false);
     std::string text = formatConfig(*none.s);
     none.s->mapWidth = 77;
-    none.s->mapReady = none.s->imageReady = 1;
+    stampMapBuilt(*none.s);
+    stampImageBuilt(*none.s);
     none.ui.scriptFiles({none.dir.write("b.gcnf", text)});
     CancelAll user;
     none.ui.onModal = user.hook();
     runCommand(cmd::kLoadConfig, *none.s, none.ui);
     EXPECT_EQ(none.s->mapWidth, 40);
-    EXPECT_EQ(none.s->mapReady + none.s->imageReady, 0);
+    EXPECT_EQ(mapReady(*none.s) + imageReady(*none.s), 0);
     EXPECT_EQ(none.s->configFileName, none.dir.file("b.gcnf"));
     EXPECT_EQ(user.dialogs, 0);
     EXPECT_EQ(none.newRepaints(), 0);
@@ -349,7 +350,7 @@ TEST(Commands, LoadConfig) {
     };
     runCommand(cmd::kLoadConfig, *f.s, f.ui);
     EXPECT_EQ(dialogs, 2);
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
     EXPECT_EQ(f.newRepaints(), 1);
 
     // Cancel in both: the image stays unbuilt and nothing is painted.
@@ -358,7 +359,7 @@ TEST(Commands, LoadConfig) {
     f.ui.onModal = both.hook();
     runCommand(cmd::kLoadConfig, *f.s, f.ui);
     EXPECT_EQ(both.dialogs, 2);
-    EXPECT_EQ(f.s->imageReady, 0);
+    EXPECT_EQ(imageReady(*f.s), 0);
     EXPECT_EQ(f.newRepaints(), 1);
 }
 
@@ -467,7 +468,7 @@ TEST(Commands, SettingsDialogsRepaintAsTheirChainsSay) {
         runCommand(c.id, *f.s, f.ui);
         EXPECT_EQ(user.dialogs, 1) << c.id;
         EXPECT_EQ(f.newRepaints(), c.repaintsAfterCancel) << c.id;
-        EXPECT_EQ(f.s->imageReady, 1) << c.id;
+        EXPECT_EQ(imageReady(*f.s), 1) << c.id;
     }
 }
 
@@ -475,9 +476,9 @@ TEST(Commands, ColorSetupBuildsTheImageWhateverAutoProcessHolds) {
     for (int id : {cmd::kColorSetup, cmd::kColorSettings}) {
         Loaded f;
         f.s->autoProcess = 0;
-        f.s->imageReady = 0;
+        dropImageStamp(*f.s);
         runCommand(id, *f.s, f.ui);
-        EXPECT_EQ(f.s->imageReady, id == cmd::kColorSetup ? 1 : 0) << id;
+        EXPECT_EQ(imageReady(*f.s), id == cmd::kColorSetup ? 1 : 0) << id;
         EXPECT_EQ(f.newRepaints(), 1) << id;
     }
 }
@@ -496,7 +497,7 @@ TEST(Commands, MapSettingsRunsTheImageDialogOnlyAfterABuiltMap) {
     f.s->autoProcess = 1;
     runCommand(cmd::kMapSettings, *f.s, f.ui);
     EXPECT_EQ(dialogs, 3);
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
     EXPECT_EQ(f.newRepaints(), 2);
 }
 
@@ -601,10 +602,10 @@ TEST(Commands, NoDataColorRecolorsABuiltMapOnAChoiceOnly) {
         SCOPED_TRACE(c.name);
         Loaded f(c.built);
         f.ui.scriptColors({c.chosen});
-        f.s->imageReady = 0;
+        dropImageStamp(*f.s);
         runCommand(cmd::kNoDataColor, *f.s, f.ui);
         EXPECT_EQ(f.s->noDataColor, c.want);
-        EXPECT_EQ(f.s->imageReady, c.recolored ? 1 : 0);
+        EXPECT_EQ(imageReady(*f.s), c.recolored ? 1 : 0);
         EXPECT_EQ(f.newRepaints(), c.recolored ? 1 : 0);
         EXPECT_TRUE(f.ui.messages().empty());
     }
@@ -704,10 +705,10 @@ TEST(DropFiles, OneFileOpensAnythingElseIsExplained) {
         if (c.message) {
             ASSERT_EQ(f.ui.messages().size(), 1u);
             EXPECT_EQ(f.ui.messages()[0].text.rfind(c.message, 0), 0u) << f.ui.messages()[0].text;
-            EXPECT_EQ(f.s->dataLoaded, 0);
+            EXPECT_EQ(dataLoaded(*f.s), 0);
         } else {
             EXPECT_TRUE(f.ui.messages().empty());
-            EXPECT_EQ(f.s->imageReady, 1);
+            EXPECT_EQ(imageReady(*f.s), 1);
             EXPECT_EQ(f.s->dataFileName, grid);
         }
     }

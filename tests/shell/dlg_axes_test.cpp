@@ -66,7 +66,8 @@ TEST(DlgAxes, NegativeValuesFromTheStateAreShownWithTheirSignAndKept) {
     auto s = std::make_unique<AppState>();
     int value = -1;
     for (const auto& b : kBoxes) (*s).*b.field = value--;
-    s->mapReady = s->imageReady = 1;
+    stampMapBuilt(*s);
+    stampImageBuilt(*s);
     HeadlessUi ui;
     DlgAxes d(*s, ui);
     ASSERT_EQ(runDialog(ui, d,
@@ -79,8 +80,8 @@ TEST(DlgAxes, NegativeValuesFromTheStateAreShownWithTheirSignAndKept) {
               DialogResult::Ok);
     value = -1;
     for (const auto& b : kBoxes) EXPECT_EQ((*s).*b.field, value--) << b.id;
-    EXPECT_EQ(s->mapReady, 1);  // the map and image stay as they are
-    EXPECT_EQ(s->imageReady, 1);
+    EXPECT_EQ(mapReady(*s), 1);  // the map and image stay as they are
+    EXPECT_EQ(imageReady(*s), 1);
 }
 
 TEST(DlgAxes, AnEmptiedBoxStopsTheReadThere) {

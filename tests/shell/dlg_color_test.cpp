@@ -24,7 +24,7 @@ struct Fixture {
     std::string threeColors = dir.write("three.pal", "0 0 0 255\n5 0 255 0\n10 255 0 0\n");
     std::string twoColors = dir.write("two.pal", "0 0 0 0\n10 255 255 255\n");
 
-    Fixture() { s->imageReady = 1; }
+    Fixture() { stampImageBuilt(*s); }
 
     DialogResult run(const std::function<void(DialogUser&)>& act) {
         DlgColor d(*s, ui);
@@ -53,12 +53,12 @@ TEST(DlgColor, OkStoresTheSettingsAndClearsImageReady) {
     EXPECT_EQ(f.s->rgbSlope, 2);
     EXPECT_EQ(f.s->autoProcess, 0);
     EXPECT_EQ(f.s->rgbSet, 2);
-    EXPECT_EQ(f.s->imageReady, 0);
+    EXPECT_EQ(imageReady(*f.s), 0);
 
     // Nothing changed: imageReady is still cleared.
-    f.s->imageReady = 1;
+    stampImageBuilt(*f.s);
     ASSERT_EQ(f.run(nullptr), DialogResult::Ok);
-    EXPECT_EQ(f.s->imageReady, 0);
+    EXPECT_EQ(imageReady(*f.s), 0);
 }
 
 TEST(DlgColor, ModeAndSetChooseTheColorFunction) {
@@ -110,7 +110,7 @@ TEST(DlgColor, ReadFailuresShowTheirMessageAndFocusTheBox) {
         EXPECT_EQ(f.ui.texts(), std::vector<std::string>{c.message});
         EXPECT_EQ(d.controls().focus(), c.box);
         EXPECT_EQ(f.s->displayMode, 3);
-        EXPECT_EQ(f.s->imageReady, 1);
+        EXPECT_EQ(imageReady(*f.s), 1);
     }
 }
 
@@ -171,14 +171,14 @@ TEST(DlgColor, PaletteModeWithoutEntriesIsRefusedUntilAnotherModeIsChosen) {
         u.press(kIdOk);
         EXPECT_FALSE(dlg.ended());
         EXPECT_EQ(f.ui.texts(), std::vector<std::string>{kLoadPaletteOrChangeMode});
-        EXPECT_EQ(f.s->imageReady, 1);
+        EXPECT_EQ(imageReady(*f.s), 1);
         u.clickRadio(DlgColor::kBwRadio);
         u.press(kIdOk);
         return dlg.ended() ? dlg.result() : DialogResult::Cancel;
     };
     ASSERT_EQ(f.ui.runModal(d), DialogResult::Ok);
     EXPECT_EQ(f.s->displayMode, 1);
-    EXPECT_EQ(f.s->imageReady, 0);
+    EXPECT_EQ(imageReady(*f.s), 0);
 }
 
 TEST(DlgColor, BrowseProposesTheBoxAndResetsTheCountOnAChoiceOnly) {
@@ -244,7 +244,7 @@ TEST(DlgColor, CancelAfterLoadKeepsThePaletteButNotTheMode) {
     EXPECT_EQ(f.s->paletteCount, 2);
     EXPECT_EQ(f.s->paletteColors[1], rgbColor(255, 255, 255));
     EXPECT_EQ(f.s->displayMode, 3);
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
 }
 
 TEST(DlgColor, ButtonsDoNothingWhenTheReadFails) {

@@ -38,7 +38,7 @@ TEST(DlgContours, ShowsTheSettingsAndStoresWhatOkReads) {
         auto s = std::make_unique<AppState>();
         s->contourCount = c.count;
         s->contourColor = c.color;
-        s->imageReady = 1;
+        stampImageBuilt(*s);
         HeadlessUi ui;
         DlgContours d(*s, ui);
         EXPECT_EQ(runDialog(ui, d,
@@ -57,7 +57,7 @@ TEST(DlgContours, ShowsTheSettingsAndStoresWhatOkReads) {
         EXPECT_EQ(s->contourCount, c.wantCount);
         EXPECT_EQ(s->contourColor, c.wantColor);
         // The image stays: only the paint adds the lines.
-        EXPECT_EQ(s->imageReady, 1);
+        EXPECT_EQ(imageReady(*s), 1);
         EXPECT_TRUE(ui.texts().empty());
     }
 }

@@ -113,7 +113,8 @@ TEST(DlgData, GridTestAsksBeforeReadingAndForcesRepairOnYes) {
         SCOPED_TRACE(c.what);
         auto s = surveyed(0, 10, 10, 10, c.count);
         s->useRepair = c.storedRepair;
-        s->mapReady = s->imageReady = 1;
+        stampMapBuilt(*s);
+        stampImageBuilt(*s);
         HeadlessUi ui;
         ui.defaultAnswer = c.answer;
         // The check box says off; a Yes forces repair whatever it shows, and
@@ -128,8 +129,8 @@ TEST(DlgData, GridTestAsksBeforeReadingAndForcesRepairOnYes) {
         EXPECT_EQ(s->useRepair, c.useRepairAfter);
         bool stored = c.result == DialogResult::Ok;
         EXPECT_EQ(s->gridNy, stored ? 9 : 10);
-        EXPECT_EQ(s->mapReady, stored ? 0 : 1);
-        EXPECT_EQ(s->imageReady, stored ? 0 : 1);
+        EXPECT_EQ(mapReady(*s), stored ? 0 : 1);
+        EXPECT_EQ(imageReady(*s), stored ? 0 : 1);
     }
 }
 

@@ -43,7 +43,7 @@ TEST(DlgFdataSet, OkSurveysRunsDataAndLoadsTheGrid) {
     Fixture f;
     ASSERT_EQ(f.run([](DialogUser& u) { u.type(DlgFdataSet::kColumnCountBox, "3"); }), DialogResult::Ok);
     EXPECT_TRUE(f.ui.messages().empty());
-    EXPECT_EQ(f.s->dataLoaded, 1);
+    EXPECT_EQ(dataLoaded(*f.s), 1);
     EXPECT_EQ(f.s->gridNx, 3);
     EXPECT_EQ(f.s->gridNy, 2);
     EXPECT_EQ(f.s->dataGrid[0][2], 7.0);
@@ -78,7 +78,7 @@ TEST(DlgFdataSet, RangeAndIntegerFailuresStopBeforeAnythingIsStored) {
         EXPECT_EQ(f.ui.texts()[0], c.message);
         EXPECT_EQ(focus, c.box);
         EXPECT_EQ(f.s->headerLines, 3);
-        EXPECT_EQ(f.s->dataLoaded, 0);
+        EXPECT_EQ(dataLoaded(*f.s), 0);
     }
 }
 
@@ -114,7 +114,7 @@ TEST(DlgFdataSet, CancelInDataKeepsTheSettingsDialogOpen) {
     f.ui.runModal(d);
     EXPECT_EQ(dataRuns, 2);
     EXPECT_EQ(f.s->gridNx, 3);  // the survey results stay
-    EXPECT_EQ(f.s->dataLoaded, 0);
+    EXPECT_EQ(dataLoaded(*f.s), 0);
 }
 
 TEST(DlgFdataSet, RefreshReloadsThePreviewAndDropsUnreadEdits) {
@@ -156,7 +156,7 @@ TEST(DlgFdataSet, LoadFailureKeepsTheDialogOpen) {
     };
     EXPECT_EQ(f.ui.runModal(d), DialogResult::Cancel);
     EXPECT_EQ(f.ui.texts().back(), "Data reading error");
-    EXPECT_EQ(f.s->dataLoaded, 0);
+    EXPECT_EQ(dataLoaded(*f.s), 0);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ std::unique_ptr<AppState> drawn() {
     auto s = std::make_unique<AppState>();
     EXPECT_EQ(ensureMapGrid(*s), 1);
     EXPECT_EQ(ensureImageGrid(*s), 1);
-    s->mapReady = s->imageReady = 1;
+    stampMapBuilt(*s);
+    stampImageBuilt(*s);
     return s;
 }
 
@@ -30,8 +31,8 @@ TEST(DlgMapCnf, OkWithoutAChangeStillClearsTheFlags) {
     DlgMapCnf d(*s, ui);
     ASSERT_EQ(runDialog(ui, d, nullptr), DialogResult::Ok);
     EXPECT_TRUE(ui.messages().empty());
-    EXPECT_EQ(s->mapReady, 0);
-    EXPECT_EQ(s->imageReady, 0);
+    EXPECT_EQ(mapReady(*s), 0);
+    EXPECT_EQ(imageReady(*s), 0);
     EXPECT_EQ(s->mapGrid.data(), mapCells);  // same size: the grid is kept
     EXPECT_EQ(s->mapWidth, 512);
     EXPECT_EQ(s->mapLeft, 400);
@@ -94,8 +95,8 @@ TEST(DlgMapCnf, ReadFailuresShowTheirMessageAndFocusTheBox) {
         EXPECT_EQ(d.controls().focus(), c.box);
         // Nothing taken over, not even the flags.
         EXPECT_EQ(s->invertLevels, 0);
-        EXPECT_EQ(s->mapReady, 1);
-        EXPECT_EQ(s->imageReady, 1);
+        EXPECT_EQ(mapReady(*s), 1);
+        EXPECT_EQ(imageReady(*s), 1);
     }
 }
 
@@ -137,8 +138,8 @@ TEST(DlgMapCnf, AGridThatCannotBeMadeKeepsTheDialogOpen) {
             EXPECT_EQ(ui.texts(), std::vector<std::string>{kMemoryAllocationError});
             // The new size and the cleared flags stay; the rest waits.
             EXPECT_EQ(s->mapWidth, 600);
-            EXPECT_EQ(s->mapReady, 0);
-            EXPECT_EQ(s->imageReady, 0);
+            EXPECT_EQ(mapReady(*s), 0);
+            EXPECT_EQ(imageReady(*s), 0);
             EXPECT_EQ(s->mapLeft, 400);
             u.press(kIdOk);  // memory is back
             return dlg.ended() ? dlg.result() : DialogResult::Cancel;

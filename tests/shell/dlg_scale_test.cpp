@@ -19,7 +19,7 @@ struct Fixture {
     std::unique_ptr<AppState> s = std::make_unique<AppState>();
     HeadlessUi ui;
 
-    Fixture() { s->imageReady = 1; }
+    Fixture() { stampImageBuilt(*s); }
 
     DialogResult run(const std::function<void(DialogUser&)>& act) {
         DlgScale d(*s, ui);
@@ -40,7 +40,7 @@ TEST(DlgScale, OkStoresTheSettingsAndClearsImageReady) {
     EXPECT_EQ(f.s->useCentre, 1);
     EXPECT_EQ(f.s->colorCentre, -2.5);
     EXPECT_EQ(f.s->autoRangePercent, 49);
-    EXPECT_EQ(f.s->imageReady, 0);
+    EXPECT_EQ(imageReady(*f.s), 0);
     EXPECT_TRUE(f.ui.texts().empty());
 }
 
@@ -82,7 +82,7 @@ TEST(DlgScale, RefusalsKeepTheDialogOpenAndTheState) {
         EXPECT_EQ(f.s->scaleMode, 0);
         EXPECT_EQ(f.s->useCentre, 0);
         EXPECT_EQ(f.s->autoRangePercent, 0);
-        EXPECT_EQ(f.s->imageReady, 1);
+        EXPECT_EQ(imageReady(*f.s), 1);
     }
 }
 

@@ -89,7 +89,7 @@ TEST(DlgShading, OffersTheDegreesScaleOnlyForHeightsOverLongitudeAndLatitude) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto s = std::make_unique<AppState>();
-        s->dataLoaded = 1;
+        stampDataLoaded(*s);
         s->xMin = c.x0, s->xMax = c.x1, s->yMin = c.y0, s->yMax = c.y1, s->zMin = c.z0, s->zMax = c.z1;
         s->shadeScale = c.scale;
         HeadlessUi ui;
@@ -112,11 +112,11 @@ TEST(DlgShading, TheToggleAndTheDialogShadeTheImageAndTurningItOffGivesThePictur
         for (int c = 0; c < 6; ++c) grid += std::to_string(c) + " " + std::to_string(r) + " " + std::to_string((c - 2) * (c - 2) + r * r) + "\n";
     ui.scriptFiles({dir.write("grid.dat", grid)});
     ASSERT_TRUE(openDataFile(*s, ui));
-    ASSERT_EQ(s->imageReady, 1);
+    ASSERT_EQ(imageReady(*s), 1);
     const std::vector<Color> plain(s->imageGrid.data(), s->imageGrid.data() + 40 * 40);
     ASSERT_TRUE(runCommand(cmd::kShadeToggle, *s, ui));
     EXPECT_EQ(s->shading, 1);
-    EXPECT_EQ(s->imageReady, 1);
+    EXPECT_EQ(imageReady(*s), 1);
     EXPECT_FALSE(std::equal(plain.begin(), plain.end(), s->imageGrid.data()));
     ASSERT_TRUE(runCommand(cmd::kShadeToggle, *s, ui));
     EXPECT_EQ(s->shading, 0);

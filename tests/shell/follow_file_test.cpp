@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "display/point_inspection.h"
+#include "mapping/image_builder.h"
 #include "mapping/pick.h"
 #include "mapping/view_window.h"
 #include "platform/headless_ui.h"
@@ -83,7 +84,7 @@ void expectSameAsFreshLoad(const AppState& followed, const std::string& path, co
     if (fresh->gridOrigin) {
         EXPECT_EQ(followed.gridOrigin->origin, fresh->gridOrigin->origin);
     }
-    ASSERT_EQ(followed.imageReady, 1);
+    ASSERT_EQ(imageReady(followed), 1);
     const std::size_t pixels = std::size_t(fresh->mapWidth) * std::size_t(fresh->mapHeight);
     EXPECT_TRUE(sameBits(followed.mapGrid.data(), fresh->mapGrid.data(), pixels));
     EXPECT_EQ(std::memcmp(followed.imageGrid.data(), fresh->imageGrid.data(), pixels * sizeof(Color)), 0);
@@ -157,7 +158,7 @@ TEST(FollowFile, RowsGrowAsTheirRecordsArriveAndEndAsAFreshLoad) {
     EXPECT_TRUE(isMissing(f.s->dataGrid[3][2]) && isMissing(f.s->dataGrid[3][3]));
     EXPECT_EQ(f.s->yMax, 3);
     EXPECT_EQ(f.s->viewY2, 3);  // the whole survey stays in view
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
     // The pick stays on its data point, one row lower in the taller survey.
     expectPickOn(*f.s, 1, 1);
     EXPECT_EQ(f.s->pickMapY, 13);
@@ -209,7 +210,7 @@ TEST(FollowFile, GrownGridsEqualFreshLoadsUnderOtherSettings) {
         f.open("x y z\n" + rows(6, 0, 3));
         append(f.path, rows(6, 3, 4));
         EXPECT_EQ(f.update(), FollowOutcome::Appended);
-        EXPECT_EQ(f.s->imageReady, 1);
+        EXPECT_EQ(imageReady(*f.s), 1);
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,7 +291,7 @@ TEST(FollowFile, BinnedPointsBeyondTheBoundsLoadTheFileAgainAtTheTypedSize) {
     EXPECT_EQ(f.s->xMax, 8);
     EXPECT_EQ(f.s->gridNx, 4);
     EXPECT_EQ(f.s->gridNy, 3);
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
     expectSameAsFreshLoad(*f.s, f.path, size);
     // And again from the reloaded grid.
     append(f.path, "-2 9 7\n");
@@ -337,7 +338,7 @@ TEST(FollowFile, AReloadThatCannotKeepTheTypedValuesStopsFollowing) {
     EXPECT_NE(out.note.find("dataCount"), std::string::npos) << out.note;
     EXPECT_FALSE(f.session.active());
     EXPECT_EQ(f.s->gridNy, 3);
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
 }
 
 // Several records on a line, the file opened while its last line was
@@ -474,6 +475,10 @@ TEST(FollowFile, AReloadUnderTheEqualizedScaleTakesTheEdgesOfItsMap) {
     }
     EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
     EXPECT_NE(f.s->equalEdges, before);
+    expectSameAsFreshLoad(*f.s, f.path);
+    // The image built again (as after the color settings) finds the edges
+    // from the reloaded map's own bounds.
+    ASSERT_EQ(buildImage(*f.s, f.ui), StageResult::Done);
     expectSameAsFreshLoad(*f.s, f.path);
 }
 
@@ -646,7 +651,7 @@ TEST(FollowFile, QuestionsAreAnsweredAsLastAnswered) {
             EXPECT_EQ(out.kind, FollowOutcome::Failed);
             EXPECT_EQ(f.s->gridNy, 3);
             EXPECT_EQ(f.s->useRepair, 0);
-            EXPECT_EQ(f.s->imageReady, 1);
+            EXPECT_EQ(imageReady(*f.s), 1);
         }
     }
 }
@@ -661,8 +666,8 @@ TEST(FollowFile, AFileThatCannotBeReadKeepsThePictureAndSaysSoOnce) {
     const FollowOutcome second = f.session.update(*f.s, f.ui, f.answers);
     EXPECT_EQ(second.kind, FollowOutcome::Unreadable);
     EXPECT_EQ(second.note, "");
-    EXPECT_EQ(f.s->imageReady, 1);
-    EXPECT_EQ(f.s->dataLoaded, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
+    EXPECT_EQ(dataLoaded(*f.s), 1);
     // Written again: loaded again.
     f.dir.write("live.dat", "new x y z\n" + rows(4, 0, 5));
     EXPECT_EQ(f.update(), FollowOutcome::Reloaded);

@@ -47,7 +47,7 @@ struct Session {
         s->mapWidth = s->mapHeight = 40;
         ui.scriptFiles({dir.write("grid.dat", gridText())});
         EXPECT_TRUE(openDataFile(*s, ui));
-        EXPECT_EQ(s->imageReady, 1);
+        EXPECT_EQ(imageReady(*s), 1);
     }
     void command(int id) {
         SettingsSnapshot before(*s);
@@ -89,7 +89,7 @@ TEST(SettingsHistory, UndoAndRedoBringBackTheSettingsAndTheirPicture) {
     EXPECT_GT(t.ui.invalidateCount(), repaints);
     ASSERT_TRUE(t.history.undo(s, t.ui));
     EXPECT_EQ(s.smoothing, AppState().smoothing);
-    EXPECT_EQ(s.imageReady, 1);
+    EXPECT_EQ(imageReady(s), 1);
     EXPECT_EQ(cells(s.imageGrid), firstImage);
     EXPECT_FALSE(t.history.undo(s, t.ui));
 

@@ -124,8 +124,8 @@ TEST(MissingValues, HolesInOrderedAndBinnedLoadsFromSurveyToReadout) {
         std::unique_ptr<AppState> ref =
             c.useRepair ? loadWithout(*holed, dir.write("without.dat", gridFile(c.hole, nullptr)))
                         : open(dir.write("whole.dat", gridFile(-1, nullptr)), 0, c.smoothing, c.noData, refUi);
-        ASSERT_EQ(holed->imageReady, 1);
-        ASSERT_EQ(ref->imageReady, 1);
+        ASSERT_EQ(imageReady(*holed), 1);
+        ASSERT_EQ(imageReady(*ref), 1);
 
         // The survey counts the record but keeps it out of the z range.
         EXPECT_EQ(holed->dataCount, kNx * kNy);

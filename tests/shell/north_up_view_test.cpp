@@ -62,12 +62,12 @@ TEST(NorthUpView, AFileWrittenNorthFirstPaintsItsHighValuesAtTheTop) {
     const std::string southPath = dir.write("s/grid.dat", slopeFile(false, false));
     for (bool eastFirst : {false, true}) {
         auto south = opened(southPath);  // not yet clicked
-        ASSERT_EQ(south->imageReady, 1);
+        ASSERT_EQ(imageReady(*south), 1);
         SCOPED_TRACE(eastFirst ? "north first, east first" : "north first");
         const std::string sub = eastFirst ? "e" : "n";
         std::filesystem::create_directory(dir.path() / sub);
         auto north = opened(dir.write(sub + "/grid.dat", slopeFile(true, eastFirst)));
-        ASSERT_EQ(north->imageReady, 1);
+        ASSERT_EQ(imageReady(*north), 1);
 
         // The top of the picture (the map's last row) holds the greatest
         // values, the bottom the least, on screen as in the map.

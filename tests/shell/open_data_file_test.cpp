@@ -98,15 +98,15 @@ TEST(OpenDataFile, RunsFromTheChooserToTheRepaint) {
     EXPECT_EQ(ui.chooserTitles(), std::vector<std::string>{"Open data file"});
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(s->dataFileName, dir.file("grid.dat"));
-    EXPECT_EQ(s->imageReady, 1);
+    EXPECT_EQ(imageReady(*s), 1);
     EXPECT_EQ(ui.invalidateCount(), 1);
 
     // Without autoProcess the chain ends after the dialogs.
     s->autoProcess = 0;
     ui.scriptFiles({dir.file("grid.dat")});
     EXPECT_TRUE(openDataFile(*s, ui));
-    EXPECT_EQ(s->dataLoaded, 1);
-    EXPECT_EQ(s->mapReady, 0);
+    EXPECT_EQ(dataLoaded(*s), 1);
+    EXPECT_EQ(mapReady(*s), 0);
     EXPECT_EQ(ui.invalidateCount(), 1);
 }
 
@@ -152,7 +152,7 @@ TEST(OpenDataFile, CancelledChooserOrDialogStopsTheChain) {
     ui.onModal = [](Dialog&) { return DialogResult::Cancel; };
     EXPECT_FALSE(openDataFile(*s, ui));
     EXPECT_EQ(s->dataFileName, dir.file("grid.dat"));
-    EXPECT_EQ(s->dataLoaded, 0);
+    EXPECT_EQ(dataLoaded(*s), 0);
     EXPECT_EQ(ui.invalidateCount(), 0);
 }
 
@@ -179,7 +179,7 @@ TEST(OpenDataFile, ACancelledDataDialogLeavesNoSurveyValuesBehind) {
     };
     EXPECT_FALSE(openDataFile(*s, ui));
     EXPECT_TRUE(surveyed);
-    EXPECT_EQ(s->dataLoaded, 0);
+    EXPECT_EQ(dataLoaded(*s), 0);
     EXPECT_EQ(s->surveyValues, nullptr);
 }
 

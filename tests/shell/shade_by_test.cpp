@@ -81,7 +81,7 @@ TEST(ShadeBy, TheShadeComesFromTheOtherFileAndTheColorsFromTheShownData) {
         EXPECT_TRUE(f.ui.texts().empty());
         EXPECT_EQ(f.s->reliefFileName, f.relief);
         EXPECT_EQ(f.s->shading, 1);
-        ASSERT_EQ(f.s->imageReady, 1);
+        ASSERT_EQ(imageReady(*f.s), 1);
         EXPECT_EQ(f.shade(*f.s), f.shade(*t));
         EXPECT_NE(f.shade(*f.s), own);
         for (int i = 0; i < f.s->mapHeight; ++i)
@@ -174,7 +174,7 @@ TEST(ShadeBy, OtherDataOnAnotherGridLetTheReliefGoWithAWord) {
     ASSERT_EQ(f.ui.texts().size(), 1u);
     EXPECT_EQ(f.ui.texts()[0], reliefMismatchText(f.relief));
     EXPECT_FALSE(f.s->reliefGrid.present());
-    EXPECT_EQ(f.s->imageReady, 1);
+    EXPECT_EQ(imageReady(*f.s), 1);
     // Shaded by its own relief now, as a fresh state shades it.
     auto t = std::make_unique<AppState>();
     t->columnCount = 3, t->mapWidth = 37, t->mapHeight = 29, t->shading = 1;

@@ -45,7 +45,7 @@ struct Opened {
         OpenOptions open;
         open.path = dir.write("grid.dat", gridText());
         EXPECT_TRUE(openDataFile(*s, ui, open));
-        EXPECT_EQ(s->imageReady, 1);
+        EXPECT_EQ(imageReady(*s), 1);
     }
     std::vector<Color> picture() const {
         const RasterSurface r = paintPicture(*s, 800, 400, nullptr);
@@ -75,7 +75,7 @@ TEST(ViewNav, EveryStepChangesThePictureAndHomeRestoresTheFirst) {
         SCOPED_TRACE(st.what);
         const int repaints = f.ui.invalidateCount();
         ASSERT_TRUE(st.step(*f.s, f.ui));
-        EXPECT_EQ(f.s->imageReady, 1);
+        EXPECT_EQ(imageReady(*f.s), 1);
         EXPECT_GT(f.ui.invalidateCount(), repaints);
         EXPECT_NE(f.picture(), first);
         ASSERT_TRUE(runCommand(cmd::kWholeMap, *f.s, f.ui));
@@ -172,7 +172,7 @@ TEST(ViewNav, FitToWindowFitsTheWholePictureScaleIncluded) {
         } else {
             EXPECT_EQ(f.s->scaleLength, c.scaleLength);
         }
-        EXPECT_EQ(f.s->imageReady, 1);
+        EXPECT_EQ(imageReady(*f.s), 1);
         int w = 0, h = 0;
         canvasSizeFor(*f.s, w, h);
         if (f.s->mapWidth > 16) {

@@ -40,7 +40,7 @@ TEST(AppState, StartValues) {
         {"vLabelShiftX", s->vLabelShiftX, 50}, {"vLabelShiftY", s->vLabelShiftY, 5},
         {"scaleLength", s->scaleLength, 250}, {"scaleWidth", s->scaleWidth, 30},
         {"scaleLevels", s->scaleLevels, 5}, {"scaleDecimals", s->scaleDecimals, 2},
-        {"dataLoaded", s->dataLoaded, 0}, {"mapReady", s->mapReady, 0}, {"imageReady", s->imageReady, 0},
+        {"dataLoaded", dataLoaded(*s), 0}, {"mapReady", mapReady(*s), 0}, {"imageReady", imageReady(*s), 0},
         {"pickValid", s->pickValid, 0}, {"pickScreenX", s->pickScreenX, 0},
         {"pickScreenY", s->pickScreenY, 0}, {"pickMapX", s->pickMapX, 0}, {"pickMapY", s->pickMapY, 0},
     };
@@ -269,6 +269,77 @@ TEST(GridKnowledge, EveryWriterForgetsWhatIsKnownOfTheCells) {
     moved.release();
     EXPECT_FALSE(moved.knowsWhetherFinite());
     EXPECT_NE(moved.version(), version);
+}
+
+// Readiness follows from the stamps: from a state whose data, map and image
+// are all current, each event leaves current exactly what was not built
+// from what it changed.
+TEST(ProductStamps, EachChangeOfAnInputMakesWhatWasBuiltFromItStale) {
+    struct Case {
+        const char* event;
+        std::function<void(AppState&)> happen;
+        int data, map, image;
+    };
+    const Case cases[] = {
+        {"nothing", [](AppState&) {}, 1, 1, 1},
+        {"the grid's values changed", noteDataGridChanged, 1, 0, 0},
+        {"the Data dialog stored the grid", [](AppState& s) { noteSettingsStored(s, SettingsGroup::Grid); }, 1, 0, 0},
+        {"the map settings stored", [](AppState& s) { noteSettingsStored(s, SettingsGroup::Map); }, 1, 0, 0},
+        {"the color settings stored", [](AppState& s) { noteSettingsStored(s, SettingsGroup::Image); }, 1, 1, 0},
+        {"a load started", dropDataStamp, 0, 1, 1},
+        {"a map build started", startMapBuild, 1, 0, 0},
+        {"a map built again from the same inputs", [](AppState& s) {
+             startMapBuild(s);
+             stampMapBuilt(s);
+         }, 1, 1, 0},
+        {"an image build started", dropImageStamp, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        auto s = std::make_unique<AppState>();
+        EXPECT_EQ(dataLoaded(*s) + mapReady(*s) + imageReady(*s), 0);
+        noteDataGridChanged(*s);
+        stampDataLoaded(*s);
+        stampMapBuilt(*s);
+        stampImageBuilt(*s);
+        c.happen(*s);
+        EXPECT_EQ(dataLoaded(*s), c.data);
+        EXPECT_EQ(mapReady(*s), c.map);
+        EXPECT_EQ(imageReady(*s), c.image);
+    }
+}
+
+// A chain run on a state of its own hands its products over, each as
+// current as it was there, the map's bounds and the image's equalized edges
+// with them; the state it ran on keeps none of them.
+TEST(ProductStamps, AdoptedProductsKeepTheirReadiness) {
+    for (bool withImage : {true, false}) {
+        SCOPED_TRACE(withImage ? "with an image" : "map only");
+        auto shown = std::make_unique<AppState>();
+        auto chain = std::make_unique<AppState>();
+        shown->gridNx = shown->gridNy = chain->gridNx = chain->gridNy = 2;
+        ASSERT_EQ(ensureDataGrid(*chain), 1);
+        stampDataLoaded(*chain);
+        stampMapBuilt(*chain);
+        chain->mapBounds = FiniteBounds{1, 2};
+        if (withImage) {
+            chain->equalEdges = {1, 1.5, 2};
+            stampImageBuilt(*chain);
+        }
+        // What the shown state had built before is not what it is handed.
+        stampImageBuilt(*shown);
+        adoptProducts(*shown, *chain);
+        EXPECT_EQ(dataLoaded(*shown), 1);
+        EXPECT_EQ(mapReady(*shown), 1);
+        EXPECT_EQ(imageReady(*shown), withImage ? 1 : 0);
+        EXPECT_TRUE(shown->dataGrid.present());
+        EXPECT_TRUE(shown->mapBounds.has_value());
+        EXPECT_EQ(shown->equalEdges.size(), withImage ? 3u : 0u);
+        EXPECT_EQ(dataLoaded(*chain) + mapReady(*chain) + imageReady(*chain), 0);
+        EXPECT_FALSE(chain->dataGrid.present());
+        EXPECT_FALSE(chain->mapBounds.has_value());
+        EXPECT_TRUE(chain->equalEdges.empty());
+    }
 }
 
 }  // namespace
