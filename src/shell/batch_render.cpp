@@ -226,6 +226,31 @@ std::string takeProfile(const std::string& v, RenderOptions& o) {
     return std::string();
 }
 
+// The boxes --edit types into, as the "Data" dialog declares them: the
+// number boxes (those taking digits only said so), the check boxes and the
+// radio groups.
+std::string editBoxesHelp() {
+    auto scratch = std::make_unique<AppState>();
+    HeadlessUi ui;
+    DlgData probe(*scratch, ui);
+    const ExchangeTable t = probe.table();
+    std::string numbers, digits, checks, radios;
+    auto add = [](std::string& list, const std::string& item) { list += (list.empty() ? "" : " ") + item; };
+    for (const ExchangeEntry& e : t.entries()) {
+        if ((e.flags & kReadOnly) || t.findField(e.name) != &e) continue;
+        if (e.kind == ControlKind::CheckBox) {
+            add(checks, e.name);
+        } else if (e.kind == ControlKind::RadioGroup) {
+            radios += (radios.empty() ? "" : ", ") + e.name + " 0 to " + std::to_string(e.buttons.size() - 1);
+        } else {
+            add(numbers, e.name);
+            if (e.flags & kDigitsOnly) add(digits, e.name);
+        }
+    }
+    return "The boxes: " + numbers + " (numbers; " + digits + " digits only); check boxes " + checks +
+           " take 0 or 1; the choices " + radios + ", as SETTINGS below says.";
+}
+
 // One option: its name, the word its help writes for its value (null: it
 // takes none), its help text as one paragraph, and what it does with its
 // value (an empty result, or the reason of a usage error).
@@ -248,18 +273,17 @@ const std::vector<OptionRow>& optionTable() {
         {"set", "FIELD=VALUE",
          "set a field of the program state before the survey (repeatable). FIELD is a name as in the --state "
          "output; integers are decimal, maskColor may be hex (0x...). The readiness flags, paletteCount and the "
-         "strategy selectors are set by the program only; \"--set help\" lists the fields. roundTicks=1 puts the axes' ticks, the color scale's "
+         "strategy selectors are set by the program only; \"--set help\" lists the fields, and SETTINGS below describes them. roundTicks=1 puts the axes' ticks, the color scale's "
          "labels and the contour levels on round values; markClipping=1 marks the ends of the color range that "
          "values go beyond; autoRangeKind=1 takes the automatic range over the whole z range; equalScale=1 gives both axes "
          "one scale (2: x times the cosine of the mean latitude; --detect makes 1 into 2 for fields named longitude "
          "and latitude); titlesFromHeader=1 fills the empty axis and scale titles from the file's header names.",
          [](const std::string& v, RenderOptions& o) { return takeFieldValue("set", v, checkSet, o.sets, o); }},
         {"edit", "FIELD=VALUE",
-         "type VALUE into the \"Data\" dialog's box of FIELD after the survey, before its OK (repeatable). The "
-         "boxes: dx dy xMin xMax yMin yMax zMin zMax colorZmin colorZmax (numbers), dataCount gridNx gridNy "
-         "(digits only), repairLoops; check boxes xFirst autoColorRange takeLog useRepair take 0 or 1; repairMode "
-         "takes 0 (first found), 1 (average) or 2 (random). Typing into colorZmin or colorZmax turns the automatic "
-         "color range off, as putting the cursor there does on screen. \"--edit help\" lists the boxes.",
+         "type VALUE into the \"Data\" dialog's box of FIELD after the survey, before its OK (repeatable). " +
+             editBoxesHelp() +
+             " Typing into colorZmin or colorZmax turns the automatic color range off, as putting the cursor there "
+             "does on screen. \"--edit help\" lists the boxes.",
          [](const std::string& v, RenderOptions& o) { return takeFieldValue("edit", v, checkEdit, o.edits, o); }},
         {"palette", "FILE",
          "load the palette as the image settings dialog's Load button does, and select display mode 0 (Palette); "
