@@ -520,13 +520,7 @@ FollowApplied FileFollower::applyBinned(AppState& s, std::string& repairText) {
         return FollowApplied::Updated;
     }
     // The repair runs again from the placed values, as the load runs it.
-    const long long maxPasses = static_cast<long long>(s.repairLoops) + 2;
-    int passes = 0;
-    for (;;) {
-        const StageResult pass = repairPass(s);
-        ++passes;
-        if (pass == StageResult::Done || passes >= maxPasses) break;
-    }
+    const int passes = repairPasses(repairGridOf(s), s.repairFn, s.random, s.repairLoops);
     const int left = countEmptyCells(s);
     if (left != 0) {
         // The load would fail here; the picture built before stays.

@@ -190,19 +190,6 @@ bool placeRecords(AppState& s, DataStream& in, int& overwrites) {
     return true;
 }
 
-// Repair passes until one fills every empty cell it meets or repairLoops + 2
-// have run (at least one). Returns the number of passes.
-int repairPasses(AppState& s) {
-    // In 64 bits so that any stored repairLoops is safe.
-    const long long maxPasses = static_cast<long long>(s.repairLoops) + 2;
-    int passes = 0;
-    for (;;) {
-        const StageResult pass = repairPass(s);
-        ++passes;
-        if (pass == StageResult::Done || passes >= maxPasses) return passes;
-    }
-}
-
 // A binned grid's node c lies at x = xMin + c * w, w = (xMax - xMin) /
 // (gridNx - 1), as cellOf places the records; the surveyed steps (the gap
 // between the first records) say nothing about scattered points. The
@@ -218,7 +205,7 @@ StageResult runRepair(AppState& s, Ui& ui) {
     int passes, empty;
     {
         BusyCursor busy(ui);
-        passes = repairPasses(s);
+        passes = repairPasses(repairGridOf(s), s.repairFn, s.random, s.repairLoops);
         empty = countEmptyCells(s);
     }
     showMessage(ui, formatText("%d empty points after %d repair loops", empty, passes));

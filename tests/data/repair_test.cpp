@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -103,6 +104,26 @@ TEST(RepairPassTest, NothingToCopyLeavesGridAndGeneratorAlone) {
         EXPECT_EQ(gridOf(s), (std::vector<std::vector<double>>{{E, E}, {E, E}}));
         EXPECT_EQ(nextRandom(s.random), 7584);
     }
+}
+
+// The stage works on the cells it is given: a row's cells past cols (a
+// wider block the grid sits in) are neither filled nor neighbours, and the
+// passes stop at repairLoops + 2 or at the first pass that fills everything.
+TEST(RepairPassTest, CellsOutsideTheGivenColumnsAreLeftAlone) {
+    // Two rows of two columns inside rows of four; the outside holds values
+    // that a neighbour search running past the columns would copy.
+    std::vector<double> block = {E, E, 9, E,  //
+                                 E, 1, 9, E};
+    const RepairGrid grid{block.data(), 2, 2, 4};
+    RandomGenerator random;
+    EXPECT_EQ(repairPasses(grid, RepairFn::FillAverage, random, 0), 1);
+    EXPECT_EQ(block, (std::vector<double>{1, 1, 9, E, 1, 1, 9, E}));
+
+    std::vector<double> lone = {E, E, E, E};
+    const RepairGrid empty{lone.data(), 2, 2, 2};
+    for (int loops : {-2, 0, 3})
+        EXPECT_EQ(repairPasses(empty, RepairFn::FillFirstFound, random, loops), std::max(1, loops + 2)) << loops;
+    EXPECT_EQ(random, RandomGenerator{});
 }
 
 TEST(FillTest, OnlyDiagonalNeighbourAndGridEdges) {
