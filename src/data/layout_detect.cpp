@@ -10,6 +10,7 @@
 #include "data/compression.h"
 #include "data/fast_number.h"
 #include "data/field_splitter.h"
+#include "data/grid_layout.h"
 #include "data/reader.h"
 #include "platform/format.h"
 
@@ -177,27 +178,22 @@ bool namesOf(std::string_view line, const Split& s, std::vector<char>& roles, st
 bool isLongitudeName(const std::string& n) { return n == "lon" || n == "long" || n == "longitude" || n == "lng"; }
 bool isLatitudeName(const std::string& n) { return n == "lat" || n == "latitude"; }
 
-bool differs(double a, double b) { return std::fabs(a - b) > 1e-10; }
-
 // Whether the sample's records (x, y) follow a grid, by rows or by columns,
 // with the row length the survey's rule gives.
 bool formsGrid(const std::vector<double>& x, const std::vector<double>& y) {
     const std::size_t n = x.size();
     if (n < 3) return true;
-    const bool xAlong = differs(x[1], x[0]);
-    std::size_t len = 0;
-    for (std::size_t r = 2; r < n; ++r)
-        if (differs(x[r], x[0]) && differs(y[r], y[0])) {
-            len = r - 1;  // the survey's r - 2 with records counted from 1
-            break;
-        }
-    if (len == 0) return true;  // the first row goes on beyond the sample
+    GridScan scan = GridScan::first(x[0], y[0], kMissing, 0);
+    scan.second(x[1]);
+    for (std::size_t r = 2; r < n && !scan.hasGrid(); ++r) scan.place(x[r], y[r], static_cast<long long>(r) + 1);
+    if (!scan.hasGrid()) return true;  // the first row goes on beyond the sample
+    const std::size_t len = static_cast<std::size_t>(scan.xAlongFirst ? scan.gridNx : scan.gridNy);
     if (len < 2 && n > 3) return false;
-    const std::vector<double>& along = xAlong ? x : y;
-    const std::vector<double>& across = xAlong ? y : x;
+    const std::vector<double>& along = scan.xAlongFirst ? x : y;
+    const std::vector<double>& across = scan.xAlongFirst ? y : x;
     for (std::size_t k = 0; k < n; ++k) {
-        if (differs(along[k], along[k % len])) return false;
-        if (differs(across[k], across[k - k % len])) return false;
+        if (coordinatesDiffer(along[k], along[k % len])) return false;
+        if (coordinatesDiffer(across[k], across[k - k % len])) return false;
     }
     return true;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The grid rule of the records (row length, the tolerance within which two
 // coordinates are the same) as each of its readers applies it: the survey,
-// the follower's running survey and the large-file samples.
+// the follower's running survey, the large-file samples and the layout
+// detection.
 #include "data/grid_layout.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "data/file_samples.h"
 #include "data/follow.h"
+#include "data/layout_detect.h"
 #include "data/reader.h"
 #include "platform/headless_ui.h"
 #include "support/temp_dir.h"
@@ -47,7 +49,8 @@ std::string text(const std::vector<Rec>& recs) {
 // above it makes the record the first off both the first row and column,
 // which ends the first row a record early. The samples place records only
 // in a grid whose second row starts where the first did, so they give up
-// on that one instead of laying out another grid.
+// on that one instead of laying out another grid; the detection, which
+// holds every record to the row length, takes those points for scattered.
 TEST(GridLayout, EveryReaderTellsTheSameCoordinateWithinOneTolerance) {
     struct Case {
         double jitter;
@@ -89,6 +92,10 @@ TEST(GridLayout, EveryReaderTellsTheSameCoordinateWithinOneTolerance) {
         for (const Rec& r : recs) t.add(r.x, r.y, r.z, false);
         EXPECT_EQ(t.result().gridNx, c.rowLength);
         EXPECT_EQ(t.result().gridNy, 12 / c.rowLength);
+
+        const DetectedLayout d = detectLayout(text(recs), true);
+        ASSERT_TRUE(d.found) << d.problem;
+        EXPECT_EQ(d.scattered, c.sampledLength == 0);
     }
 }
 
