@@ -194,9 +194,12 @@ constexpr int configLineOf(unsigned traits) { return static_cast<int>((traits >>
     G(AxesSettings, GRIDTINT_AXES_SETTINGS, "axes", "Axes and labels")
 
 #define GRIDTINT_SETTING_MEMBER(type, name, start, lowest, highest, traits, help) type name = start;
-#define GRIDTINT_SETTING_STRUCT(Struct, LIST, key, title) \
-    struct Struct {                                        \
-        LIST(GRIDTINT_SETTING_MEMBER)                      \
+// Each group compares member by member, so that what a stage built can
+// keep the settings it was built from and tell whether they still hold.
+#define GRIDTINT_SETTING_STRUCT(Struct, LIST, key, title)     \
+    struct Struct {                                            \
+        LIST(GRIDTINT_SETTING_MEMBER)                          \
+        bool operator==(const Struct&) const = default;        \
     };
 GRIDTINT_SETTING_GROUPS(GRIDTINT_SETTING_STRUCT)
 #undef GRIDTINT_SETTING_STRUCT
@@ -204,6 +207,8 @@ GRIDTINT_SETTING_GROUPS(GRIDTINT_SETTING_STRUCT)
 
 // All the groups together; AppState is one, so that s.columnCount reads as
 // it always did.
-struct Settings : SourceSettings, GridSettings, ViewSettings, ColorSettings, OverlaySettings, AxesSettings {};
+struct Settings : SourceSettings, GridSettings, ViewSettings, ColorSettings, OverlaySettings, AxesSettings {
+    bool operator==(const Settings&) const = default;
+};
 
 }  // namespace gridtint
