@@ -85,6 +85,7 @@ void BlockReader::resetReading() {
     at_ = nullptr;
     current_ = 0;
     pos_ = end_ = 0;
+    textBefore_ = 0;
     noMore_ = eof_ = failed_ = cancelled_ = false;
     heldCr_ = fileDone_ = readFailed_ = false;
     fileBytes_ = 0;
@@ -479,6 +480,7 @@ bool BlockReader::refill() {
         return false;
     }
     if (noMore_) return false;
+    textBefore_ += static_cast<long long>(end_);
     pos_ = end_ = 0;
     Filled filled;
     if (ahead_.joinable()) {

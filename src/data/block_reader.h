@@ -129,6 +129,10 @@ public:
     const char* data() const { return at_; }
     std::size_t& pos() { return pos_; }
     std::size_t end() const { return end_; }
+    // How many characters of the text (CR LF read as LF, a byte-order mark
+    // dropped) come before pos(): in a reading without a FieldSplitter,
+    // whose blocks are the text itself.
+    long long textOffset() const { return textBefore_ + static_cast<long long>(pos_); }
 
     // The next character (0..255) without taking it; -1 at the end of the
     // file (setting the end-of-file indicator) or after a read error. Reads
@@ -217,6 +221,7 @@ private:
     char* at_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    long long textBefore_ = 0;  // the text in the blocks before the one at hand
     bool noMore_ = false;     // the block at hand is the file's last
     bool eof_ = false;
     bool failed_ = false;     // the file could not be read: no more characters, no end of file

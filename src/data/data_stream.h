@@ -141,6 +141,11 @@ public:
     // The end-of-file indicator.
     bool eof() const { return blocks_.eof(); }
 
+    // How many characters of the text were taken (CR LF counting as one,
+    // a byte-order mark as none): after a number, where it ends. Not for a
+    // reading through a FieldSplitter, whose text is made anew.
+    long long textOffset() { return blocks_.textOffset(); }
+
     // Files of at least this many bytes report how far their reading has
     // come: a long read should show that it moves.
     static constexpr long long kProgressFrom = 32LL << 20;

@@ -52,21 +52,30 @@ std::vector<long long> recordLines(const AppState& s, const std::vector<long lon
         }
         return lines;
     }
+    // The white-space reading: the records are the loads' own, numbers read
+    // by the same stream, so that a token the reading takes as two numbers
+    // ("5.5.0") counts as two. A second stream over the same text counts the
+    // line feeds up to where each number ends; a number holds no line feed,
+    // so its line is the one it begins on.
+    DataStream text(std::size_t(1) << 16);
+    if (!text.open(s.dataFileName)) return lines;
+    if (s.headerLines > 0) skipHeader(s, text);
+    // A declared no-data value changes what a z is, not how many numbers
+    // a record has: the text is read as it stands.
     long long numbers = 0;
-    bool inNumber = false;
+    long long feeds = 0;
     for (;;) {
-        const int c = in.readChar();
-        if (c < 0) break;
-        if (isNumberSpace(static_cast<char>(c))) {
-            inNumber = false;
-            if (c == '\n') ++line;
-            continue;
+        double v = 0;
+        if (in.readDouble(v) != 1) break;
+        const long long end = in.textOffset();
+        while (text.textOffset() < end) {
+            const int c = text.readChar();
+            if (c < 0) break;
+            if (c == '\n') ++feeds;
         }
-        if (inNumber) continue;
-        inNumber = true;
         if (numbers % s.columnCount == 0) {
             const long long record = numbers / s.columnCount;
-            note(records, record, line, lines);
+            note(records, record, line + feeds, lines);
             if (record >= last) break;
         }
         ++numbers;

@@ -2,10 +2,10 @@
 // The file line on which a record of the data file begins, for naming the
 // points behind a value to the user.
 //
-// It reads the file through the same stream and header rule as the loads;
-// it does not convert numbers. In the plain white-space reading it counts
-// numbers as runs of characters between white space (a record may span
-// lines); in a separated layout every line that is not blank is a record.
+// It reads the file through the same stream and header rule as the loads.
+// In the plain white-space reading it reads the numbers as the loads read
+// them (a record may span lines); in a separated layout every line that is
+// not blank is a record.
 #pragma once
 
 #include <vector>

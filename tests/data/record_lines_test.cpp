@@ -27,6 +27,10 @@ TEST(RecordLines, EachLayoutNamesTheLineARecordBeginsOn) {
          "# x y z\n# written by numpy savetxt\n0 10 0.25\n1 10 1.25\n", kSeparatorWhiteSpace, 3, 2, {1, 0}, {4, 3}},
         {"white space: a header count below 0 skips nothing, not even a character", "1\n2 3\n4 5 6\n",
          kSeparatorWhiteSpace, 3, -1, {0, 1}, {1, 3}},
+        // 0 0 5.5 | .0 -1 -2 | 0 7 1e5 | 2 3 4 | 5
+        {"white space: tokens the reading takes as two numbers, and CR LF lines",
+         "x y z\r\n0 0 5.5.0\r\n-1-2 0\r\n7 1e5 2\r\n\r\n3 4 5\r\n", kSeparatorWhiteSpace, 3, 1, {1, 2, 3, 4, 5},
+         {2, 3, 4, 6, -1}},
         {"comma: a header (pandas to_csv) and a blank line",
          "x,y,z\n0.5,0,1\n\n10,0,11\n5,10,21\n", kSeparatorComma, 3, 1, {0, 1, 2}, {2, 4, 5}},
         {"comma: row names, quoted header and CR LF (R write.csv), a blank line of blanks",
@@ -56,6 +60,21 @@ TEST(RecordLines, EachLayoutNamesTheLineARecordBeginsOn) {
     AppState gone;
     gone.dataFileName = dir.file("no such file");
     EXPECT_EQ(recordLines(gone, {0, 3}), (std::vector<long long>{-1, -1}));
+}
+
+// Far into a file, past the blocks of both streams it reads with, each
+// record spanning two lines with CR LF ends.
+TEST(RecordLines, ARecordFarIntoTheFileIsNamedByItsLine) {
+    testing::TempDir dir;
+    std::string bytes = "x y z\r\n";
+    const int count = 200000;
+    for (int k = 0; k < count; ++k) bytes += std::to_string(k) + " 0\r\n" + std::to_string(k % 7) + ".25\r\n";
+    AppState s;
+    s.dataFileName = dir.write("far.txt", bytes);
+    s.columnCount = 3;
+    s.headerLines = 1;
+    const std::vector<long long> records = {count - 1, 1, 123457, count};
+    EXPECT_EQ(recordLines(s, records), (std::vector<long long>{2 + 2LL * (count - 1), 4, 2 + 2LL * 123457, -1}));
 }
 
 }  // namespace
