@@ -183,10 +183,12 @@ bool windowChain(const std::string& file, WindowTimes& t) {
     frame.paintsBefore = count.paints;
     frame.count = &count;
     bool ok = false;
-    frame.runChain([&] {
+    // As File > Open runs it: on a chain thread of its own, the dialogs and
+    // the progress handed over to this one.
+    frame.runChain([&](Ui& chainUi) {
         OpenOptions o;
         o.path = file;
-        ok = openDataFile(*s, ui, o);
+        ok = openDataFile(*s, chainUi, o);
         t.stages = msBetween(ui.dataOk, Clock::now());
     });
     const auto chainEnd = Clock::now();
