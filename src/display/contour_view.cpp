@@ -264,11 +264,9 @@ ContourDrawing drawingFor(const AppState& s, const MapPlacement& m, const std::v
     for (const ContourLevel& level : levels)
         for (const ContourLine& line : level.lines) points += line.points.size();
     const long long perLevel = static_cast<long long>(points / std::max<std::size_t>(levels.size(), 1)) * 8 + 1;
-    forRowBands(static_cast<int>(levels.size()), perLevel, [&](int first, int end) {
-        for (int k = first; k < end; ++k) {
-            for (const ContourLine& line : levels[k].lines) lineRuns(line, m, runs[k]);
-            for (const Run& r : runs[k]) along[k].push_back(distancesAlong(r));
-        }
+    forEachTaken(static_cast<int>(levels.size()), perLevel, [&](int k) {
+        for (const ContourLine& line : levels[k].lines) lineRuns(line, m, runs[k]);
+        for (const Run& r : runs[k]) along[k].push_back(distancesAlong(r));
     });
     LabelPlacer labels(s);
     for (std::size_t k = 0; k < levels.size(); ++k) {

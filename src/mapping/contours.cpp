@@ -514,16 +514,21 @@ std::vector<ContourLevel> traceContours(const Grid<double>& grid, const std::vec
     // early only when it already is.
     std::atomic<std::size_t> total{0};
     const std::shared_ptr<const BlockRanges> blocks = blockRangesOf(grid);
-    forRowBands(rows, cells.c1 - cells.c0, [&](int first, int end) {
+    // The lines crowd where the surface is steep, so the bands are many and
+    // short, taken in turn.
+    constexpr int kBandRows = 8 * kBlock;
+    const int bands = (rows + kBandRows - 1) / kBandRows;
+    forEachTaken(bands, static_cast<long long>(kBandRows) * (cells.c1 - cells.c0), [&](int band) {
+        if (total.load(std::memory_order_relaxed) > kMaxContourPieces) return;
+        const int first = band * kBandRows, end = std::min(rows, first + kBandRows);
         tracer.scan(cells.r0 + first, cells.r0 + end, cells.c0, cells.c1, *blocks, total, slots[first]);
     });
     const std::size_t counted = total.load();
     if (counted > kMaxContourPieces) return out;
     // Levels are joined apart from each other, several at once.
     const long long perLevel = static_cast<long long>(counted / levels) * 16 + 1;
-    forRowBands(static_cast<int>(levels), perLevel, [&](int first, int end) {
-        for (int k = first; k < end; ++k) tracer.joinLevel(slots, static_cast<std::size_t>(k), out[k].lines);
-    });
+    forEachTaken(static_cast<int>(levels), perLevel,
+                 [&](int k) { tracer.joinLevel(slots, static_cast<std::size_t>(k), out[k].lines); });
     return out;
 }
 

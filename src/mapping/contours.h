@@ -73,10 +73,11 @@ struct CellRange {
 // same order. When the cells hold more than kMaxContourPieces pieces
 // (counting two for every level crossing a cell), every level is returned
 // without lines.
-// Threads: the scan runs in bands of rows on helper threads, each reading
-// the grid and the values and writing only its own band's pieces, and the
-// levels are then joined on helper threads, each writing only its own
-// levels' lines; the bands share one atomic count of their pieces. The call
+// Threads: the scan runs in short bands of rows on helper threads, each
+// reading the grid and the values and writing only its own band's pieces,
+// and the levels are then joined on helper threads, each writing only its
+// own levels' lines; the threads take bands and levels in turn through an
+// atomic counter, and the bands share one atomic count of their pieces. The call
 // returns when all are done; the grid must not change meanwhile. The least
 // and greatest value of every block of cells of the last grid traced are
 // kept (under a lock, by the grid's version), so that tracing other values

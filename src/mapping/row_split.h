@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -46,6 +47,21 @@ void forRowBands(int rows, long long cellsPerRow, const Work& work) {
     work(0, std::min(rows, band));
     for (int t = 1; t < n; ++t)
         if (helpers[t].joinable()) helpers[t].join();
+}
+
+// Calls work(item) once for every item of [0, count), on the threads
+// forRowBands would start for that many rows: each thread takes the next
+// item not yet taken until none is left, so that items of unequal cost
+// spread over the threads, and a thread slowed by others on a busy machine
+// holds up only the item it has.
+template <class Work>
+void forEachTaken(int count, long long cellsPerItem, const Work& work) {
+    std::atomic<int> next{0};
+    forRowBands(count, cellsPerItem, [&](int, int) {
+        for (int item = next.fetch_add(1, std::memory_order_relaxed); item < count;
+             item = next.fetch_add(1, std::memory_order_relaxed))
+            work(item);
+    });
 }
 
 }  // namespace gridtint
