@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 #include <tuple>
 
 #include "data/grid_loader.h"
@@ -18,27 +17,9 @@ namespace gridtint {
 
 namespace {
 
-// Settable fields that are not the user's settings: where the view looks,
-// what was clicked, which files are open.
-bool followsTheData(std::string_view name) {
-    static constexpr std::string_view kOthers[] = {
-        "viewX1", "viewX2", "viewY1", "viewY2", "pickValid", "pickScreenX", "pickScreenY",
-        "pickMapX", "pickMapY", "dataFileName", "configFileName"};
-    return std::find(std::begin(kOthers), std::end(kOthers), name) != std::end(kOthers);
-}
-
-// What the data dialogs set and a data load reads.
-bool readByTheLoad(std::string_view name) {
-    static constexpr std::string_view kLoad[] = {
-        "columnCount", "xColumn",   "yColumn",    "zColumn",   "headerLines", "fieldSeparator", "decimalComma",
-        "useNoData",   "noDataValue", "detectLayout", "proposeGrid", "fillLastRow", "dataCount", "xMin",
-        "xMax",        "yMin",      "yMax",       "zMin",      "zMax",        "dx",             "dy",
-        "gridNx",      "gridNy",    "xFirst",     "takeLog",   "useRepair",   "repairMode",     "repairLoops",
-        "gridMethod",  "gapDistance"};
-    return std::find(std::begin(kLoad), std::end(kLoad), name) != std::end(kLoad);
-}
-
-bool isSetting(const StateField& f) { return f.settable && !followsTheData(f.name); }
+// The user's settings: the declared ones --set may set, apart from where
+// the view looks and which files are open.
+bool isSetting(const StateField& f) { return f.settable && f.group && !f.followsTheData; }
 
 void copyField(const AppState& from, AppState& to, const StateField& f) {
     if (f.intField) to.*f.intField = from.*f.intField;
@@ -81,7 +62,7 @@ bool SettingsSnapshot::sameAs(const AppState& s) const {
 
 bool SettingsSnapshot::changesLoadOf(const AppState& s) const {
     for (const StateField& f : stateFields())
-        if (readByTheLoad(f.name) && !sameFieldValue(*kept_, s, f)) return true;
+        if (f.readByLoad && !sameFieldValue(*kept_, s, f)) return true;
     return kept_->typedSurvey != s.typedSurvey;
 }
 

@@ -157,6 +157,8 @@ StateField settingRow(const char* name, T AppState::*member, double lowest, doub
     f.finite = (traits & kMustBeFinite) != 0;
     f.kept = (traits & kNamedLine) != 0;
     f.configLine = configLineOf(traits);
+    f.readByLoad = (traits & kLoadReads) != 0;
+    f.followsTheData = (traits & kFollowsTheData) != 0;
     f.help = help;
     f.group = group;
     return f;

@@ -42,6 +42,11 @@ struct StateField {
     bool kept = false;
     // The line of the seven that holds it (1 to 7), or 0.
     int configLine = 0;
+    // Read by the grid load (undoing a change of it reads the file again);
+    // where the view looks or which file is open, not a setting of the
+    // user's that undo brings back.
+    bool readByLoad = false;
+    bool followsTheData = false;
     // A declared setting's group (SettingGroup::key) and one-sentence help;
     // null for what the stages built.
     const char* group = nullptr;
