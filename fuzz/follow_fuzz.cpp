@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,7 @@
 #include "shell/dlg_data.h"
 #include "shell/follow_file.h"
 #include "shell/open_data_file.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -43,12 +45,13 @@ public:
     }
 };
 
-struct Settings {
+// The settings an input picks.
+struct Picked {
     int columnCount, xColumn, yColumn, zColumn, headerLines, takeLog, useRepair, repairMode, gridMethod;
     int typedNx, typedNy;  // 0: as surveyed
 };
 
-std::unique_ptr<AppState> stateFor(const Settings& k) {
+std::unique_ptr<AppState> stateFor(const Picked& k) {
     auto s = std::make_unique<AppState>();
     s->columnCount = k.columnCount;
     s->xColumn = k.xColumn;
@@ -66,7 +69,7 @@ std::unique_ptr<AppState> stateFor(const Settings& k) {
 
 // Opens path with the Data dialog accepted, after typing the grid size of
 // k where typed says (the TypedSurvey bits).
-bool openAs(AppState& s, const Settings& k, unsigned typed, const std::string& path) {
+bool openAs(AppState& s, const Picked& k, unsigned typed, const std::string& path) {
     AnsweringUi ui;
     OpenOptions o;
     o.path = path;
@@ -85,8 +88,11 @@ bool sameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 
 void expectSame(const AppState& followed, const AppState& fresh) {
     bool same = followed.gridNx == fresh.gridNx && followed.gridNy == fresh.gridNy &&
                 followed.xFirst == fresh.xFirst && followed.dataCount == fresh.dataCount;
-    for (auto f : {&AppState::xMin, &AppState::xMax, &AppState::yMin, &AppState::yMax, &AppState::zMin, &AppState::zMax,
-                   &AppState::dx, &AppState::dy, &AppState::colorZmin, &AppState::colorZmax})
+    // The members sit in different settings groups: listed as members of the whole.
+    using Member = double AppState::*;
+    for (Member f : std::initializer_list<Member>{&AppState::xMin, &AppState::xMax, &AppState::yMin, &AppState::yMax,
+                                                  &AppState::zMin, &AppState::zMax, &AppState::dx, &AppState::dy,
+                                                  &AppState::colorZmin, &AppState::colorZmax})
         same = same && sameDouble(followed.*f, fresh.*f);
     same = same && followed.dataGrid.rows() == fresh.dataGrid.rows() && followed.dataGrid.cols() == fresh.dataGrid.cols();
     if (same) {
@@ -111,7 +117,7 @@ void expectSame(const AppState& followed, const AppState& fresh) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < kSettingBytes) return 0;
-    Settings k{};
+    Picked k{};
     k.columnCount = 1 + data[0] % 4;
     k.xColumn = 1 + (data[0] >> 2) % k.columnCount;
     k.yColumn = 1 + (data[0] >> 4) % k.columnCount;
