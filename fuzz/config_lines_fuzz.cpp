@@ -8,6 +8,7 @@
 
 #include "fuzz_file.h"
 #include "platform/headless_ui.h"
+#include "state/app_state.h"
 #include "state/config.h"
 #include "state/state_fields.h"
 

@@ -6,6 +6,7 @@
 
 #include "fuzz_file.h"
 #include "platform/headless_ui.h"
+#include "state/app_state.h"
 #include "state/config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

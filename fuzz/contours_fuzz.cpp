@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "mapping/contours.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "data/file_samples.h"
 #include "fuzz_file.h"
+#include "state/app_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace gridtint;

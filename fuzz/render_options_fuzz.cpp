@@ -17,6 +17,7 @@
 #include "fuzz_file.h"
 #include "platform/headless_ui.h"
 #include "shell/batch_render.h"
+#include "state/app_state.h"
 #include "state/state_fields.h"
 
 namespace {

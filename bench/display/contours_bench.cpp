@@ -18,6 +18,7 @@
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "platform/headless_ui.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "display/map_view.h"
 #include "platform/png_encode.h"
 #include "platform/raster_surface.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "mapping/row_split.h"
 #include "mapping/shading.h"
 #include "platform/headless_ui.h"
+#include "state/app_state.h"
 
 namespace {
 

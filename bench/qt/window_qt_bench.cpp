@@ -43,6 +43,7 @@
 #include "shell/dlg_fdata_set.h"
 #include "shell/open_data_file.h"
 #include "shell/sample_preview.h"
+#include "state/app_state.h"
 #include "state/config.h"
 
 namespace {

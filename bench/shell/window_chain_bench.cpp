@@ -49,6 +49,7 @@
 #include "shell/batch_render.h"
 #include "shell/open_data_file.h"
 #include "shell/view_nav.h"
+#include "state/app_state.h"
 #include "state/config.h"
 
 extern char** environ;

@@ -42,9 +42,10 @@
 
 #include "platform/large_buffer.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // What identifies the contents of an open regular file without reading
 // it: a change of any of these means the file may have changed.

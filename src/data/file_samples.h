@@ -19,9 +19,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 struct FileSampleLimits {
     // Coarse nodes along each side at most.

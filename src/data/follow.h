@@ -42,9 +42,10 @@
 #include "data/byte_digest.h"
 #include "data/data_stream.h"
 #include "data/grid_layout.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The survey of surveyDataFile, kept record by record so that it can go on
 // where it stopped: the same ranges, steps, grid size and record count as

@@ -12,10 +12,12 @@
 #include <memory>
 
 #include "platform/ui.h"
-#include "state/app_state.h"
+#include "state/grid_origin.h"
 #include "state/stage_result.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // A z that is not finite (nan, inf) is a missing value: the ordered load
 // keeps it as NaN in its cell, the binned load places nothing for it.

@@ -46,9 +46,10 @@
 #include <string_view>
 #include <vector>
 
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 inline constexpr std::size_t kDetectSampleBytes = std::size_t(64) << 10;
 

@@ -17,10 +17,11 @@
 #include "data/field_splitter.h"
 #include "data/grid_layout.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 #include "state/stage_result.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The largest field number a record can have.
 inline constexpr int kMaxRecordFields = 255;

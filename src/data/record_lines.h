@@ -10,9 +10,10 @@
 
 #include <vector>
 
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // For each record (0-based, in file order, as the loads count them) the
 // 1-based line of the file on which its first number stands; -1 for a

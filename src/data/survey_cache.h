@@ -47,9 +47,10 @@
 
 #include "data/data_stream.h"
 #include "platform/large_buffer.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 class SurveyCache {
 public:

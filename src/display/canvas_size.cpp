@@ -10,6 +10,7 @@
 #include "display/map_view.h"
 #include "display/point_inspection.h"
 #include "platform/surface.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 

@@ -7,9 +7,10 @@
 // is allowed 8 pixels a character and 16 pixels of height).
 #pragma once
 
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The free pixels right of and below everything a default view draws.
 inline constexpr int kCanvasMargin = 10;

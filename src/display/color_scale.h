@@ -8,9 +8,10 @@
 #pragma once
 
 #include "platform/surface.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The scale of the current display mode: the palette scale in displayMode 0,
 // the continuous scale in every other.

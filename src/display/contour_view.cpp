@@ -13,6 +13,7 @@
 #include "mapping/row_split.h"
 #include "mapping/view_window.h"
 #include "platform/format.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 

@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "platform/surface.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The room a label is given: 8 pixels a character, 11 for a '+', 16 pixels
 // high. The view's font is smaller in every character that "%g" writes, so

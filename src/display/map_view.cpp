@@ -14,6 +14,7 @@
 #include "mapping/span.h"
 #include "mapping/view_window.h"
 #include "platform/format.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 

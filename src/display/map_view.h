@@ -13,9 +13,10 @@
 
 #include "platform/raster_surface.h"
 #include "platform/surface.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The whole paint, in this order: the header lines when dataLoaded; when
 // imageReady the image, the contours when contourCount > 0, frame and axes,

@@ -11,6 +11,7 @@
 #include "platform/clip_segment.h"
 #include "platform/svg_surface.h"
 #include "platform/vector_surface.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 

@@ -16,9 +16,10 @@
 #include "platform/raster_surface.h"
 #include "platform/scaled_surface.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The free pixels a figure keeps around what it draws.
 inline constexpr int kFigureMargin = 8;

@@ -9,9 +9,10 @@
 #include <string>
 
 #include "platform/bitmap_text.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 enum class PictureFormat { Png, Svg, Pdf };
 

@@ -12,9 +12,10 @@
 
 #include "platform/surface.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The map cell under client pixel (sx, sy): mapX = sx - L, mapY = T + H - sy.
 // Returns 1 when 0 <= mapX < mapWidth and 0 <= mapY < mapHeight, else 0;

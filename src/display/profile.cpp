@@ -9,6 +9,7 @@
 #include "display/point_inspection.h"
 #include "mapping/span.h"
 #include "mapping/view_window.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 

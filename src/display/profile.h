@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "mapping/view_window.h"  // mapToData, dataToMap
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 struct ProfileSample {
     double distance = 0;  // from the line's start, in data units

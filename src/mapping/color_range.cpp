@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mapping/span.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 

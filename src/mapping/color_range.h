@@ -6,9 +6,10 @@
 // grid load and a change of scale mode do) and builds no image.
 #pragma once
 
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // Sets colorZmin and colorZmax from the state's zMin and zMax:
 // - linear scale: the z range narrowed by a tenth of its width at each end;

@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "state/app_state.h"
+#include "state/grid.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The most levels a contour drawing takes; a larger contourCount counts as
 // this, so that no setting makes a paint unbounded.

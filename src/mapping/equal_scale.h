@@ -3,9 +3,10 @@
 // data rectangle it shows, so that a data unit is as long across as up.
 #pragma once
 
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The smallest side the fitted map keeps, however thin the data.
 inline constexpr int kLeastEqualSide = 16;

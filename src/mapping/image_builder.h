@@ -5,10 +5,11 @@
 #pragma once
 
 #include "platform/ui.h"
-#include "state/app_state.h"
 #include "state/stage_result.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // Clears imageReady; with a map held and mapReady set, allocates imageGrid
 // (mapHeight x mapWidth), sets colorFn from displayMode and rgbSet, and

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "state/app_state.h"
 #include "state/convert.h"
 #include "mapping/row_split.h"
 #include "mapping/span.h"

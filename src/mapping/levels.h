@@ -16,10 +16,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "state/app_state.h"
 #include "state/finite_bounds.h"
+#include "state/grid.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The level of v under the current settings; never fails, NaN included.
 // Palette mode: -1 when paletteCount <= 0 or v is not above the first value,

@@ -5,10 +5,11 @@
 #pragma once
 
 #include "platform/ui.h"
-#include "state/app_state.h"
 #include "state/stage_result.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // Fills mapGrid (mapHeight x mapWidth, allocated on demand) by sampling the
 // data grid at mapToGrid of every pixel with the sampler that smoothing

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "mapping/view_window.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 

@@ -6,9 +6,10 @@
 // It neither takes clicks nor describes the pick (display/point_inspection.h).
 #pragma once
 
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // Stores in pickDataX, pickDataY the data point of map cell (pickMapX,
 // pickMapY) on the current view (mapToData).

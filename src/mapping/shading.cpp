@@ -8,6 +8,7 @@
 
 #include "mapping/row_split.h"
 #include "mapping/vector_clones.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 

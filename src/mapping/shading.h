@@ -16,9 +16,11 @@
 #include <string>
 
 #include "platform/color.h"
-#include "state/app_state.h"
+#include "state/grid.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The gradient of the surface at a node, dz/dx toward growing x (east) and
 // dz/dy toward growing y (north), the z factor and the horizontal scale

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mapping/span.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 

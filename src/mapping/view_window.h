@@ -7,9 +7,10 @@
 // mouse and keys is the shell's.
 #pragma once
 
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // A data rectangle [x1, x2] x [y1, y2].
 struct DataWindow {

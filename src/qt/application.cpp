@@ -22,6 +22,7 @@
 #include "qt/qt_ui.h"
 #include "shell/open_data_file.h"
 #include "shell/version.h"
+#include "state/app_state.h"
 #include "state/config.h"
 
 namespace gridtint::qt {

@@ -23,6 +23,7 @@
 #include "display/profile.h"
 #include "mapping/pick.h"
 #include "shell/view_nav.h"
+#include "state/app_state.h"
 
 namespace gridtint::qt {
 

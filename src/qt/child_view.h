@@ -41,7 +41,10 @@ class QRubberBand;
 #include "platform/raster_surface.h"
 #include "platform/ui.h"
 #include "qt/raster_text.h"
-#include "state/app_state.h"
+
+namespace gridtint {
+struct AppState;
+}  // namespace gridtint
 
 namespace gridtint::qt {
 

@@ -25,7 +25,10 @@
 #include <QTimer>
 
 #include "shell/follow_file.h"
-#include "state/app_state.h"
+
+namespace gridtint {
+struct AppState;
+}  // namespace gridtint
 
 namespace gridtint::qt {
 

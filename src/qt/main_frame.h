@@ -18,7 +18,6 @@
 #include "qt/lock_keys.h"
 #include "qt/qt_ui.h"
 #include "shell/history.h"
-#include "state/app_state.h"
 
 class QDockWidget;
 class QLabel;
@@ -27,6 +26,10 @@ class QProgressBar;
 class QScrollArea;
 class QPushButton;
 class QToolBar;
+
+namespace gridtint {
+struct AppState;
+}  // namespace gridtint
 
 namespace gridtint::qt {
 

@@ -13,11 +13,14 @@
 
 #include "display/profile.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 class QLabel;
 class QPainter;
 class QPushButton;
+
+namespace gridtint {
+struct AppState;
+}  // namespace gridtint
 
 namespace gridtint::qt {
 

@@ -28,6 +28,7 @@
 #include "shell/palette_choice.h"
 #include "shell/profile_file.h"
 #include "shell/shade_by.h"
+#include "state/app_state.h"
 #include "state/state_fields.h"
 #include "shell/version.h"
 #include "shell/view_nav.h"

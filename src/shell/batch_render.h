@@ -19,9 +19,11 @@
 #include "platform/raster_surface.h"
 #include "platform/replace_file.h"
 #include "platform/scaled_surface.h"
-#include "state/app_state.h"
+#include "state/grid.h"
 
 namespace gridtint {
+
+struct AppState;
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;

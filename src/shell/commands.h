@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 namespace cmd {
 inline constexpr int kOpen = 57601;

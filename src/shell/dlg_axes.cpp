@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/dlg_axes.h"
 
+#include "state/app_state.h"
+
 namespace gridtint {
 
 DlgAxes::DlgAxes(AppState& s, Ui& ui)

@@ -11,9 +11,10 @@
 
 #include "platform/dialog.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 class DlgAxes : public Dialog {
 public:

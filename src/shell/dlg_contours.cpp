@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/dlg_contours.h"
 
+#include "state/app_state.h"
+
 namespace gridtint {
 
 namespace {

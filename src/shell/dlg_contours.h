@@ -8,9 +8,10 @@
 
 #include "platform/dialog.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 class DlgContours : public Dialog {
 public:

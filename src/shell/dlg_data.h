@@ -13,9 +13,10 @@
 
 #include "platform/dialog.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 inline constexpr const char* kGridSizeQuestion =
     "Grid Size is not compatible with number of data\n\n- Continue using repair process?";

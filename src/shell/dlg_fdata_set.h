@@ -14,9 +14,10 @@
 
 #include "platform/dialog.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 class DlgData;
 

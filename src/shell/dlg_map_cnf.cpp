@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/dlg_map_cnf.h"
 
+#include "state/app_state.h"
+
 namespace gridtint {
 
 DlgMapCnf::DlgMapCnf(AppState& s, Ui& ui)

@@ -5,6 +5,7 @@
 
 #include "mapping/color_range.h"
 #include "platform/exchange.h"
+#include "state/app_state.h"
 #include "state/state_fields.h"
 
 namespace gridtint {

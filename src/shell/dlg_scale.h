@@ -13,9 +13,10 @@
 
 #include "platform/dialog.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 inline constexpr const char* kLogCentreNotPositive = "The centre of a logarithmic scale must be above zero.";
 inline constexpr const char* kLogRangeNotPositive =

@@ -8,6 +8,7 @@
 #include "mapping/shading.h"
 #include "platform/exchange.h"
 #include "platform/format.h"
+#include "state/app_state.h"
 #include "state/state_fields.h"
 
 namespace gridtint {

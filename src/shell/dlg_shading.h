@@ -13,9 +13,10 @@
 
 #include "platform/dialog.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The scale for x and y in degrees of longitude and latitude over z in
 // metres: the metres of one degree of a great circle.

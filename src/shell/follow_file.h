@@ -30,9 +30,10 @@
 
 #include "data/follow.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The answers the user gave to Yes/No questions, one per kind of question:
 // texts that differ only in their numbers are one kind.

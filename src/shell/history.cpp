@@ -11,6 +11,7 @@
 #include "mapping/map_builder.h"
 #include "mapping/pick.h"
 #include "shell/view_nav.h"
+#include "state/app_state.h"
 #include "state/state_fields.h"
 
 namespace gridtint {

@@ -17,9 +17,10 @@
 
 #include "mapping/view_window.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The settings of a state, kept apart from it.
 class SettingsSnapshot {

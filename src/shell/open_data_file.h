@@ -12,9 +12,10 @@
 #include <string>
 
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 class DlgData;
 

@@ -8,10 +8,11 @@
 #include <string>
 
 #include "platform/ui.h"
-#include "state/app_state.h"
 #include "state/stage_result.h"
 
 namespace gridtint {
+
+struct AppState;
 
 inline constexpr const char* kLoadPaletteOrChangeMode =
     "You should load palette file or change display mode";

@@ -11,9 +11,10 @@
 #include "display/profile.h"
 #include "platform/replace_file.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // The header line "distance,x,y,z", then one line per sample; numbers as
 // printf's "%.17g" writes them (they read back to the same double), a

@@ -12,6 +12,7 @@
 #include "mapping/map_builder.h"
 #include "platform/headless_ui.h"
 #include "platform/large_buffer.h"
+#include "state/app_state.h"
 #include "state/state_fields.h"
 
 namespace gridtint {

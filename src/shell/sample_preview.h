@@ -13,9 +13,10 @@
 
 #include "data/file_samples.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // Data files of at least this many bytes get a preview in the window (the
 // Ui's previewFromBytes; tests lower it on their HeadlessUi).

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/file_identity.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 

@@ -9,9 +9,10 @@
 #include <string>
 
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // true when a save may write path. A path that names no file yet: true
 // without a question. The file the map shown was loaded from: false after

@@ -12,10 +12,11 @@
 #include <string>
 
 #include "platform/ui.h"
-#include "state/app_state.h"
 #include "state/stage_result.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // Reads path as the shown data were read and keeps its grid as the relief.
 // Refused, with a message and the state as it was, when no data are

@@ -10,6 +10,7 @@
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
 #include "mapping/view_window.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 

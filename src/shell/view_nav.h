@@ -10,9 +10,10 @@
 
 #include "mapping/view_window.h"
 #include "platform/ui.h"
-#include "state/app_state.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // Zoom per wheel notch and per Ctrl++ / Ctrl+-.
 inline constexpr double kZoomStep = 1.25;

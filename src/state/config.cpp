@@ -20,6 +20,7 @@
 #include "platform/format.h"
 #include "platform/replace_file.h"
 #include "platform/scan_int.h"
+#include "state/app_state.h"
 #include "state/random.h"
 #include "state/state_fields.h"
 

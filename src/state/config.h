@@ -24,10 +24,11 @@
 #include <vector>
 
 #include "platform/ui.h"
-#include "state/app_state.h"
 #include "state/stage_result.h"
 
 namespace gridtint {
+
+struct AppState;
 
 // What readConfig passed over after the seven lines: a malformed eighth
 // line, and each named line it could not use, once per name, as the line's

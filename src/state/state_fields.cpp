@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "platform/format.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 

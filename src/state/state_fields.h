@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "state/app_state.h"
+#include "platform/color.h"
 
 namespace gridtint {
+
+struct AppState;
 
 enum class FieldType { Int, Double, Text, ColorWord, Selector };
 

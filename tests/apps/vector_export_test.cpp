@@ -23,6 +23,7 @@
 #include "platform/svg_surface.h"
 #include "platform/vector_surface.h"
 #include "shell/batch_render.h"
+#include "state/app_state.h"
 #include "support/png_file.h"
 #include "support/recording_surface.h"
 #include "support/restricted_run.h"

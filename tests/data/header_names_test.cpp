@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/layout_detect.h"
+#include "state/app_state.h"
 
 namespace gridtint {
 namespace {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mapping/levels.h"
+#include "state/app_state.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "shell/dlg_color.h"
 #include "shell/dlg_data.h"
 #include "shell/dlg_fdata_set.h"
+#include "state/app_state.h"
 
 namespace gridtint::qt {
 namespace {

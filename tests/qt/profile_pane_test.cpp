@@ -19,6 +19,7 @@
 #include "platform/headless_ui.h"
 #include "qt/child_view.h"
 #include "platform/bitmap_text.h"
+#include "state/app_state.h"
 #include "support/png_file.h"
 #include "qt/raster_text.h"
 #include "platform/png_encode.h"

@@ -20,6 +20,7 @@
 #include "platform/raster_surface.h"
 #include "shell/open_data_file.h"
 #include "shell/view_nav.h"
+#include "state/app_state.h"
 #include "state/config.h"
 #include "state/state_fields.h"
 #include "support/restricted_run.h"

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/headless_ui.h"
+#include "state/app_state.h"
 #include "support/run_dialog.h"
 
 namespace gridtint {

@@ -8,6 +8,7 @@
 
 #include "platform/headless_ui.h"
 #include "shell/commands.h"
+#include "state/app_state.h"
 #include "support/run_dialog.h"
 
 namespace gridtint {

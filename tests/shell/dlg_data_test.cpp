@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/headless_ui.h"
+#include "state/app_state.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {

@@ -8,6 +8,7 @@
 #include "platform/headless_ui.h"
 #include "shell/dlg_data.h"
 #include "shell/file_chooser.h"
+#include "state/app_state.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {

@@ -7,6 +7,7 @@
 
 #include "platform/headless_ui.h"
 #include "shell/commands.h"
+#include "state/app_state.h"
 #include "support/run_dialog.h"
 #include "support/temp_dir.h"
 #include "shell/open_data_file.h"

@@ -15,6 +15,7 @@
 #include "shell/dlg_data.h"
 #include "shell/open_data_file.h"
 #include "shell/view_nav.h"
+#include "state/app_state.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {

@@ -15,6 +15,7 @@
 #include "platform/format.h"
 #include "platform/headless_ui.h"
 #include "shell/open_data_file.h"
+#include "state/app_state.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {

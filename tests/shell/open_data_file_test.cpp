@@ -19,6 +19,7 @@
 #include "shell/dlg_data.h"
 #include "shell/dlg_fdata_set.h"
 #include "shell/file_chooser.h"
+#include "state/app_state.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {

@@ -13,6 +13,7 @@
 #include "platform/headless_ui.h"
 #include "shell/batch_render.h"
 #include "shell/open_data_file.h"
+#include "state/app_state.h"
 #include "state/state_fields.h"
 #include "shell/view_nav.h"
 #include "state/config.h"

@@ -13,6 +13,7 @@
 #include "display/map_view.h"
 #include "platform/headless_ui.h"
 #include "shell/open_data_file.h"
+#include "state/app_state.h"
 #include "state/state_fields.h"
 #include "support/temp_dir.h"
 

@@ -20,6 +20,7 @@
 #include "shell/dlg_map_cnf.h"
 #include "shell/dlg_scale.h"
 #include "shell/dlg_shading.h"
+#include "state/app_state.h"
 #include "state/state_fields.h"
 #include "support/temp_dir.h"
 

@@ -15,6 +15,7 @@
 #include "shell/commands.h"
 #include "shell/dlg_shading.h"
 #include "shell/open_data_file.h"
+#include "state/app_state.h"
 #include "support/run_dialog.h"
 #include "support/temp_dir.h"
 

@@ -18,6 +18,7 @@
 #include "platform/raster_surface.h"
 #include "shell/commands.h"
 #include "shell/open_data_file.h"
+#include "state/app_state.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/headless_ui.h"
+#include "state/app_state.h"
 #include "state/random.h"
 #include "state/state_fields.h"
 #include "support/temp_dir.h"

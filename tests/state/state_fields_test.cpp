@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "state/app_state.h"
 #include "state/state_fields.h"
 
 #include <gtest/gtest.h>
