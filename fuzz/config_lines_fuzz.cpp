@@ -3,10 +3,12 @@
 // lines: every kept setting ends within its range, and what was read writes
 // back and reads again to the same settings, with nothing skipped.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "fuzz_file.h"
+#include "platform/format.h"
 #include "platform/headless_ui.h"
 #include "state/app_state.h"
 #include "state/config.h"
@@ -29,7 +31,17 @@ bool inRange(const gridtint::AppState& s, const gridtint::StateField& f) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace gridtint;
     const std::string& path = fuzz::inputPath("config_lines");
-    std::string text = "4 1 2 3 1\n512 512 400 50 0 0\n10.000000 0.000000\n255 128 3 0 0 1.000000\n"
+    // An input that starts with '@' and eight bytes gives the color range
+    // those bits as a double, written with "%f" as the seven lines are, so
+    // that exact-value lines can meet a line 3 of any value.
+    std::string range = "10.000000 0.000000";
+    if (size >= 9 && data[0] == '@') {
+        double v = 0;
+        std::memcpy(&v, data + 1, sizeof v);
+        range = formatText("%f %f", v, -v);
+        data += 9, size -= 9;
+    }
+    std::string text = "4 1 2 3 1\n512 512 400 50 0 0\n" + range + "\n255 128 3 0 0 1.000000\n"
                        "5 5 15 15\n10 15 50 5\n250 30 5 2\n";
     text.append(reinterpret_cast<const char*>(data), size);
     if (!fuzz::writeInput(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) return 0;
@@ -50,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (readConfig(*again, &second) != StageResult::Done || second.scaleLineBad || !second.skipped.empty())
         __builtin_trap();
     for (const StateField& f : stateFields())
-        if (f.kept && !sameFieldValue(*s, *again, f)) __builtin_trap();
+        if ((f.kept || f.configLine != 0) && !sameFieldValue(*s, *again, f)) __builtin_trap();
     if (formatConfig(*again) != written) __builtin_trap();
     return 0;
 }
