@@ -100,7 +100,13 @@ public:
             settingsOk = Clock::now();
             tellMemory("window: settings OK");
         }
-        dialog.OnOK();
+        // As the dialog's window presses a button: its handler (the
+        // settings' OK surveys the file) runs as a chain, off this thread.
+        runChain([&](gridtint::Ui& chainUi) {
+            dialog.attachUi(chainUi);
+            dialog.OnOK();
+        });
+        dialog.attachUi(*this);
         if (!dialog.ended()) dialog.OnCancel();
         return dialog.result();
     }
