@@ -32,14 +32,20 @@ void DataStream::close() {
     blocks_.close();
 }
 
+inline bool DataStream::takeConverted(double& value) {
+    std::size_t& pos = blocks_.pos();
+    if (bulk_.nextPart() ||
+        (bulk_.convertAhead(blocks_.data(), pos, blocks_.end(), blocks_.holdsFields()) > 0 && bulk_.nextPart())) {
+        bulk_.take(value, pos);
+        return true;
+    }
+    return false;
+}
+
 int DataStream::readDoubleFresh(double& value) {
     std::size_t& pos = blocks_.pos();
     for (;;) {
-        if (bulk_.nextPart() ||
-            (bulk_.convertAhead(blocks_.data(), pos, blocks_.end(), blocks_.holdsFields()) > 0 && bulk_.nextPart())) {
-            bulk_.take(value, pos);
-            return 1;
-        }
+        if (takeConverted(value)) return 1;
         if (blocks_.holdsFields()) {
             // Separated lines that the converter stopped in: past the last
             // line feed to the next block, or the lines from here through
@@ -82,15 +88,9 @@ bool DataStream::convertInBlock(double& value) {
 }
 
 int DataStream::readPlainFresh(double& value) {
-    std::size_t& pos = blocks_.pos();
     for (;;) {
-        if (bulk_.nextPart() ||
-            (bulk_.convertAhead(blocks_.data(), pos, blocks_.end(), blocks_.holdsFields()) > 0 && bulk_.nextPart())) {
-            bulk_.take(value, pos);
-            return 1;
-        }
-        if (convertInBlock(value)) return 1;
-        if (pos < blocks_.end()) return kNotPlain;  // a token stands here, of another kind
+        if (takeConverted(value) || convertInBlock(value)) return 1;
+        if (blocks_.pos() < blocks_.end()) return kNotPlain;  // a token stands here, of another kind
         if (blocks_.peek() < 0) return -1;  // white space to the end
     }
 }

@@ -176,6 +176,9 @@ public:
 private:
     int readDoubleFresh(double& value);
     int readPlainFresh(double& value);
+    // The next value of the run at hand, or of a run converted from the
+    // block position on (the bulk converter's).
+    bool takeConverted(double& value);
     // Takes the plain number at the block position (after white space)
     // when white space ends it inside the block, with value set.
     bool convertInBlock(double& value);
