@@ -204,11 +204,14 @@ enum Side { kBottom, kRight, kTop, kLeft };
 
 // A piece of a line inside one cell, between the value's points on two of
 // its edges. Edges are numbered over the whole grid so that the two cells
-// beside an edge name it alike; the points follow from the edges. Each end
-// also tells which side of its cell the edge is, in the top two bits: the
-// numbers stay far below them (two for each node of a grid in memory).
+// beside an edge name it alike. Each end also tells which side of its cell
+// the edge is, in the top two bits (the numbers stay far below them: two
+// for each node of a grid in memory), and where along the edge the value
+// lies: found by the scan, which has the cell's nodes at hand, so that
+// chaining the pieces reads no node again.
 struct Piece {
     std::uint64_t edge[2];
+    double at[2];  // fractionOf the value from the edge's first node to its second
 };
 constexpr int kSideShift = 62;
 constexpr std::uint64_t kEdgeBits = (std::uint64_t{1} << kSideShift) - 1;
@@ -335,9 +338,8 @@ public:
         if (n == 0) return;
         const std::vector<std::uint32_t> partner = partners(pieces);
         constexpr std::uint32_t kNone = ~0u;
-        const double v = values_[k];
         std::vector<char> used(n, 0);
-        auto point = [&](std::uint32_t end) { return edgePoint(pieces[end / 2].edge[end % 2], v); };
+        auto point = [&](std::uint32_t end) { return pointOf(pieces[end / 2], end % 2); };
         // From the piece end `start` along the chain, until it ends or
         // comes back to the piece it started from.
         auto follow = [&](std::uint32_t start) {
@@ -433,21 +435,36 @@ private:
         return partner;
     }
 
-    // The point of the value on an edge, from that edge's two nodes only,
-    // so that both cells beside it find the same point.
-    ContourPoint edgePoint(std::uint64_t end, double v) const {
-        const std::uint64_t id = edgeOf(end);
+    // The point of piece end `end` (0 or 1): its edge's first node, moved
+    // along the edge by the fraction the scan found.
+    ContourPoint pointOf(const Piece& piece, std::uint32_t end) const {
+        const std::uint64_t id = edgeOf(piece.edge[end]);
         const std::uint64_t node = id / 2;
         const int r = static_cast<int>(node / stride_);
         const int c = static_cast<int>(node % stride_);
-        const double a = grid_[r][c];
-        if (id % 2 == 0) return {c + fractionOf(v, a, grid_[r][c + 1]), static_cast<double>(r)};
-        return {static_cast<double>(c), r + fractionOf(v, a, grid_[r + 1][c])};
+        if (id % 2 == 0) return {c + piece.at[end], static_cast<double>(r)};
+        return {static_cast<double>(c), r + piece.at[end]};
     }
 
-    void add(int r, int c, Side a, Side b, std::vector<Piece>& out) const {
+    // Where v lies along the side of cell (r, c), from that edge's two nodes
+    // only, its first (lower row, left column) first, so that both cells
+    // beside the edge find the same point.
+    double along(int r, int c, Side side, double v) const {
+        const double* low = grid_[r];
+        const double* high = grid_[r + 1];
+        switch (side) {
+            case kBottom: return fractionOf(v, low[c], low[c + 1]);
+            case kTop: return fractionOf(v, high[c], high[c + 1]);
+            case kLeft: return fractionOf(v, low[c], high[c]);
+            case kRight: break;
+        }
+        return fractionOf(v, low[c + 1], high[c + 1]);
+    }
+
+    void add(int r, int c, Side a, Side b, std::vector<Piece>& out, double v) const {
         out.push_back({{edgeId(r, c, a) | static_cast<std::uint64_t>(a) << kSideShift,
-                        edgeId(r, c, b) | static_cast<std::uint64_t>(b) << kSideShift}});
+                        edgeId(r, c, b) | static_cast<std::uint64_t>(b) << kSideShift},
+                       {along(r, c, a, v), along(r, c, b, v)}});
     }
 
     void cell(int r, int c, int k, int kase, std::vector<Piece>& out) const {
@@ -460,16 +477,16 @@ private:
             const bool centreAbove = mean >= values_[k];
             const bool cutBottomLeft = (kase == 5) != centreAbove;
             if (cutBottomLeft) {
-                add(r, c, kLeft, kBottom, out);
-                add(r, c, kRight, kTop, out);
+                add(r, c, kLeft, kBottom, out, values_[k]);
+                add(r, c, kRight, kTop, out, values_[k]);
             } else {
-                add(r, c, kBottom, kRight, out);
-                add(r, c, kTop, kLeft, out);
+                add(r, c, kBottom, kRight, out, values_[k]);
+                add(r, c, kTop, kLeft, out, values_[k]);
             }
             return;
         }
         const CaseSides& cs = kCases[kase];
-        if (cs.count) add(r, c, cs.a, cs.b, out);
+        if (cs.count) add(r, c, cs.a, cs.b, out, values_[k]);
     }
 
     const Grid<double>& grid_;

@@ -21,7 +21,7 @@ struct AppState;
 // this, so that no setting makes a paint unbounded.
 inline constexpr int kMaxContourLevels = 1000;
 // The most line pieces (one per level and cell crossed) one tracing
-// holds, 16 bytes each: eight for every pixel of a 512 x 512 map. Beyond
+// holds, 32 bytes each: eight for every pixel of a 512 x 512 map. Beyond
 // it the lines would cover the map with ink anyway, and none are traced.
 inline constexpr std::size_t kMaxContourPieces = std::size_t{1} << 21;
 
