@@ -185,8 +185,11 @@ ReloadResult reloadUnattended(AppState& s, Ui& ui, const AnswerMemory& answers, 
     s.surveyValues.reset();
     restorePick(s, pick);
     followPick(s);  // onto its data point in the reloaded data
-    // A followed file is shown, whatever autoProcess says about loads.
-    if (keepView(s, wasWhole, before) || !mapReady(s) || !imageReady(s)) {
+    // A followed file is shown, whatever autoProcess says about loads. A
+    // shade taken from another file's relief is one the chain's own state
+    // did not have: the map is shaded with it here.
+    const bool reliefShade = s.shading != 0 && s.reliefGrid.present();
+    if (keepView(s, wasWhole, before) || !mapReady(s) || !imageReady(s) || reliefShade) {
         std::ignore = buildMap(s, unattended);
         std::ignore = buildImage(s, unattended);
     }

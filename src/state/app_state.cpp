@@ -76,6 +76,9 @@ void adoptProducts(AppState& to, AppState& from) {
     to.gridOrigin = std::move(from.gridOrigin);
     to.mapGrid = std::move(from.mapGrid);
     to.mapBounds = std::move(from.mapBounds);
+    to.shadeMap = std::move(from.shadeMap);
+    to.shadeMapReady = from.shadeMapReady;
+    from.shadeMapReady = 0;
     to.imageGrid = std::move(from.imageGrid);
     to.equalEdges = std::move(from.equalEdges);
     from.mapBounds.reset();

@@ -306,7 +306,8 @@ void dropImageStamp(AppState& s);
 void stampImageBuilt(AppState& s);
 
 // Moves the products of from (its data grid with where each node came
-// from, its map with its bounds, its image with its equalized edges) into
+// from, its map with its bounds and the shade sampled with it, its image
+// with its equalized edges) into
 // to, each current in to as it was in from: a chain run on a state of its
 // own hands over what it built. from holds none of them afterwards.
 void adoptProducts(AppState& to, AppState& from);

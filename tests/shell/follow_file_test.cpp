@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -16,11 +17,13 @@
 
 #include "display/point_inspection.h"
 #include "mapping/image_builder.h"
+#include "mapping/map_builder.h"
 #include "mapping/pick.h"
 #include "mapping/view_window.h"
 #include "platform/headless_ui.h"
 #include "shell/dlg_data.h"
 #include "shell/open_data_file.h"
+#include "shell/shade_by.h"
 #include "support/temp_dir.h"
 
 namespace gridtint {
@@ -65,7 +68,7 @@ bool sameBits(const double* a, const double* b, std::size_t n) { return std::mem
 void expectSameAsFreshLoad(const AppState& followed, const std::string& path, const Edits& edits = {}) {
     auto fresh = freshState();
     for (int AppState::*f : std::initializer_list<int AppState::*>{&AppState::useRepair, &AppState::repairMode, &AppState::gridMethod, &AppState::takeLog, &AppState::smoothing,
-                   &AppState::scaleMode, &AppState::autoRangePercent, &AppState::autoColorRange})
+                   &AppState::scaleMode, &AppState::autoRangePercent, &AppState::autoColorRange, &AppState::shading})
         (*fresh).*f = followed.*f;
     HeadlessUi ui;
     ASSERT_TRUE(openAccepted(*fresh, ui, path, edits));
@@ -457,29 +460,71 @@ TEST(FollowFile, TruncatedReplacedOrRewrittenFilesAreLoadedAgain) {
 }
 
 // A file written again in place with other values keeps its bounds and
-// the whole view: the reloaded picture comes with the equalized edges of
-// its own map, not those of the picture it replaced.
-TEST(FollowFile, AReloadUnderTheEqualizedScaleTakesTheEdgesOfItsMap) {
+// the whole view: the reloaded picture comes with what was made from its
+// own map (the equalized edges, the shade sampled with it), not with what
+// was made for the picture it replaced, and so does an image built again
+// from it afterwards (as after a color setting).
+TEST(FollowFile, AReloadInPlaceComesWithWhatItsOwnMapGives) {
+    struct Case {
+        const char* name;
+        void (*set)(AppState&);
+    };
+    const Case cases[] = {
+        {"equalized scale", [](AppState& s) { s.scaleMode = 2; }},
+        {"shaded", [](AppState& s) { s.shading = 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Followed f;
+        c.set(*f.s);
+        const std::string grid = "x y z\n" + rows(4, 0, 4);
+        f.open(grid);
+        const std::vector<double> edgesBefore = f.s->equalEdges;
+        std::string changed = grid;
+        // The z of the node at (1, 1), inside the grid, becomes 91.5.
+        const std::size_t at = changed.find("\n1 1 11.5") + 5;
+        ASSERT_EQ(changed.substr(at, 9), "11.500000");
+        changed[at] = '9';
+        {
+            std::fstream io(f.path, std::ios::binary | std::ios::in | std::ios::out);
+            io.write(changed.data(), static_cast<std::streamsize>(changed.size()));
+        }
+        EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
+        if (!edgesBefore.empty()) {
+            EXPECT_NE(f.s->equalEdges, edgesBefore);
+        }
+        expectSameAsFreshLoad(*f.s, f.path);
+        ASSERT_EQ(buildImage(*f.s, f.ui), StageResult::Done);
+        expectSameAsFreshLoad(*f.s, f.path);
+    }
+}
+
+// A map shaded by another file's relief is shaded by it after a reload
+// too: the picture shown is the one the shown state builds for itself.
+TEST(FollowFile, AReloadKeepsTheShadeOfAnotherFilesRelief) {
     Followed f;
-    f.s->scaleMode = 2;
     const std::string grid = "x y z\n" + rows(4, 0, 4);
     f.open(grid);
-    const std::vector<double> before = f.s->equalEdges;
-    ASSERT_FALSE(before.empty());
+    std::string hill = "x y z\n";
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) hill += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x * x * y) + "\n";
+    ASSERT_EQ(loadRelief(*f.s, f.ui, f.dir.write("hill.dat", hill)), StageResult::Done);
+    f.s->shading = 1;
+    ASSERT_EQ(buildMap(*f.s, f.ui), StageResult::Done);
+    ASSERT_EQ(buildImage(*f.s, f.ui), StageResult::Done);
     std::string changed = grid;
-    const std::size_t first = changed.find('\n', changed.find('\n') + 1) - 1;  // z of the first record
-    changed[first] = '9';
+    changed[changed.find("\n1 1 11.5") + 5] = '9';
     {
         std::fstream io(f.path, std::ios::binary | std::ios::in | std::ios::out);
         io.write(changed.data(), static_cast<std::streamsize>(changed.size()));
     }
     EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
-    EXPECT_NE(f.s->equalEdges, before);
-    expectSameAsFreshLoad(*f.s, f.path);
-    // The image built again (as after the color settings) finds the edges
-    // from the reloaded map's own bounds.
+    ASSERT_TRUE(f.s->reliefGrid.present());
+    const std::size_t pixels = std::size_t(f.s->mapWidth) * std::size_t(f.s->mapHeight);
+    const std::vector<Color> shown(f.s->imageGrid.data(), f.s->imageGrid.data() + pixels);
+    ASSERT_EQ(buildMap(*f.s, f.ui), StageResult::Done);
     ASSERT_EQ(buildImage(*f.s, f.ui), StageResult::Done);
-    expectSameAsFreshLoad(*f.s, f.path);
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), f.s->imageGrid.data()));
 }
 
 // Marks handed out as the window hands them to its thread: each is run

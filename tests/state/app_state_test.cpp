@@ -322,6 +322,8 @@ TEST(ProductStamps, AdoptedProductsKeepTheirReadiness) {
         stampDataLoaded(*chain);
         stampMapBuilt(*chain);
         chain->mapBounds = FiniteBounds{1, 2};
+        ASSERT_TRUE(chain->shadeMap.allocate(2, 2));
+        chain->shadeMapReady = 1;
         if (withImage) {
             chain->equalEdges = {1, 1.5, 2};
             stampImageBuilt(*chain);
@@ -334,6 +336,9 @@ TEST(ProductStamps, AdoptedProductsKeepTheirReadiness) {
         EXPECT_EQ(imageReady(*shown), withImage ? 1 : 0);
         EXPECT_TRUE(shown->dataGrid.present());
         EXPECT_TRUE(shown->mapBounds.has_value());
+        EXPECT_TRUE(shown->shadeMap.present());
+        EXPECT_EQ(shown->shadeMapReady, 1);
+        EXPECT_EQ(chain->shadeMapReady, 0);
         EXPECT_EQ(shown->equalEdges.size(), withImage ? 3u : 0u);
         EXPECT_EQ(dataLoaded(*chain) + mapReady(*chain) + imageReady(*chain), 0);
         EXPECT_FALSE(chain->dataGrid.present());
