@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Stopping a long read in the real window, on a virtual X server. A file of
-# 12 million points (generated here, removed afterwards) is opened from the
-# command line; during its survey
+# 12 million points (generated here, removed afterwards, 230 MB) is opened
+#   0. by File > Open over the example: mid-read the view still shows the
+#      example's picture, beside the progress and Cancel, and Escape stops
+#      the read;
+# and from the command line; during its survey
 #   1. Escape stops it, and so does a click on the status bar's Cancel
 #      button with the settings dialog modal in front: the "Reading was
 #      cancelled." box comes up over the window, and the program goes on
@@ -18,7 +21,7 @@ src=$2
 send_close=$3
 shot=${4:-}
 source "$src/tests/apps/xsetup.sh"
-scratch_folder "$src/examples/default.gcnf"
+scratch_folder "$src/examples/default.gcnf" "$src/examples/test3col.dat"
 awk 'BEGIN { print "x y z"; for (r = 0; r < 12000; r++) for (c = 0; c < 1000; c++) printf "%d %d %.6f 0\n", c, r, (c + r) / 1000 }' > big.dat
 
 cat > drive.sh <<'DRIVE'
@@ -109,8 +112,55 @@ stop_read() {
     clean_log "$2"
 }
 
-touch hold
 export GRIDTINT_HOLD_READ=$PWD/hold
+
+# 0. A read over a picture: the example opened first (nothing held yet),
+# then big.dat by File > Open. While its survey reads, the window repaints
+# around the settings dialog: the example's picture stays in the view
+# (compared left of the dialog and right of it) and the progress shows
+# with Cancel; Escape stops the read and the program goes on.
+rm -f hold
+"$prog" > run0.log 2>&1 &
+pid=$!
+main=$(await gridtint)
+snap start painted
+open_the_example "$main"
+snap example painted
+touch hold
+press "$main" alt+f Return
+chooser=$(await 'Open data file')
+xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+xdotool type --delay 20 "$PWD/big.dat"
+press "$chooser" Return
+press "$(await 'Data file settings')" Return
+await_read "$pid"
+snap mid-read cancel_shown
+[ -n "${KEEP_SHOTS:-}" ] && cp example.png mid-read.png "$KEEP_SHOTS/"
+cancel_shown mid-read.png || fail "no Cancel button beside the progress over the example"
+for part in 340x700+0+50 360x560+920+50; do
+    convert example.png -crop "$part" +repage example-part.png
+    convert mid-read.png -crop "$part" +repage mid-read-part.png
+    same example-part.png mid-read-part.png || fail "the view did not keep the example's picture ($part) while reading"
+done
+xdotool key Escape
+box=""
+for _ in $(seq 300); do
+    box=$(xdotool search --onlyvisible --name '^gridtint$' 2>/dev/null | grep -v "^$main\$" | head -n 1 || true)
+    [ -n "$box" ] && break
+    sleep 0.1
+done
+[ -n "$box" ] || fail "no message box after the Escape over the example"
+press "$box" Return
+press "$(await 'Data file settings')" Escape
+gone 'Data file settings' || fail "the settings dialog stayed open"
+await 'test3col.dat - gridtint' > /dev/null
+press "$main" alt+f x
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$pid" 2>/dev/null && press "$main" Escape Escape alt+f x
+await_exit "$pid"
+clean_log run0.log
+
+touch hold
 stop_read escape run1.log
 [ -n "$shot" ] && cp cancelled-escape.png "$shot"
 stop_read click run4.log

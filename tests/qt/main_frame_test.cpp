@@ -683,6 +683,97 @@ void clickOnScreenAt(QWidget* widget) {
     QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(at));
 }
 
+// The Open chain on a file of 300 MB, its settings accepted with Return in
+// the real settings dialog: while the survey reads, with that dialog still
+// in front, the view shows the picture from before and the Cancel button
+// beside the progress, and the window takes, through the window system's
+// own path for keys, an Escape that stops the read ("Reading was
+// cancelled.", the settings dialog stays open and Escape closes it), or
+// the close box (the window's close) that ends the program once the chain
+// has unwound, nobody asked anything more. No pointer positions on the
+// screen are used, so that it runs on every platform (offscreen, xcb,
+// wayland). The read is held at its first progress report until stopped.
+TEST(MainFrame, ALongReadTakesEscapeAndTheCloseBoxThroughTheWindowSystem) {
+    testing::TempDir dir;
+    const std::string big = dir.file("big.dat");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "x y z\n0 0 1\n1 0 2\n0 1 3\n1 1 4\n";
+        const std::string lines(std::size_t{1} << 20, '\n');
+        for (int mb = 0; mb < 300; ++mb) out << lines;
+    }
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Escape");
+        Frame f;
+        f.loadExample();
+        f.frame.runChain([] {});
+        CChildView* view = f.frame.view();
+        view->repaint();
+        const QImage before = clientShot(view);
+        const QString title = f.frame.windowTitle();
+        // The last picture, not the preview of the file's samples.
+        f.ui.previewFrom = -1;
+        f.ui.holdFile = QString::fromStdString(dir.write("hold", ""));
+
+        std::vector<std::string> boxes;
+        bool accepted = false, stopped = false, closedSettings = false;
+        QImage midRead;
+        // A key runs the dialog's handler, and the chain in it, before it
+        // returns; a timer is not let in again while its own turn runs.
+        auto later = [](QWindow* window, Qt::Key key) {
+            QTimer::singleShot(0, window, [window, key] { QTest::keyClick(window, key); });
+        };
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes.push_back(box->text().toStdString());
+                box->done(QMessageBox::Ok);
+                return;
+            }
+            if (!modal || modal->windowTitle() != "Data file settings" || !modal->windowHandle()) return;
+            if (!accepted) {
+                accepted = true;
+                later(modal->windowHandle(), Qt::Key_Return);
+            } else if (!stopped && f.ui.reading() && f.frame.cancelButton()->isVisible()) {
+                stopped = true;
+                midRead = clientShot(view);
+                if (closeBox)
+                    f.frame.close();
+                else
+                    later(modal->windowHandle(), Qt::Key_Escape);
+            } else if (stopped && !f.ui.reading() && !closedSettings && !f.ui.quitting()) {
+                // The failed survey left the settings open.
+                closedSettings = true;
+                later(modal->windowHandle(), Qt::Key_Escape);
+            }
+        });
+        user.start(5);
+        bool opened = true;
+        OpenOptions o;
+        o.path = big;
+        f.frame.runChain([&](Ui& ui) { opened = openDataFile(*f.s, ui, o); });
+        user.stop();
+        EXPECT_TRUE(accepted);
+        EXPECT_TRUE(stopped);
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(midRead == before) << "the picture from before the read";
+        EXPECT_FALSE(f.ui.reading());
+        EXPECT_EQ(f.frame.windowTitle(), title);
+        if (closeBox) {
+            EXPECT_TRUE(f.ui.quitting());
+            EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+            EXPECT_FALSE(QApplication::activeModalWidget()) << "the settings dialog went with the chain";
+            // The program ends now: this process has no later test to run.
+            break;
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{"Reading was cancelled."});
+        EXPECT_TRUE(closedSettings);
+        EXPECT_FALSE(f.frame.cancelButton()->isVisible());
+        EXPECT_TRUE(clientShot(view) == before);
+    }
+}
+
 // A long read stopped from the window: by a click on the Cancel button
 // beside the progress, also while the dialog the read runs from blocks the
 // window, or by Escape. The stage ends with "Reading was cancelled.", the
