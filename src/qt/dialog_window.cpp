@@ -319,6 +319,19 @@ private:
 }  // namespace
 
 void DialogWindow::press(int id) {
+    // A press that comes while a handler of this dialog runs (the window
+    // serves the handler's chain meanwhile) waits for its end, as it would
+    // behind a handler run on this thread.
+    pending_.push_back(id);
+    if (pending_.size() > 1) return;
+    while (!pending_.empty()) {
+        if (!dialog_.ended()) runHandler(pending_.front());
+        pending_.pop_front();
+    }
+    if (dialog_.ended()) done(dialog_.result() == DialogResult::Ok ? Accepted : Rejected);
+}
+
+void DialogWindow::runHandler(int id) {
     // A button's handler may run a chain (the settings dialog's OK reads
     // the file, with this dialog open behind the next): it runs as a chain,
     // off this thread where the window runs one so, the dialog's controls
@@ -336,7 +349,6 @@ void DialogWindow::press(int id) {
         dialog_.setControls(&controls);
         dialog_.press(id);
     });
-    if (dialog_.ended()) done(dialog_.result() == DialogResult::Ok ? Accepted : Rejected);
 }
 
 void DialogWindow::reject() {

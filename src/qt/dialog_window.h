@@ -8,6 +8,7 @@
 // A dialog without a template gets a plain form of its controls.
 #pragma once
 
+#include <deque>
 #include <map>
 
 #include <QDialog>
@@ -52,6 +53,7 @@ private:
     QWidget* makeControl(const ExchangeEntry& e, int id);
     QAbstractButton* makeButton(int id, const QString& text, bool isDefault);
     void press(int id);
+    void runHandler(int id);
     void radioClicked(int id);
     void showTabStop(const ExchangeEntry& group);
     bool radioArrow(int id, int key);
@@ -66,6 +68,8 @@ private:
     // A focus change we caused ourselves: the exchange engine notifies the
     // dialog of it, so the widget's own focus event must not do so again.
     int expectedFocus_ = 0;
+    // The button presses to handle, the one under way first.
+    std::deque<int> pending_;
 };
 
 }  // namespace gridtint::qt
