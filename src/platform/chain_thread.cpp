@@ -112,8 +112,15 @@ public:
         call([&] { r = owner_.copyView(text); });
         return r;
     }
+    // The first report of a read is waited for: the read goes on once its
+    // progress (and a window's Cancel) shows. The rest are not.
     void progress(int percent) override {
-        post([this, percent] { owner_.progress(percent); });
+        const bool starts = percent >= 0 && !reading_;
+        reading_ = percent >= 0;
+        if (starts)
+            call([this, percent] { owner_.progress(percent); });
+        else
+            post([this, percent] { owner_.progress(percent); });
     }
     bool chooseColor(const std::string& title, Color& color) override {
         bool r = false;
@@ -191,6 +198,7 @@ private:
     mutable ChainRun run_{shared_};
     const long long previewFrom_;
     std::optional<BusyCursor> guard_;  // touched on the asking thread only
+    bool reading_ = false;             // on the chain's thread: a read has reported
 };
 
 bool onChainThread() { return chainThread; }
