@@ -4,12 +4,9 @@
 #include <filesystem>
 #include <tuple>
 
-#include "data/grid_loader.h"
-#include "mapping/color_range.h"
 #include "display/map_view.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
-#include "mapping/pick.h"
 #include "display/point_inspection.h"
 #include "shell/about_dlg.h"
 #include "shell/dlg_axes.h"
@@ -209,9 +206,7 @@ void onDataSettings(AppState& s, Ui& ui) {
     }
     // The dialog's OK stored the grid description: the map and image are
     // stale, and a failed load leaves no data loaded (which buildMap says).
-    const bool loaded = loadGrid(s, ui) == StageResult::Done;
-    if (loaded) followPick(s);
-    if (loaded && s.autoColorRange) deriveColorRange(s, true);
+    std::ignore = loadAcceptedGrid(s, ui);
     if (!s.autoProcess) return;
     if (buildMap(s, ui) == StageResult::Failed) return;
     if (buildImage(s, ui) == StageResult::Failed) return;

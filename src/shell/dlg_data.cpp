@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/grid_loader.h"
 #include "data/grid_proposal.h"
 #include "data/reader.h"
 #include "mapping/color_range.h"
+#include "mapping/pick.h"
 #include "platform/exchange.h"
 #include "platform/format.h"
 #include "state/state_fields.h"
@@ -307,6 +309,13 @@ void DlgData::OnSetFocus(int id) {
     if (autoColorRange == 0) return;
     autoColorRange = 0;
     updateData(Exchange::Show);
+}
+
+StageResult loadAcceptedGrid(AppState& s, Ui& ui) {
+    if (loadGrid(s, ui) != StageResult::Done) return StageResult::Failed;
+    followPick(s);
+    if (s.autoColorRange) deriveColorRange(s, true);
+    return StageResult::Done;
 }
 
 }  // namespace gridtint

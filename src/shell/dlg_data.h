@@ -13,6 +13,7 @@
 
 #include "platform/dialog.h"
 #include "platform/ui.h"
+#include "state/stage_result.h"
 
 namespace gridtint {
 
@@ -126,5 +127,11 @@ private:
     // The grid size the boxes showed: the survey's or the one proposed.
     int boxNx_ = 0, boxNy_ = 0;
 };
+
+// The load that accepting the dialog leads to, wherever it was accepted
+// (Open, "Data Settings", undo): loadGrid, and when it succeeded the pick
+// onto its data point in the new data and, with autoColorRange, the color
+// range derived from them. The load's own failure message is its result.
+[[nodiscard]] StageResult loadAcceptedGrid(AppState& s, Ui& ui);
 
 }  // namespace gridtint

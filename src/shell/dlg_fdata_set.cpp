@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/dlg_fdata_set.h"
 
-#include "data/grid_loader.h"
 #include "data/layout_detect.h"
 #include "data/reader.h"
-#include "mapping/color_range.h"
-#include "mapping/pick.h"
 #include "shell/dlg_data.h"
 #include "shell/file_chooser.h"
 #include "shell/sample_preview.h"
@@ -114,10 +111,7 @@ bool surveyAndLoadGrid(AppState& s, Ui& ui, const std::function<void(DlgData&)>&
         s.surveyValues.reset();  // no load follows to take them
         return false;
     }
-    if (loadGrid(s, ui) != StageResult::Done) return false;
-    followPick(s);  // onto its data point in the data just loaded
-    if (s.autoColorRange) deriveColorRange(s, true);
-    return true;
+    return loadAcceptedGrid(s, ui) == StageResult::Done;
 }
 
 void DlgFdataSet::OnOK() {

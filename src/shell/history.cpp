@@ -5,11 +5,9 @@
 #include <cstring>
 #include <tuple>
 
-#include "data/grid_loader.h"
-#include "mapping/color_range.h"
 #include "mapping/image_builder.h"
 #include "mapping/map_builder.h"
-#include "mapping/pick.h"
+#include "shell/dlg_data.h"
 #include "shell/view_nav.h"
 #include "state/app_state.h"
 #include "state/state_fields.h"
@@ -81,12 +79,10 @@ bool restoreSettings(AppState& s, Ui& ui, const SettingsSnapshot& to) {
         // As after OK in the data settings, which stores the grid
         // description: the map and image are stale whatever the load gives.
         noteSettingsStored(s, SettingsGroup::Grid);
-        if (loadGrid(s, ui) != StageResult::Done) {
+        if (loadAcceptedGrid(s, ui) != StageResult::Done) {
             ui.invalidate();
             return false;
         }
-        followPick(s);
-        if (s.autoColorRange) deriveColorRange(s, true);
     }
     // The picture shown before comes back built for the settings now: a
     // map that was there is built again, and its image with it.
