@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "platform/color.h"
-#include "platform/raster_surface.h"
 
 namespace gridtint {
 
 class Dialog;
+class RasterSurface;
+class TextRenderer;
 
 // The caption of every message box.
 inline constexpr const char* kAppTitle = "gridtint";
