@@ -61,6 +61,13 @@ void append(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+// Writes bytes over the file's start, as a program that rewrites its
+// output in place does (same size: no truncation, same inode).
+void writeInPlace(const std::string& path, const std::string& bytes) {
+    std::fstream io(path, std::ios::binary | std::ios::in | std::ios::out);
+    io.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 bool sameBits(const double* a, const double* b, std::size_t n) { return std::memcmp(a, b, n * sizeof(double)) == 0; }
 
 // The followed state holds what a fresh load of the file now gives: the
@@ -485,10 +492,7 @@ TEST(FollowFile, AReloadInPlaceComesWithWhatItsOwnMapGives) {
         const std::size_t at = changed.find("\n1 1 11.5") + 5;
         ASSERT_EQ(changed.substr(at, 9), "11.500000");
         changed[at] = '9';
-        {
-            std::fstream io(f.path, std::ios::binary | std::ios::in | std::ios::out);
-            io.write(changed.data(), static_cast<std::streamsize>(changed.size()));
-        }
+        writeInPlace(f.path, changed);
         EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
         if (!edgesBefore.empty()) {
             EXPECT_NE(f.s->equalEdges, edgesBefore);
@@ -514,10 +518,7 @@ TEST(FollowFile, AReloadKeepsTheShadeOfAnotherFilesRelief) {
     ASSERT_EQ(buildImage(*f.s, f.ui), StageResult::Done);
     std::string changed = grid;
     changed[changed.find("\n1 1 11.5") + 5] = '9';
-    {
-        std::fstream io(f.path, std::ios::binary | std::ios::in | std::ios::out);
-        io.write(changed.data(), static_cast<std::streamsize>(changed.size()));
-    }
+    writeInPlace(f.path, changed);
     EXPECT_EQ(f.update(), FollowOutcome::Reloaded);
     ASSERT_TRUE(f.s->reliefGrid.present());
     const std::size_t pixels = std::size_t(f.s->mapWidth) * std::size_t(f.s->mapHeight);
