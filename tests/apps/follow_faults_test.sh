@@ -53,13 +53,14 @@ shot() {
     map "$1.png" "$1-map.png"
     status "$1.png" "$1-status.png"
 }
-# until_status_differs NAME FROM: a shot whose status line differs from FROM's.
+# until_status_differs NAME FROM: a shot whose status line differs from FROM's,
+# or its map: two updates within one second say the same time.
 until_status_differs() {
     [ -f "$2-status.png" ] || fail "$1: no status line of $2 to tell it from"
     local deadline=$(( $(date +%s) + 60 ))
     while :; do
         shot "$1"
-        same "$1-status.png" "$2-status.png" || return 0
+        same "$1-status.png" "$2-status.png" && same "$1-map.png" "$2-map.png" || return 0
         [ "$(date +%s)" -lt "$deadline" ] || fail "$1: the status line did not change"
         sleep 0.2
     done
