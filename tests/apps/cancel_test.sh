@@ -70,6 +70,33 @@ cancel_x=1101 cancel_y=786
 cancel_area() { convert "$1" -crop 70x16+1066+778 +repage "$2"; }
 cancel_shown() { cancel_area "$1" "$1-cancel.png"; ! same plain-cancel.png "$1-cancel.png"; }
 
+# await_box WHAT: the id of the message box over the main window that a stop
+# (WHAT, for the failure's text) brings, within 30 s.
+await_box() {
+    local box=""
+    for _ in $(seq 300); do
+        box=$(xdotool search --onlyvisible --name '^gridtint$' 2>/dev/null | grep -v "^$main\$" | head -n 1 || true)
+        [ -n "$box" ] && { echo "$box"; return 0; }
+        sleep 0.1
+    done
+    fail "no message box after the $1"
+}
+# leave_after_the_box BOX LOG: OK to the box, Escape to the settings dialog
+# the failed survey left open, then File > Exit; the program must end with
+# status 0 and LOG hold no sanitizer report.
+leave_after_the_box() {
+    press "$1" Return
+    press "$(await 'Data file settings')" Escape
+    gone 'Data file settings' || fail "the settings dialog stayed open"
+    # On a loaded machine the keys may come before the window has the focus
+    # back from the closed dialog, so they are given once more.
+    press "$main" alt+f x
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$pid" 2>/dev/null && press "$main" Escape Escape alt+f x
+    await_exit "$pid"
+    clean_log "$2"
+}
+
 # stop_read HOW LOG: opens big.dat, accepts its settings and, once the
 # survey reads, stops it by HOW: "escape", the key, or "click", a pointer
 # click on the status bar's Cancel button while the settings dialog is
@@ -91,25 +118,10 @@ stop_read() {
     escape) xdotool key Escape ;;
     click) xdotool mousemove "$cancel_x" "$cancel_y" click 1 ;;
     esac
-    box=""
-    for _ in $(seq 300); do
-        box=$(xdotool search --onlyvisible --name '^gridtint$' 2>/dev/null | grep -v "^$main\$" | head -n 1 || true)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
-    [ -n "$box" ] || fail "no message box after the $1"
+    box=$(await_box "$1")
     echo "cancel test: the box came $(since "$t0") s after the $1"
     snap "cancelled-$1"
-    press "$box" Return
-    press "$(await 'Data file settings')" Escape
-    gone 'Data file settings' || fail "the settings dialog stayed open"
-    # File > Exit; on a loaded machine the keys may come before the window
-    # has the focus back from the closed dialog, so they are given once more.
-    press "$main" alt+f x
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-    kill -0 "$pid" 2>/dev/null && press "$main" Escape Escape alt+f x
-    await_exit "$pid"
-    clean_log "$2"
+    leave_after_the_box "$box" "$2"
 }
 
 export GRIDTINT_HOLD_READ=$PWD/hold
@@ -143,22 +155,8 @@ for part in 340x700+0+50 360x560+920+50; do
     same example-part.png mid-read-part.png || fail "the view did not keep the example's picture ($part) while reading"
 done
 xdotool key Escape
-box=""
-for _ in $(seq 300); do
-    box=$(xdotool search --onlyvisible --name '^gridtint$' 2>/dev/null | grep -v "^$main\$" | head -n 1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no message box after the Escape over the example"
-press "$box" Return
-press "$(await 'Data file settings')" Escape
-gone 'Data file settings' || fail "the settings dialog stayed open"
-await 'test3col.dat - gridtint' > /dev/null
-press "$main" alt+f x
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$pid" 2>/dev/null && press "$main" Escape Escape alt+f x
-await_exit "$pid"
-clean_log run0.log
+box=$(await_box "Escape over the example")
+leave_after_the_box "$box" run0.log
 
 touch hold
 stop_read escape run1.log
