@@ -3,10 +3,6 @@
 
 #include <zlib.h>
 
-#ifdef GRIDTINT_HAVE_ISAL
-#include <isa-l/igzip_lib.h>
-#endif
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -221,59 +217,8 @@ void deflateWithZlib(const RasterSurface& surface, const Palette* palette, Part&
     }
 }
 
-#ifdef GRIDTINT_HAVE_ISAL
-// The same band with ISA-L's fastest level, several times zlib's speed at
-// a size a little below its level 1, with the same ending as zlib's. The
-// rows go in a few at a time through a buffer that stays in the cache.
-void deflateWithIsal(const RasterSurface& surface, const Palette* palette, Part& part) {
-    try {
-        RowFilter filter(surface, palette);
-        const std::size_t rowBytes = filter.rowBytes();
-        const std::size_t bytes = rowBytes * static_cast<std::size_t>(part.y1 - part.y0);
-        const int chunkRows = static_cast<int>(std::max<std::size_t>(1, (std::size_t(1) << 16) / rowBytes));
-        std::vector<unsigned char> chunk(rowBytes * static_cast<std::size_t>(chunkRows));
-        const std::unique_ptr<unsigned char[]> level(new unsigned char[ISAL_DEF_LVL1_DEFAULT]);
-        // Stored blocks, the most it can fall back to, take 5 bytes in
-        // every 65535 and a header; far more room than that, untouched
-        // unless written.
-        const std::size_t room = bytes + bytes / 64 + 4096;
-        if (room > 0xFFFFFFFFu) return;  // the count of bytes out is 32 bits
-        part.bytes.reset(static_cast<unsigned char*>(std::malloc(room)));
-        if (!part.bytes) return;
-        // 80 KiB of state: on the heap, not a helper's stack.
-        const auto state = std::make_unique<isal_zstream>();
-        isal_zstream& z = *state;
-        isal_deflate_init(&z);
-        z.level = 1;
-        z.level_buf = level.get();
-        z.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
-        z.gzip_flag = IGZIP_DEFLATE;
-        z.next_out = part.bytes.get();
-        z.avail_out = static_cast<std::uint32_t>(room);
-        part.adler = 1;
-        for (int y = part.y0; y < part.y1; y += chunkRows) {
-            const int n = std::min(chunkRows, part.y1 - y);
-            for (int k = 0; k < n; ++k) filter.filter(y + k, chunk.data() + rowBytes * static_cast<std::size_t>(k));
-            const std::size_t length = rowBytes * static_cast<std::size_t>(n);
-            part.adler = isal_adler32(static_cast<std::uint32_t>(part.adler), chunk.data(), length);
-            const bool end = y + n == part.y1;
-            z.next_in = chunk.data();
-            z.avail_in = static_cast<std::uint32_t>(length);
-            z.end_of_stream = end && part.last ? 1 : 0;
-            z.flush = end && !part.last ? SYNC_FLUSH : NO_FLUSH;
-            if (isal_deflate(&z) != COMP_OK) return;
-            // Input left over or no room left means output cut short.
-            if (z.avail_in != 0 || z.avail_out == 0) return;
-        }
-        if (part.last && z.internal_state.state != ZSTATE_END) return;
-        part.size = static_cast<std::size_t>(z.next_out - part.bytes.get());
-        part.ok = true;
-    } catch (const std::bad_alloc&) {
-    }
-}
-#endif
 
-bool encode(const RasterSurface& surface, std::string& out, PngDeflater deflater) {
+bool encode(const RasterSurface& surface, std::string& out) {
     const int w = surface.width(), h = surface.height();
     Palette palette;
     const bool indexed = palette.build(surface);
@@ -293,12 +238,11 @@ bool encode(const RasterSurface& surface, std::string& out, PngDeflater deflater
         parts[k].y1 = static_cast<int>(static_cast<long long>(h) * static_cast<long long>(k + 1) / parts.size());
         parts[k].last = k + 1 == parts.size();
     }
+    // zlib, not ISA-L's faster deflate: ISA-L's level 1 gave other bytes
+    // for the same rows in about one process in a thousand (its output
+    // followed where the process's memory was laid out), and a picture
+    // saved twice must compare equal.
     void (*compressPart)(const RasterSurface&, const Palette*, Part&) = deflateWithZlib;
-#ifdef GRIDTINT_HAVE_ISAL
-    if (deflater == PngDeflater::Fast) compressPart = deflateWithIsal;
-#else
-    (void)deflater;  // zlib is the one this build has
-#endif
     // The bands are fixed; only how many run at once follows the cores.
     const std::size_t cores = static_cast<std::size_t>(usableCores());
     std::vector<std::thread> helpers;
@@ -365,23 +309,11 @@ bool encode(const RasterSurface& surface, std::string& out, PngDeflater deflater
 
 }  // namespace
 
-std::vector<PngDeflater> pngDeflaters() {
-#ifdef GRIDTINT_HAVE_ISAL
-    return {PngDeflater::Fast, PngDeflater::Zlib};
-#else
-    return {PngDeflater::Zlib};
-#endif
-}
-
 bool encodePng(const RasterSurface& surface, std::string& bytes) {
-    return encodePngWith(surface, bytes, pngDeflaters().front());
-}
-
-bool encodePngWith(const RasterSurface& surface, std::string& bytes, PngDeflater deflater) {
     bytes.clear();
     if (surface.width() <= 0 || surface.height() <= 0) return false;
     try {
-        if (encode(surface, bytes, deflater)) return true;
+        if (encode(surface, bytes)) return true;
     } catch (const std::bad_alloc&) {
     }
     bytes.clear();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// PNG files of a RasterSurface's pixels, encoded here (deflated by ISA-L
-// where the build has it, else by zlib) so that the batch renderer needs no
-// image library and no toolkit.
+// PNG files of a RasterSurface's pixels, encoded here (deflated by zlib) so
+// that the batch renderer needs no image library and no toolkit.
 //
 // The picture is an opaque 8-bit PNG with a palette when it holds at most
 // 256 colors (a painted view usually does), else 8-bit RGB; every row is
@@ -9,7 +8,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/raster_surface.h"
 
@@ -19,17 +17,9 @@ namespace gridtint {
 // its time counts, its size hardly.
 inline constexpr int kPngZlibLevel = 1;
 
-// Who deflates the rows: ISA-L at its fastest level, or zlib.
-enum class PngDeflater { Fast, Zlib };
-// The ones this build has, the one encodePng uses first.
-std::vector<PngDeflater> pngDeflaters();
-
 // The surface as PNG bytes, in memory. False (bytes empty) when the surface
-// is empty or memory runs out. The bytes depend on the surface alone for
-// one deflater and processor; the pixels they decode to on the surface
-// alone.
+// is empty or memory runs out. The bytes depend on the surface alone.
 bool encodePng(const RasterSurface& surface, std::string& bytes);
-bool encodePngWith(const RasterSurface& surface, std::string& bytes, PngDeflater deflater);
 
 // encodePng written through replaceFileContents: the old file is replaced
 // whole or kept. False when the surface is empty or the file cannot be

@@ -205,10 +205,9 @@ void SvgSurface::image(long long left, long long top, long long right, long long
         std::fill_n(from, w, 0u);
     }
     std::string png;
-    // zlib's deflate: the same image gives the same bytes in every run, so
-    // that the same view gives the same document (the fast deflater, on a
-    // busy machine, now and then words the same rows otherwise).
-    if (!encodePngWith(pixels, png, PngDeflater::Zlib)) {
+    // The same image gives the same bytes in every run, so that the same
+    // view gives the same document.
+    if (!encodePng(pixels, png)) {
         failed_ = true;
         return;
     }

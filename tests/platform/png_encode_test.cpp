@@ -116,8 +116,6 @@ TEST(PngEncode, PicturesOfEveryShapeDecodeToTheirPixels) {
     // Sizes from one pixel to pictures split into two and four bands; a
     // view of up to 256 colors (flat blocks as a map has, exactly 256, the
     // palette's limit) and one of more (noise among the blocks).
-    for (PngDeflater deflater : pngDeflaters()) {
-    SCOPED_TRACE(deflater == PngDeflater::Fast ? "fast" : "zlib");
     for (int colors : {2, 256, 257, 1 << 24}) {
     for (auto [w, h] : {std::pair{1, 1}, {1, 300}, {300, 1}, {640, 480}, {1100, 700}, {700, 3}}) {
         RasterSurface s(w, h);
@@ -129,7 +127,7 @@ TEST(PngEncode, PicturesOfEveryShapeDecodeToTheirPixels) {
         if (colors == 256 && w * h >= 256)  // every one of the 256 shows
             for (int k = 0; k < 256; ++k) s.SetPixel(k % w, k / w, static_cast<Color>(k * 0x010101));
         std::string png;
-        ASSERT_TRUE(encodePngWith(s, png, deflater)) << w << "x" << h;
+        ASSERT_TRUE(encodePng(s, png)) << w << "x" << h;
         int dw = 0, dh = 0, type = 0;
         const std::vector<Color> px = decode(png, dw, dh, &type);
         ASSERT_EQ(std::make_pair(dw, dh), std::make_pair(w, h));
@@ -141,9 +139,8 @@ TEST(PngEncode, PicturesOfEveryShapeDecodeToTheirPixels) {
         EXPECT_TRUE(std::equal(px.begin(), px.end(), s.pixels())) << w << "x" << h << ", " << colors << " colors";
         // The same bytes every time, whatever the threads did.
         std::string again;
-        ASSERT_TRUE(encodePngWith(s, again, deflater));
+        ASSERT_TRUE(encodePng(s, again));
         EXPECT_EQ(png, again);
-    }
     }
     }
 }
@@ -187,15 +184,11 @@ TEST(PngEncode, BandsEncodedInTurnWithoutThreadsGiveTheSameBytes) {
     RasterSurface noise(1100, 700);
     for (int y = 0; y < 700; ++y)
         for (int x = 0; x < 1100; ++x) noise.SetPixel(x, y, static_cast<Color>(rng() & 0xFFFFFF));
-    for (PngDeflater deflater : pngDeflaters()) {
-        std::string png;
-        ASSERT_TRUE(encodePngWith(noise, png, deflater));
-        int w = 0, h = 0;
-        const std::vector<Color> px = decode(png, w, h);
-        EXPECT_TRUE(std::equal(px.begin(), px.end(), noise.pixels()));
-    }
     std::string threaded;
     ASSERT_TRUE(encodePng(noise, threaded));
+    int w = 0, h = 0;
+    const std::vector<Color> px = decode(threaded, w, h);
+    EXPECT_TRUE(std::equal(px.begin(), px.end(), noise.pixels()));
 
     testing::TempDir dir;
     const std::string path = dir.file("alone.png");
