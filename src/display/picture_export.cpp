@@ -9,6 +9,7 @@
 #include "display/map_view.h"
 #include "mapping/view_window.h"
 #include "platform/clip_segment.h"
+#include "platform/label_font.h"
 #include "platform/svg_surface.h"
 #include "platform/vector_surface.h"
 #include "state/app_state.h"
@@ -108,7 +109,7 @@ bool encodeVectorView(const AppState& s, int width, int height, PictureFormat fo
     bytes.clear();
     if (format == PictureFormat::Png || width < 1 || height < 1) return false;
     // The page's size over its size at 0.75 pt a pixel.
-    const double pageScale = pointsWide > 0 && std::isfinite(pointsWide) ? pointsWide / (width * 0.75) : 1.0;
+    const double pageScale = pointsWide > 0 && std::isfinite(pointsWide) ? pointsWide / (width * kPointsPerPixel) : 1.0;
     auto paint = [&](auto& surface) {
         if (!surface.valid()) return false;
         paintView(s, surface);

@@ -7,13 +7,11 @@
 
 #include "platform/cairo_api.h"
 #include "platform/clip_segment.h"
+#include "platform/label_font.h"
 
 namespace gridtint {
 
 namespace {
-
-constexpr const char* kFontFamily = "DejaVu Sans";
-constexpr double kFontPixels = 13.0;  // the built-in font's size
 
 // Text cells wider than this (a text of tens of thousands of characters)
 // are drawn from the font's own glyphs: cairo's image would not be had.
@@ -63,8 +61,8 @@ void GlyphTextRenderer::drawText(RasterSurface& target, long long x, long long y
         return paintBlocks(target, x, y, scale, cell_);
     }
     cairo_t* cr = api->cairo_create(image);
-    api->cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    api->cairo_set_font_size(cr, kFontPixels * scale);
+    api->cairo_select_font_face(cr, kLabelFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    api->cairo_set_font_size(cr, kLabelFontPixels * scale);
     // The same outlines as the SVG's and PDF's, not snapped to this raster.
     cairo_font_options_t* options = api->cairo_font_options_create();
     api->cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);

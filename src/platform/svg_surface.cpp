@@ -9,6 +9,7 @@
 
 #include "platform/cairo_api.h"
 #include "platform/clip_segment.h"
+#include "platform/label_font.h"
 #include "platform/png_encode.h"
 #include "platform/raster_surface.h"
 
@@ -16,9 +17,6 @@ namespace gridtint {
 
 namespace {
 
-constexpr const char* kFontFamily = "DejaVu Sans";
-constexpr int kFontPixels = 13;  // the label font's size
-constexpr double kPointsPerPixel = 0.75;
 
 // Without metrics a text gets a cell of this many pixels a character, as
 // wide as the label font's digits.
@@ -92,8 +90,8 @@ std::vector<double> viewerPens(const std::string& text) {
         cairo_surface_t* image = api->cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
         cairo_t* c = api->cairo_create(image);
         api->cairo_surface_destroy(image);
-        api->cairo_select_font_face(c, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        api->cairo_set_font_size(c, kFontPixels);
+        api->cairo_select_font_face(c, kLabelFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        api->cairo_set_font_size(c, kLabelFontPixels);
         cairo_font_options_t* options = api->cairo_font_options_create();
         api->cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         api->cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -133,7 +131,7 @@ SvgSurface::SvgSurface(int width, int height, const BitmapTextRenderer* metrics,
                pageW + "\" height=\"" + pageH + "\" viewBox=\"0 0 " + w + " " + h +
                "\" style=\"image-rendering:optimizeSpeed;image-rendering:pixelated\">\n"
                // The texts' font, once for all of them.
-               "<g font-family=\"" + kFontFamily + "\" font-size=\"" + std::to_string(kFontPixels) +
+               "<g font-family=\"" + kLabelFontFamily + "\" font-size=\"" + std::to_string(kLabelFontPixels) +
                "\" style=\"font-variant-ligatures:none;white-space:pre\">\n";
     } catch (const std::bad_alloc&) {
         failed_ = true;

@@ -7,14 +7,12 @@
 #include <new>
 
 #include "platform/clip_segment.h"
+#include "platform/label_font.h"
 
 namespace gridtint {
 
 namespace {
 
-constexpr const char* kFontFamily = "DejaVu Sans";
-constexpr double kFontPixels = 13.0;  // the label font's size
-constexpr double kPointsPerPixel = 0.75;
 
 // Shapes far off the page are cut down to this margin: cairo keeps
 // coordinates in 24.8 fixed point, and nothing beyond the page shows.
@@ -43,8 +41,8 @@ VectorSurface::VectorSurface(VectorFormat format, int width, int height, const B
     api_->cairo_scale(cr_, kPointsPerPixel * pageScale, kPointsPerPixel * pageScale);
     api_->cairo_rectangle(cr_, 0, 0, width_, height_);
     api_->cairo_clip(cr_);
-    api_->cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    api_->cairo_set_font_size(cr_, kFontPixels);
+    api_->cairo_select_font_face(cr_, kLabelFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    api_->cairo_set_font_size(cr_, kLabelFontPixels);
     // Outlines as drawn, not snapped to a screen's pixels: the document is
     // shown at any size.
     cairo_font_options_t* options = api_->cairo_font_options_create();

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QString>
 
+#include "platform/label_font.h"
+
 namespace gridtint::qt {
 
 namespace {
@@ -17,8 +19,8 @@ QString toQString(const std::string& text) {
 }  // namespace
 
 QFont labelFont() {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
+    QFont font(QString::fromLatin1(kLabelFontFamily));
+    font.setPixelSize(kLabelFontPixels);
     font.setStyleStrategy(QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;

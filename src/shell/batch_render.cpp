@@ -21,6 +21,7 @@
 #include "display/profile.h"
 #include "platform/chain_thread.h"
 #include "platform/file_identity.h"
+#include "platform/label_font.h"
 #include "platform/replace_file.h"
 #include "shell/dlg_data.h"
 #include "shell/file_chooser.h"
@@ -820,7 +821,7 @@ int renderWithOptions(const RenderOptions& o, AppState& s, HeadlessUi& ui, Rende
             // left out and the map moved to the margin; the state is put back
             // for every other output.
             const FigureState figure(s, o.figure, io.textRenderer, w, h);
-            return encodeVectorView(s, w, h, format, o.scale > 1 ? w * 0.75 * o.scale : 0.0, line, io.textMetrics,
+            return encodeVectorView(s, w, h, format, o.scale > 1 ? w * kPointsPerPixel * o.scale : 0.0, line, io.textMetrics,
                                     bytes);
         };
         return writeOutputs(o, s, encode, profile, io) ? kExitOk : kExitFailed;
