@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 namespace gridtint {
@@ -64,53 +65,35 @@ public:
         : owner_(owner), shared_(shared), previewFrom_(owner.previewFromBytes()) {}
 
     Answer messageBox(const std::string& text, Buttons buttons) override {
-        Answer a = Answer::Ok;
-        call([&] { a = owner_.messageBox(text, buttons); });
-        return a;
+        return ask([&] { return owner_.messageBox(text, buttons); });
     }
     void invalidate() override {
         post([this] { owner_.invalidate(); });
     }
     bool chooseFile(int mode, const std::string& title, const std::vector<FileFilter>& filter,
                     std::string& path) override {
-        bool r = false;
-        call([&] { r = owner_.chooseFile(mode, title, filter, path); });
-        return r;
+        return ask([&] { return owner_.chooseFile(mode, title, filter, path); });
     }
     bool runProgram(const std::string& program, const std::string& argument) override {
-        bool r = false;
-        call([&] { r = owner_.runProgram(program, argument); });
-        return r;
+        return ask([&] { return owner_.runProgram(program, argument); });
     }
     bool openDocument(const std::string& path) override {
-        bool r = false;
-        call([&] { r = owner_.openDocument(path); });
-        return r;
+        return ask([&] { return owner_.openDocument(path); });
     }
     DialogResult runModal(Dialog& dialog) override {
-        DialogResult r = DialogResult::Cancel;
-        call([&] { r = owner_.runModal(dialog); });
-        return r;
+        return ask([&] { return owner_.runModal(dialog); });
     }
     bool saveViewImage(const std::string& path) override {
-        bool r = false;
-        call([&] { r = owner_.saveViewImage(path); });
-        return r;
+        return ask([&] { return owner_.saveViewImage(path); });
     }
     bool exportViewImage(const std::string& path, const PictureChoice& choice) override {
-        bool r = false;
-        call([&] { r = owner_.exportViewImage(path, choice); });
-        return r;
+        return ask([&] { return owner_.exportViewImage(path, choice); });
     }
     double devicePixelScale() const override {
-        double r = 1.0;
-        call([&] { r = owner_.devicePixelScale(); });
-        return r;
+        return ask([&] { return owner_.devicePixelScale(); });
     }
     bool copyView(const std::string& text) override {
-        bool r = false;
-        call([&] { r = owner_.copyView(text); });
-        return r;
+        return ask([&] { return owner_.copyView(text); });
     }
     // The first report of a read is waited for: the read goes on once its
     // progress (and a window's Cancel) shows. The rest are not.
@@ -123,9 +106,7 @@ public:
             post([this, percent] { owner_.progress(percent); });
     }
     bool chooseColor(const std::string& title, Color& color) override {
-        bool r = false;
-        call([&] { r = owner_.chooseColor(title, color); });
-        return r;
+        return ask([&] { return owner_.chooseColor(title, color); });
     }
     bool cancelRequested() override { return owner_.cancelRequested(); }
     void showStatus(const std::string& text) override {
@@ -137,6 +118,14 @@ public:
     }
     // Already on a chain's thread: the chain runs here.
     void runChain(const std::function<void(Ui&)>& work) override { work(*this); }
+
+    // Runs fn on the asking thread and waits for its answer.
+    template <class Fn>
+    std::invoke_result_t<Fn&> ask(Fn fn) const {
+        std::invoke_result_t<Fn&> answer{};
+        call([&] { answer = fn(); });
+        return answer;
+    }
 
     // Runs fn on the asking thread and waits for it; what it throws is
     // thrown here.
